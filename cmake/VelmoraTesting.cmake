@@ -1,0 +1,22 @@
+# GoogleTest from the system's sources, built with whichever compiler this build uses.
+macro(velmora_setup_gtest)
+  enable_testing()
+  if(EXISTS /usr/src/googletest/CMakeLists.txt)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+    set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  else()
+    message(FATAL_ERROR "GoogleTest sources not found: apt-get install googletest")
+  endif()
+endmacro()
+
+# velmora_test(NAME SOURCES ... LIBS ... [LABELS ...])
+# One test program, one CTest entry; cross-built programs run through Wine by the emulator.
+function(velmora_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS "${T_LABELS}")
+endfunction()

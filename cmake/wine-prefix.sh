@@ -1,0 +1,28 @@
+#!/bin/sh
+# Makes a Wine prefix for the tests: no debugger, no Mono or Gecko, Japanese font replacements.
+set -e
+prefix=$1
+lock="$prefix.lock"
+mkdir -p "$(dirname "$prefix")"
+(
+  flock 9
+  [ -f "$prefix/.velmora-ready" ] && exit 0
+  export WINEPREFIX="$prefix" WINEDEBUG=-all WINEARCH=win64
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+  wineboot -i >/dev/null 2>&1
+  reg() { wine reg add "$@" /f >/dev/null 2>&1; }
+  k='HKCU\Software\Wine\Fonts\Replacements'
+  reg "$k" /v "ＭＳ Ｐゴシック" /t REG_SZ /d IPAPGothic
+  reg "$k" /v "ＭＳ ゴシック" /t REG_SZ /d IPAGothic
+  reg "$k" /v "ＭＳ Ｐ明朝" /t REG_SZ /d IPAPMincho
+  reg "$k" /v "ＭＳ 明朝" /t REG_SZ /d IPAMincho
+  reg "$k" /v "MS PGothic" /t REG_SZ /d IPAPGothic
+  reg "$k" /v "MS Gothic" /t REG_SZ /d IPAGothic
+  reg "$k" /v "メイリオ" /t REG_SZ /d IPAPGothic
+  reg "$k" /v "MS Shell Dlg" /t REG_SZ /d "DejaVu Sans"
+  reg "$k" /v "Tahoma" /t REG_SZ /d "DejaVu Sans"
+  # A crash must end the process with a failure, never in a debugger dialog.
+  reg 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /t REG_SZ /d 0
+  wineserver -w
+  touch "$prefix/.velmora-ready"
+) 9>"$lock"

@@ -1,0 +1,19 @@
+#!/bin/sh
+# Runs a cross-built program under Wine in the build's own prefix.
+# winedbg.exe=d: without it a crash is caught by Wine's debugger and the process exits 0.
+# mscoree,mshtml=: never ask to install Mono or Gecko.
+here=$(cd "$(dirname "$0")" && pwd)
+prog=$1
+dir=$(cd "$(dirname "$prog")" && pwd)
+# The prefix lives in the build folder: the nearest ancestor of the program that holds CMakeCache.txt.
+build=$dir
+while [ "$build" != "/" ] && [ ! -f "$build/CMakeCache.txt" ]; do build=$(dirname "$build"); done
+[ -f "$build/CMakeCache.txt" ] || build=$dir
+export WINEPREFIX="${WINEPREFIX:-$build/wineprefix}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+export WINEARCH=win64
+if [ ! -f "$WINEPREFIX/.velmora-ready" ]; then
+  "$here/wine-prefix.sh" "$WINEPREFIX" || exit 1
+fi
+exec wine "$@"
