@@ -1,0 +1,41 @@
+// Separable Gaussian blur of an 8-bit plane with integer weights.
+//
+// GaussBlur is the root base of every effect: the blur calls the object's message pump and
+// interruption test every 100 rows, so a plain GaussBlur never pumps or stops while an effect
+// (which overrides both) stays responsive and can be cancelled.
+#pragma once
+
+#include <cstdint>
+
+class GaussBlur {
+public:
+    GaussBlur() = default;
+    // Deliberately not virtual: the effect base adds its own virtual destructor.
+    ~GaussBlur() = default;
+
+    // Virtual operations in table order: the message pump (no-op here), the interruption test.
+    virtual void PumpMessages() { NoOp(); }
+    virtual int IsInterrupted() { return 0; }
+
+    // Blurs rows x rowBytes values in place; rows are stored at a stride of rowBytes rounded
+    // up to a multiple of 4 and only the first rowBytes values of each row are touched.
+    // Values outside the plane count as 255. Radius outside 1..500, a null plane or an empty
+    // size leave the plane unchanged.
+    void Blur(uint8_t* plane, int rowBytes, int rows, int radius);
+
+    // Writes count weights of the decaying half of a Gaussian (centre first) scaled so the
+    // centre weight is scale; the last two weights are 0.
+    static void MakeKernel(int* weights, int count, int scale);
+
+    // Horizontal pass over one row, in place: work must hold length + 2 * radius bytes;
+    // weights holds 2 * radius + 1 entries summing to total (> 0).
+    static void BlurRow(uint8_t* row, uint8_t* work, int length, int radius, int total,
+                        const int* weights);
+
+    // Builds the full symmetric kernel of 2 * radius + 1 weights for a radius in 1..500 and
+    // returns its total (never 0).
+    static int BuildKernel(int* weights, int radius);
+
+protected:
+    static void NoOp() {}
+};
