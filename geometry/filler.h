@@ -1,0 +1,23 @@
+// Exact-area anti-aliased scanline polygon fillers. Coverage (0..65535, 65535 = pixel fully
+// covered) is delivered row by row, top to bottom; within a row the runs tile every column of
+// the figures' bounding box exactly once, left to right, each a maximal stretch of equal
+// accumulated area (zero runs included).
+#pragma once
+
+#include "geometry/kit.h"
+
+// A run of exactly one pixel.
+typedef void (*PixelCallback)(void* user, int x, int y, int coverage);
+// Pixels x0 .. x1 - 1 of row y (at least two), all with the same coverage.
+typedef void (*RunCallback)(void* user, int x0, int x1, int y, int coverage);
+
+// Fills all contours together. nonzero false selects the even-odd rule, true the nonzero
+// winding rule. fullCoverage is passed through for the callers' convenience and is not used.
+// Contours of two points or fewer and contours with non-finite points add nothing.
+void FillPolygon(const DynArray<Contour>& contours, PixelCallback pixelCallback, RunCallback runCallback,
+                 void* user, int fullCoverage, bool nonzero);
+
+// Same result for one closed figure, with all tables in fixed storage: allocates nothing for
+// figures of a few points (side-wall quads) whose rows are at most 3000 pixels wide.
+void FillPolygonFixed(const DynArray<Vec2>& points, PixelCallback pixelCallback, RunCallback runCallback,
+                      void* user, int fullCoverage, bool nonzero);
