@@ -1,0 +1,224 @@
+#include "effects/shadow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "effects/gauss_blur.h"
+#include "host/effect_param.h"
+
+namespace {
+
+constexpr int kMaxBlurWindow = 2000;
+
+// A layer whose pixel store does not match its size cannot be worked on safely.
+bool Usable(const Image32& img) {
+    return img.Width > 0 && img.Height > 0 &&
+           img.Pixels.size() == size_t(img.Width) * size_t(img.Height);
+}
+
+uint32_t ShadowRGB(uint32_t colorRef) {
+    const uint32_t r = colorRef & 0xFF, g = (colorRef >> 8) & 0xFF, b = (colorRef >> 16) & 0xFF;
+    return b | (g << 8) | (r << 16);
+}
+
+int ClampAlpha(int a) { return a < 0 ? 0 : (a > 255 ? 255 : a); }
+
+// Source-over of a non-premultiplied pixel onto another.
+inline uint32_t Over(uint32_t dst, uint32_t src) {
+    const uint32_t sa = src >> 24;
+    if (sa == 255) return src;
+    if (sa == 0) return dst;
+    const uint32_t da = dst >> 24;
+    if (da == 0) return src;
+    // Destination weight, in 1/255 units of alpha.
+    const uint32_t dw = (da * (255 - sa) + 127) / 255;
+    const uint32_t oa = sa + dw;
+    uint32_t out = oa << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t sc = (src >> shift) & 0xFF, dc = (dst >> shift) & 0xFF;
+        const uint32_t c = (sc * sa + dc * dw + oa / 2) / oa;
+        out |= (c > 255 ? 255 : c) << shift;
+    }
+    return out;
+}
+
+} // namespace
+
+ShadowStyle ShadowStyle::From(const EffectParam& p) {
+    ShadowStyle s;
+    s.Type = p.ShadowType;
+    s.Color = uint32_t(p.ShadowColor);
+    s.Alpha = p.ShadowAlpha;
+    s.Angle = p.ShadowAngle;
+    s.Distance = p.ShadowDistance;
+    s.Blur = p.ShadowBlur;
+    s.Size = p.Size;
+    return s;
+}
+
+void ShadowOffset(int size, int distance, float angle, float& dx, float& dy) {
+    const double d = double(float(int64_t(size) * int64_t(distance))) / 100.0;
+    const double a = double(angle) * 3.1415927 / 180.0;
+    dx = float(d * std::sin(a));
+    dy = float(-d * std::cos(a));
+}
+
+int ShadowBlurRadius(int blurLevel, int size) {
+    const int64_t b = std::max<int64_t>(int64_t(blurLevel) * 30 / 10 + 10, 2);
+    const int64_t r = b * size / 500;
+    if (r < 2) return 2;
+    return r > 1000000 ? 1000000 : int(r);
+}
+
+int ShadowMargin(float dx, float dy) {
+    const double m = std::max(std::fabs(double(dx)), std::fabs(double(dy))) + 1.0;
+    return m < 1e9 ? int(m) : 1000000000;
+}
+
+void DrawImageOver(Image32& dst, const Image32& src, float dx, float dy) {
+    if (!Usable(dst) || !Usable(src) || !std::isfinite(dx) || !std::isfinite(dy)) return;
+    const double fxFloor = std::floor(double(dx)), fyFloor = std::floor(double(dy));
+    // Far-away positions draw nothing; keeps the integer offsets in range.
+    if (fxFloor <= -double(src.Width) - 1 || fxFloor >= double(dst.Width) + 1 ||
+        fyFloor <= -double(src.Height) - 1 || fyFloor >= double(dst.Height) + 1)
+        return;
+    const int ix = int(fxFloor), iy = int(fyFloor);
+    // Fractions in 1/256 pixel; the sample at (x - ix) weighs 256 - fx, the one left of it fx.
+    int fx = int(std::lround((double(dx) - fxFloor) * 256.0));
+    int fy = int(std::lround((double(dy) - fyFloor) * 256.0));
+    int ox = ix, oy = iy;
+    if (fx == 256) { fx = 0; ++ox; }
+    if (fy == 256) { fy = 0; ++oy; }
+
+    if (fx == 0 && fy == 0) {
+        const int x0 = std::max(0, ox), x1 = std::min(dst.Width, ox + src.Width);
+        const int y0 = std::max(0, oy), y1 = std::min(dst.Height, oy + src.Height);
+        for (int y = y0; y < y1; ++y) {
+            uint32_t* d = dst.Row(y);
+            const uint32_t* s = src.Row(y - oy) - ox;
+            for (int x = x0; x < x1; ++x) d[x] = Over(d[x], s[x]);
+        }
+        return;
+    }
+
+    auto sample = [&](int sx, int sy) -> uint32_t {
+        if (sx < 0 || sy < 0 || sx >= src.Width || sy >= src.Height) return 0;
+        return src.At(sx, sy);
+    };
+    const uint32_t w00 = uint32_t(fx * fy), w10 = uint32_t((256 - fx) * fy);
+    const uint32_t w01 = uint32_t(fx * (256 - fy)), w11 = uint32_t((256 - fx) * (256 - fy));
+    // A destination pixel reads source columns x - ox - 1 and x - ox.
+    const int x0 = std::max(0, ox), x1 = std::min(dst.Width, ox + src.Width + 1);
+    const int y0 = std::max(0, oy), y1 = std::min(dst.Height, oy + src.Height + 1);
+    for (int y = y0; y < y1; ++y) {
+        const int sy = y - oy;
+        uint32_t* d = dst.Row(y);
+        for (int x = x0; x < x1; ++x) {
+            const int sx = x - ox;
+            const uint32_t p00 = sample(sx - 1, sy - 1), p10 = sample(sx, sy - 1);
+            const uint32_t p01 = sample(sx - 1, sy), p11 = sample(sx, sy);
+            if (((p00 | p10 | p01 | p11) >> 24) == 0) continue;
+            // Premultiplied bilinear mix; weights sum to 65536.
+            uint64_t a = 0, c[3] = {0, 0, 0};
+            const uint32_t px[4] = {p00, p10, p01, p11};
+            const uint32_t wt[4] = {w00, w10, w01, w11};
+            for (int k = 0; k < 4; ++k) {
+                const uint64_t aw = uint64_t(px[k] >> 24) * wt[k];
+                a += aw;
+                c[0] += aw * (px[k] & 0xFF);
+                c[1] += aw * ((px[k] >> 8) & 0xFF);
+                c[2] += aw * ((px[k] >> 16) & 0xFF);
+            }
+            const uint32_t oa = uint32_t((a + 32768) >> 16);
+            if (oa == 0) continue;
+            uint32_t s = oa << 24;
+            for (int k = 0; k < 3; ++k) {
+                const uint64_t v = (c[k] + a / 2) / a;
+                s |= uint32_t(v > 255 ? 255 : v) << (8 * k);
+            }
+            d[x] = Over(d[x], s);
+        }
+    }
+}
+
+void TintShadow(Image32& layer, uint32_t colorRef, int shadowAlpha) {
+    if (!Usable(layer)) return;
+    const uint32_t rgb = ShadowRGB(colorRef);
+    const uint32_t sa = uint32_t(ClampAlpha(shadowAlpha));
+    for (uint32_t& p : layer.Pixels) {
+        const uint32_t a = p >> 24;
+        if (a) p = rgb | ((a * sa / 255) << 24);
+    }
+}
+
+ShadowRegion ShadowBlurRegion(const ShadowBox& text, int radius, float dx, float dy,
+                              int layerWidth, int layerHeight) {
+    ShadowRegion rg;
+    const int64_t bw = int64_t(text.right) - text.left, bh = int64_t(text.bottom) - text.top;
+    if (bw <= 1 || bh <= 1 || radius <= 0 || layerWidth <= 0 || layerHeight <= 0) return rg;
+    const int64_t r2 = 2 * int64_t(radius);
+    const int64_t m = ShadowMargin(dx, dy);
+    // A shadow thrown left or up gets the margin on that side too, so none of it stays sharp.
+    const int64_t extraX = dx < 0 ? m : 0, extraY = dy < 0 ? m : 0;
+    int64_t left = std::max<int64_t>(int64_t(text.left) - r2 - extraX, 0);
+    int64_t top = std::max<int64_t>(int64_t(text.top) - r2 - extraY, 0);
+    int64_t w = std::min<int64_t>(bw + 2 * r2 + m, kMaxBlurWindow) + extraX;
+    int64_t h = std::min<int64_t>(bh + 2 * r2 + m, kMaxBlurWindow) + extraY;
+    // Only pixels that exist are read and written.
+    w = std::min<int64_t>(w, int64_t(layerWidth) - left);
+    h = std::min<int64_t>(h, int64_t(layerHeight) - top);
+    if (w <= 0 || h <= 0) return rg;
+    rg.left = int(left);
+    rg.top = int(top);
+    rg.width = int(w);
+    rg.height = int(h);
+    return rg;
+}
+
+void BlurShadow(Image32& layer, const ShadowBox& text, int radius, float dx, float dy,
+                uint32_t colorRef, int shadowAlpha, GaussBlur& pump) {
+    if (!Usable(layer)) return;
+    const ShadowRegion rg = ShadowBlurRegion(text, radius, dx, dy, layer.Width, layer.Height);
+    if (rg.Empty()) return;
+    const size_t stride = (size_t(rg.width) + 3) / 4 * 4;
+    std::vector<uint8_t> plane;
+    try {
+        plane.resize(stride * size_t(rg.height));
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    // Inverted alpha: the blur treats outside the window as 255, i.e. transparent.
+    for (int i = 0; i < rg.height; ++i) {
+        const uint32_t* src = layer.Row(rg.top + i) + rg.left;
+        uint8_t* dst = plane.data() + size_t(i) * stride;
+        for (int j = 0; j < rg.width; ++j) dst[j] = uint8_t(255 - (src[j] >> 24));
+    }
+    pump.Blur(plane.data(), rg.width, rg.height, radius);
+
+    const uint32_t rgb = ShadowRGB(colorRef);
+    const uint32_t sa = uint32_t(ClampAlpha(shadowAlpha));
+    for (int i = 0; i < rg.height; ++i) {
+        uint32_t* out = layer.Row(rg.top + i) + rg.left;
+        const uint8_t* v = plane.data() + size_t(i) * stride;
+        for (int j = 0; j < rg.width; ++j)
+            out[j] = v[j] == 255 ? 0u : (rgb | (((255u - v[j]) * sa / 255) << 24));
+    }
+}
+
+void DrawShadow(Image32& shadowLayer, const Image32& image, const ShadowStyle& style,
+                const ShadowBox& text, int clear, int tint, GaussBlur& pump) {
+    if (pump.IsInterrupted()) return;
+    float dx = 0, dy = 0;
+    if (style.Type != 0) ShadowOffset(style.Size, style.Distance, style.Angle, dx, dy);
+    if (clear) shadowLayer.Clear(0);
+    if (style.Type != 0) DrawImageOver(shadowLayer, image, dx, dy);
+    if (style.Type == 1) {
+        if (tint) TintShadow(shadowLayer, style.Color, style.Alpha);
+    } else if (style.Type == 2) {
+        const int r = ShadowBlurRadius(style.Blur, style.Size);
+        BlurShadow(shadowLayer, text, r, dx, dy, style.Color, style.Alpha, pump);
+    }
+}
