@@ -1,0 +1,1044 @@
+#include "geometry/render3d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "geometry/filler.h"
+
+CharBox LastCharBox;
+
+namespace {
+
+Render3DAlertFn g_alert = nullptr;
+
+// Float to int, truncating toward zero; NaN and values beyond about a billion saturate so that
+// a degenerate projection can never make the conversion undefined.
+inline int TruncI(float v) {
+    if (!(v == v)) return 0;
+    if (v >= 1073741824.0f) return 1073741824;
+    if (v <= -1073741824.0f) return -1073741824;
+    return static_cast<int>(v);
+}
+inline int FloorI(float v) {
+    int t = TruncI(v);
+    return v < static_cast<float>(t) ? t - 1 : t;
+}
+inline bool Finite(const Vec2& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
+
+inline void Grow(CharBox& b, int x, int y) {
+    if (x < b.Left) b.Left = x;
+    if (x > b.Right) b.Right = x;
+    if (y < b.Top) b.Top = y;
+    if (y > b.Bottom) b.Bottom = y;
+}
+
+// Twice the signed area of a closed polygon (positive for the winding whose edge normals
+// (dy, -dx) point outward in y-down coordinates).
+double SignedArea2(const DynArray<Vec2>& pts) {
+    double a = 0;
+    int n = pts.Count;
+    for (int i = 0; i < n; ++i) {
+        const Vec2& p = pts.Data[i];
+        const Vec2& q = pts.Data[(i + 1) % n];
+        a += static_cast<double>(p.X) * q.Y - static_cast<double>(q.X) * p.Y;
+    }
+    return a;
+}
+
+void ReversePoints(DynArray<Vec2>& pts) { std::reverse(pts.Data, pts.Data + pts.Count); }
+
+}  // namespace
+
+void SetRender3DMemoryAlert(Render3DAlertFn fn) { g_alert = fn; }
+Render3DAlertFn GetRender3DMemoryAlert() { return g_alert; }
+
+CubicRenderer::CubicRenderer() : Quad(4, 16), SideFaces(0, 16) {
+    LightSource light;
+    SetParams(WString(u"riro"), WString(u"ＭＳ Ｐゴシック"), 0, Vec2(400, 400), TextureInfo(), 0, 1, 1,
+              Vec3(0, 0, 0), light, Rgb48(0, 0, 0), 100);
+    SetSize(0, 0);
+    for (int i = 0; i < 4; ++i) Quad.Add(Vec2(0, 0));
+}
+
+CubicRenderer::~CubicRenderer() = default;
+
+void CubicRenderer::SetParams(const WString& text, const WString& font, int /*italic*/, Vec2 textBox,
+                              TextureInfo texture, int /*a*/, int /*b*/, int depth, Vec3 rotation,
+                              const LightSource& light, Rgb48 color, int /*perspective*/) {
+    Text = text;
+    FontName = font;
+    Texture = texture;
+    DepthControl = depth;
+    Rotation = rotation;
+    LightRec = light;
+    ObjectColor = color;
+    ObjectColorF[0] = color.R / 65535.0f;
+    ObjectColorF[1] = color.G / 65535.0f;
+    ObjectColorF[2] = color.B / 65535.0f;
+    CenterX = textBox.X / 2;
+    CenterY = textBox.Y / 2;
+    LightRec.Direction = LightRec.Position;
+    Normalize(LightRec.Direction);
+    ViewOffsetX = 0;
+    ViewOffsetY = 0;
+    ViewOffsetZ = 100.0f;
+}
+
+void CubicRenderer::SetSize(int w, int h) {
+    CanvasWidth = w;
+    CanvasHeight = h;
+    CenterX = static_cast<float>(w / 2);
+    CenterY = static_cast<float>(h / 2);
+}
+
+void CubicRenderer::SetBuffers(uint8_t* colorBuffer, uint8_t* secondBuffer, uint8_t* outputBuffer) {
+    ColorBuffer = colorBuffer;
+    SecondBuffer = secondBuffer;
+    OutputBuffer = outputBuffer;
+}
+
+void CubicRenderer::ImportParams(const RenderRequest& request) {
+    const Tool3DStringData p = request.Params;
+    FrameIndex = request.FrameIndex;
+    FrameCount = request.FrameCount;
+    ArrangementType = (request.Type >= 1 && request.Type <= 14) ? request.Type : 0;
+
+    // Progress of an animated arrangement; a frame count that leaves nothing to divide by
+    // counts as the first frame.
+    float i = static_cast<float>(FrameIndex);
+    float n = static_cast<float>(FrameCount);
+    auto over = [&](float num, float den) { return den != 0 ? num / den : 0.0f; };
+    Vec3 rot(0, 0, 0);
+    switch (ArrangementType) {
+    case 1:
+    case 11: rot.Y = over(360 * i, n); break;
+    case 2: rot.X = 90 - over(90 * i, n - 1); break;
+    case 3: rot.X = 360 - over(360 * i, n); break;
+    case 4:
+    case 5: rot.Z = over(360 * i, n); break;
+    default:
+        rot.X = static_cast<float>(p.RotX);
+        rot.Y = static_cast<float>(p.RotY);
+        break;
+    }
+
+    LightSource light;
+    light.Ambient[0] = light.Ambient[1] = light.Ambient[2] = 0.15f;
+    const double pi = 3.1415927;
+    double e = p.LightElevation * pi / 180;
+    double az = p.LightAzimuth * pi / 180;
+    light.Position.Z = static_cast<float>(-std::cos(e) * 1000);
+    double r = 1000 * std::sin(e);
+    light.Position.X = static_cast<float>(-std::sin(az) * r);
+    light.Position.Y = static_cast<float>(-std::cos(az) * r);
+    light.Color[0] = static_cast<float>(p.LightColor.R / 65535.0 * p.LightIntensity / 50);
+    light.Color[1] = static_cast<float>(p.LightColor.G / 65535.0 * p.LightIntensity / 50);
+    light.Color[2] = static_cast<float>(p.LightColor.B / 65535.0 * p.LightIntensity / 50);
+
+    float f = 1;
+    if (ArrangementType == 9) f = std::sin(over(90.0f * i, n - 1) * static_cast<float>(DegToRad()));
+    if (ArrangementType == 10) f = std::cos(over(90.0f * i, n - 1) * static_cast<float>(DegToRad()));
+    int percent = TruncI(p.SizePercent * f);
+    Vec2 box(std::max(4.0f, static_cast<float>(request.Width) * percent / 100),
+             std::max(4.0f, static_cast<float>(request.Height) * percent / 100));
+
+    TextureInfo tex;
+    tex.Width = p.TextureWidth;
+    tex.Height = p.TextureHeight;
+    tex.FlatColor = p.FlatColor;
+    tex.Pixels = p.TexturePixels;
+    SetParams(p.Text, p.Font, p.Italic, box, tex, p.Spare2, p.Spare1, p.Depth, rot, light,
+              Rgb48(65535, 65535, 65535), p.Perspective);
+    SetSize(request.Width, request.Height);
+    SetBuffers(request.ColorBuffer, request.SecondBuffer, request.OutputBuffer);
+    Background = request.Background;
+    Background.SetAlpha(0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Render loop
+
+void CubicRenderer::ResetBoxes() {
+    SpanBox = CharBox{100000, 100000, -100000, -100000};
+    PixelBox = CharBox{100000, 100000, -100000, -100000};
+    ShadeBox = CharBox{10000, 10000, -10000, -10000};
+}
+
+void CubicRenderer::SplitLines() {
+    RenderLines.clear();
+    const std::u16string& s = Text.str();
+    if (s.empty()) return;
+    std::u16string cur;
+    for (char16 c : s) {
+        if (c == 13 || c == 0) {
+            RenderLines.emplace_back(cur);
+            cur.clear();
+            if (c == 0) return;
+        } else if (c == 10) {
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) RenderLines.emplace_back(cur);
+}
+
+bool CubicRenderer::PrepareCanvas() {
+    if (CanvasWidth <= 0 || CanvasHeight <= 0) return false;
+    if (!DepthBufferFits(CanvasWidth, CanvasHeight)) {
+        DepthBuffer.reset();
+        DepthCells = 0;
+        return false;
+    }
+    int64_t cells = static_cast<int64_t>(CanvasWidth) * CanvasHeight;
+    // Stored depths count only where the alpha plane is non-zero, so a buffer of the right size
+    // is reused as it is.
+    if (!DepthBuffer || DepthCells != cells) {
+        DepthBuffer.reset();
+        DepthCells = 0;
+        DepthBuffer.reset(new (std::nothrow) float[static_cast<size_t>(cells)]);
+        if (!DepthBuffer) return false;
+        DepthCells = cells;
+    }
+    return true;
+}
+
+bool CubicRenderer::BindPlanes() {
+    if (!ColorBuffer || CanvasWidth <= 0 || CanvasHeight <= 0) return false;
+    Stride = ColorPlaneStride(CanvasWidth);
+    ColorPlane = ColorBuffer;
+    AlphaPlane = ColorBuffer + static_cast<size_t>(Stride) * CanvasHeight;
+    std::memset(AlphaPlane, 0, static_cast<size_t>(CanvasWidth) * CanvasHeight);
+    return true;
+}
+
+int CubicRenderer::Render(int quality, int mode, int lighting, int sideMode, int sideSubMode) {
+    Refused = false;
+    // Reset first, so that a render with nothing to draw never leaves the previous boxes.
+    ResetBoxes();
+    SplitLines();
+    if (RenderLines.empty()) return 0;
+    Mode = mode;
+    if (CanvasWidth <= 0 || CanvasHeight <= 0) return 0;
+    if (!PrepareCanvas()) {
+        Refused = true;
+        return g_alert ? g_alert() : -1;
+    }
+    if (!BindPlanes()) return 0;
+    Quality = quality;
+    Lighting = lighting;
+    // Only flat walls are drawn; the other side modes fall back to them.
+    (void)sideMode;
+    (void)sideSubMode;
+    SideMode = 0;
+    SideSubMode = 0;
+    for (const WString& line : RenderLines) RenderLine(line);
+    PackPixels();
+    if (FrameIndex == 0) StoreLastBox();
+    return 1;
+}
+
+void CubicRenderer::RenderLine(const WString& line) {
+    if (line.IsEmpty()) return;
+    FaceMode = 0;
+    LightRec.Direction = LightRec.Position;
+    Normalize(LightRec.Direction);
+
+    int n = static_cast<int>(line.Length());
+    std::vector<CharRecord> records(static_cast<size_t>(n));
+    LineWidth = 0;
+    CellHeight = 0;
+    for (int i = 0; i < n; ++i) {
+        CharRecord& r = records[static_cast<size_t>(i)];
+        MeasureChar(r, line[static_cast<size_t>(i)], i);
+        ComputeCharAngles(r);
+        r.FlatColor = Texture.FlatColor;
+        if (Texture.Pixels && Texture.Width > 0 && Texture.Height > 0) {
+            const uint8_t* t = Texture.Pixels;
+            r.Color = Rgb48(static_cast<uint16_t>(t[2] * 257), static_cast<uint16_t>(t[1] * 257),
+                            static_cast<uint16_t>(t[0] * 257));
+        } else {
+            r.Color = ObjectColor;
+        }
+    }
+    CharCount = n;
+
+    Scale = 1.0f;
+    float e = static_cast<float>(CellHeight) / 1.75f;
+    int depth;
+    if (DepthControl <= 50)
+        depth = TruncI(e * DepthControl / 50);
+    else
+        depth = TruncI(e + e * 7 * (DepthControl - 50) / 50);
+    depth = TruncI(depth * Scale);
+    WallDepth = std::max(depth, 1);
+
+    LayoutChars(records);
+    SetupHighlightBand();
+    OriginX = 10000;
+    OriginY = 10000;
+    TransformChars(records);
+    for (const CharRecord& r : records) BuildCharGeometry(r);
+}
+
+void CubicRenderer::MeasureChar(CharRecord& record, char16 code, int index) {
+    record.Index = index;
+    record.Code = code;
+    int cx = 0, cy = 0;
+    if (!Source || !Source->MeasureChar(code, &cx, &cy)) {
+        record.X = 0;
+        record.Width = 0;
+        return;
+    }
+    record.X = LineWidth;
+    record.Width = cx;
+    LineWidth += cx;
+    CellHeight = std::max(CellHeight, cy);
+}
+
+void CubicRenderer::ComputeCharAngles(CharRecord& r) const {
+    r.Angles = Rotation;
+    const float a[3] = {r.Angles.X, r.Angles.Y, r.Angles.Z};
+    float s[3], c[3], sn[3], cn[3];
+    for (int k = 0; k < 3; ++k) {
+        double rad = a[k] * DegToRad();
+        s[k] = static_cast<float>(std::sin(rad));
+        c[k] = static_cast<float>(std::cos(rad));
+        sn[k] = static_cast<float>(std::sin(-rad));
+        cn[k] = static_cast<float>(std::cos(-rad));
+    }
+    r.Sin = Vec3(s[0], s[1], s[2]);
+    r.Cos = Vec3(c[0], c[1], c[2]);
+    r.SinNeg = Vec3(sn[0], sn[1], sn[2]);
+    r.CosNeg = Vec3(cn[0], cn[1], cn[2]);
+}
+
+void CubicRenderer::LayoutChars(std::vector<CharRecord>& records) {
+    ViewerDistance = ViewOffsetZ;
+    float fi = static_cast<float>(FrameIndex);
+    float fn = static_cast<float>(FrameCount);
+    float frac = fn != 0 ? fi / fn : 0.0f;
+    for (CharRecord& r : records) {
+        r.Position = Vec3(-ViewOffsetX * Scale, ViewOffsetY * Scale, ViewOffsetZ);
+        r.Pivot = Vec3(0, 0, ViewerDistance);
+        switch (ArrangementType) {
+        case 12:
+        case 13: {
+            float x0 = records.empty() ? 0.0f
+                                       : static_cast<float>(ArrangementType == 12 ? records.front().X
+                                                                                  : records.back().X);
+            r.Position.X = x0 + (-ViewOffsetX - x0) * frac;
+            r.Position.Z += static_cast<float>(r.Index * WallDepth);
+            break;
+        }
+        case 14:
+            r.Position.X = static_cast<float>(r.X) * frac;
+            r.Position.Z += static_cast<float>(r.Index * WallDepth);
+            break;
+        case 2: r.Pivot = Vec3((r.Position.X + r.Width / 2) * Scale, 0, r.Position.Z); break;
+        case 5:
+        case 11:
+            r.Pivot = Vec3((r.Position.X + r.Width / 2) * Scale, (r.Position.Y + r.Width / 2) * Scale,
+                           r.Position.Z);
+            break;
+        default: break;
+        }
+    }
+}
+
+void CubicRenderer::SetupHighlightBand() {
+    int w = TruncI(LineWidth * Scale);
+    for (int& b : HighlightBand) b = -w;
+    if ((ArrangementType == 6 || ArrangementType == 7) && FrameIndex > 0 && FrameIndex < FrameCount - 1) {
+        if (ArrangementType == 7) w += TruncI(CellHeight * Scale / 1.6f);
+        float h = static_cast<float>(FrameCount - 1);
+        float fi = static_cast<float>(FrameIndex);
+        int half = w / 2;
+        HighlightBand[0] = TruncI(w * (fi - 1) / h - half);
+        HighlightBand[1] = TruncI(w * (fi + 1) / h - half);
+        HighlightBand[2] = TruncI(w * (fi - 1.2f) / h - half);
+        HighlightBand[3] = TruncI(w * (fi + 1.2f) / h - half);
+    }
+}
+
+void CubicRenderer::TransformChars(std::vector<CharRecord>& records) {
+    for (CharRecord& r : records) {
+        SetRotationTerms(r);
+        Vec3 p = r.Position;
+        RotateAboutPivot(p, r.Pivot);
+        p.Z = std::sqrt(p.X * p.X + p.Y * p.Y + p.Z * p.Z);
+        r.DepthPoint = p;
+    }
+    for (size_t i = 0; i < records.size(); ++i)
+        for (size_t j = i + 1; j < records.size(); ++j)
+            if (records[j].DepthPoint.Z < records[i].DepthPoint.Z) std::swap(records[i], records[j]);
+}
+
+void CubicRenderer::SetRotationTerms(const CharRecord& c) {
+    RotSin[0] = c.Sin.X;
+    RotSin[1] = c.Sin.Y;
+    RotSin[2] = c.Sin.Z;
+    RotCos[0] = c.Cos.X;
+    RotCos[1] = c.Cos.Y;
+    RotCos[2] = c.Cos.Z;
+    RotSinNeg[0] = c.SinNeg.X;
+    RotSinNeg[1] = c.SinNeg.Y;
+    RotSinNeg[2] = c.SinNeg.Z;
+    RotCosNeg[0] = c.CosNeg.X;
+    RotCosNeg[1] = c.CosNeg.Y;
+    RotCosNeg[2] = c.CosNeg.Z;
+}
+
+Vec2 CubicRenderer::EvalCubic(const Vec2& c0, const Vec2& c1, const Vec2& c2, const Vec2& c3, float t) {
+    float u = 1 - t;
+    float b0 = u * u * u, b1 = 3 * t * u * u, b2 = 3 * t * t * u, b3 = t * t * t;
+    return Vec2(b0 * c0.X + b1 * c1.X + b2 * c2.X + b3 * c3.X, b0 * c0.Y + b1 * c1.Y + b2 * c2.Y + b3 * c3.Y);
+}
+
+void CubicRenderer::FlattenContour(const Contour& curve, Contour* out) const {
+    const DynArray<Vec2>& c = curve.Points;
+    if (c.Count == 0) return;
+    DynArray<Vec2>& o = out->Points;
+    o.Add(c.Data[0]);
+    for (int k = 0; k + 3 < c.Count; k += 3) {
+        const Vec2 &c0 = c.Data[k], &c1 = c.Data[k + 1], &c2 = c.Data[k + 2], &c3 = c.Data[k + 3];
+        if (c0 != *o.Last()) o.Add(c0);
+        if (c0 != c1 || c2 != c3) {
+            if (Quality == 1) {
+                for (int s = 1; s <= 7; ++s) o.Add(EvalCubic(c0, c1, c2, c3, s * 0.125f));
+            } else {
+                o.Add(EvalCubic(c0, c1, c2, c3, 0.333f));
+                o.Add(EvalCubic(c0, c1, c2, c3, 0.666f));
+            }
+        }
+        o.Add(c3);
+    }
+}
+
+void CubicRenderer::BuildCharGeometry(const CharRecord& record) {
+    CurrentChar = record;
+    if (!Source) return;
+    DynArray<Contour> curves(1000, 1000);
+    if (!Source->CharOutline(static_cast<char16>(record.Code), &curves) || curves.Count == 0) return;
+
+    DynArray<Contour> flat(1000, 1000);
+    double area = 0;
+    for (int i = 0; i < curves.Count; ++i) {
+        Contour f(0, curves.Data[i].Points.Count * 3 + 8);
+        FlattenContour(curves.Data[i], &f);
+        if (f.Points.Count > 0) area += SignedArea2(f.Points);
+        flat.Add(f);
+    }
+    // Outer contours run one way in TrueType outlines and the other way in CFF outlines; the
+    // walls' normals and facing test assume the TrueType way, so the other one is turned round.
+    if (area < 0)
+        for (int i = 0; i < curves.Count; ++i) ReversePoints(curves.Data[i].Points);
+    DrawFaces(flat, curves);
+}
+
+void CubicRenderer::DrawFaces(DynArray<Contour>& flattened, const DynArray<Contour>& curves) {
+    Pivot = CurrentChar.Pivot;
+    SetRotationTerms(CurrentChar);
+    DrawingSides = 0;
+    if (flattened.Count == 0) return;
+    DrawFace(flattened);
+    DrawSidesAll(curves);
+}
+
+void CubicRenderer::DrawFace(DynArray<Contour>& contours) {
+    // Place, rotate and project every point of the front face.
+    FrontFace = 1;
+    const Vec3& pos = CurrentChar.Position;
+    float z = pos.Z - WallDepth / 2.0f;
+    bool first = true;
+    ProjMinX = ProjMinY = 100000;
+    ProjMaxX = ProjMaxY = -100000;
+    bool finite = true;
+    for (int ci = 0; ci < contours.Count; ++ci) {
+        DynArray<Vec2>& pts = contours.Data[ci].Points;
+        for (int k = 0; k < pts.Count; ++k) {
+            Vec3 p(pts.Data[k].X * Scale + pos.X, pts.Data[k].Y * Scale + pos.Y, z);
+            if (first) {
+                FaceMinX = FaceMaxX = p.X;
+                FaceMinY = FaceMaxY = p.Y;
+                first = false;
+            } else {
+                FaceMinX = std::min(FaceMinX, p.X);
+                FaceMaxX = std::max(FaceMaxX, p.X);
+                FaceMinY = std::min(FaceMinY, p.Y);
+                FaceMaxY = std::max(FaceMaxY, p.Y);
+            }
+            RotateAboutPivot(p, Pivot);
+            Vec2 q = Project(p);
+            if (!Finite(q)) finite = false;
+            pts.Data[k] = q;
+            ProjMinX = std::min(ProjMinX, q.X - OriginX);
+            ProjMaxX = std::max(ProjMaxX, q.X - OriginX);
+            ProjMinY = std::min(ProjMinY, q.Y - OriginY);
+            ProjMaxY = std::max(ProjMaxY, q.Y - OriginY);
+        }
+    }
+    // A face that reaches behind the eye cannot be projected.
+    if (first || !finite) return;
+
+    if (ProjMinX > CanvasWidth || ProjMinY > CanvasHeight || ProjMaxX < 0 || ProjMaxY < 0) return;
+    DynArray<Contour> clipped(contours.Count, 16);
+    for (int ci = 0; ci < contours.Count; ++ci) {
+        Contour c(0, 0);
+        ClipToCanvas(contours.Data[ci].Points, &c.Points);
+        if (c.Points.Count > 2) clipped.Add(c);
+    }
+    if (clipped.Count == 0) return;
+
+    Vec3 a(FaceMinX, FaceMinY, z), b(FaceMinX, FaceMaxY, z), c(FaceMaxX, FaceMaxY, z);
+    RotateAboutPivot(a, Pivot);
+    RotateAboutPivot(b, Pivot);
+    RotateAboutPivot(c, Pivot);
+    SetFacePlane(a, b, c);
+    LightDot = PlaneNormal.Dot(LightRec.Direction);
+
+    FaceMode = 1;
+    FillPolygon(clipped, &CubicRenderer::OnPixel, &CubicRenderer::OnRun, this, 65535, false);
+    FaceMode = 0;
+}
+
+void CubicRenderer::ClipToCanvas(const DynArray<Vec2>& in, DynArray<Vec2>* out) const {
+    out->RemoveAll();
+    if (in.Count == 0) return;
+    const float W = static_cast<float>(CanvasWidth), H = static_cast<float>(CanvasHeight);
+    DynArray<Vec2> cur(in.Count + 8, 16), next(in.Count + 8, 16);
+    for (int i = 0; i < in.Count; ++i) cur.Add(Vec2(in.Data[i].X - OriginX, in.Data[i].Y - OriginY));
+    cur.Add(cur.Data[0]);
+
+    for (int edge = 0; edge < 4; ++edge) {
+        next.RemoveAll();
+        auto outside = [&](const Vec2& p) {
+            switch (edge) {
+            case 0: return p.X < 0;
+            case 1: return p.X > W;
+            case 2: return p.Y < 0;
+            default: return p.Y > H;
+            }
+        };
+        auto crossing = [&](const Vec2& p, const Vec2& q) {
+            float s = (q.X != p.X) ? (q.Y - p.Y) / (q.X - p.X) : 0.0f;
+            if (edge < 2) {
+                float a = edge == 0 ? 0.0f : W;
+                if (s == 0) return Vec2(a, p.Y);
+                return Vec2(a, p.Y - s * p.X + s * a);
+            }
+            float b = edge == 2 ? 0.0f : H;
+            if (s == 0) return Vec2(p.X, b);
+            return Vec2((b - (p.Y - s * p.X)) / s, b);
+        };
+        for (int i = 0; i + 1 < cur.Count; ++i) {
+            const Vec2 p = cur.Data[i], q = cur.Data[i + 1];
+            bool po = outside(p), qo = outside(q);
+            if (!po && !qo) {
+                next.Add(p);
+            } else if (po != qo) {
+                if (!po) next.Add(p);
+                next.Add(crossing(p, q));
+            }
+        }
+        if (next.Count == 0) return;
+        next.Add(next.Data[0]);
+        std::swap(cur.Data, next.Data);
+        std::swap(cur.Count, next.Count);
+        std::swap(cur.Capacity, next.Capacity);
+    }
+    for (int i = 0; i + 1 < cur.Count; ++i) out->Add(Vec2(cur.Data[i].X + OriginX, cur.Data[i].Y + OriginY));
+}
+
+void CubicRenderer::DrawSidesAll(const DynArray<Contour>& curves) {
+    if (DrawSides != 1 || Mode == 1) return;
+    DrawingSides = 1;
+    BuildSideFaces(curves);
+    for (int i = 0; i < SideFaces.Count; ++i) {
+        CurrentSideIndex = i;
+        DrawSidesFlat(SideFaces.Data[i]);
+    }
+}
+
+void CubicRenderer::BuildSideFaces(const DynArray<Contour>& curves) {
+    SideFaces.RemoveAll();
+    const Vec3& pos = CurrentChar.Position;
+    float zf = pos.Z - WallDepth / 2.0f;
+    auto place = [&](const Vec2& g) {
+        Vec3 p(g.X * Scale + pos.X, g.Y * Scale + pos.Y, zf);
+        RotateAboutPivot(p, Pivot);
+        return p;
+    };
+    for (int ci = 0; ci < curves.Count; ++ci) {
+        const DynArray<Vec2>& c = curves.Data[ci].Points;
+        int first = SideFaces.Count;
+        auto addWall = [&](const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3) {
+            SideFace w;
+            w.P0 = p0;
+            w.P1 = p1;
+            w.P2 = p2;
+            w.P3 = p3;
+            w.Closing = 0;
+            Vec3 a = place(p0), b = place(p3);
+            Vec3 m = (a + b) * 0.5f;
+            w.DepthKey = std::sqrt(m.Dot(m));
+            if (!(w.DepthKey == w.DepthKey)) w.DepthKey = 3.0e38f;
+            SideFaces.Add(w);
+        };
+        for (int k = 0; k + 3 < c.Count; k += 3) addWall(c.Data[k], c.Data[k + 1], c.Data[k + 2], c.Data[k + 3]);
+        if (c.Count >= 2 && *c.Last() != c.Data[0]) addWall(*c.Last(), *c.Last(), c.Data[0], c.Data[0]);
+
+        // Ring of walls: smooth each joint with its neighbour's normal there.
+        int n = SideFaces.Count - first;
+        if (n <= 0) continue;
+        std::vector<Vec2> rs(static_cast<size_t>(n)), re(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) SegmentNormals(SideFaces.Data[first + i], &rs[i], &re[i]);
+        for (int i = 0; i < n; ++i) {
+            int prev = (i + n - 1) % n, nxt = (i + 1) % n;
+            SideFace& w = SideFaces.Data[first + i];
+            w.StartNormal = SmoothNormal(rs[i], re[prev]);
+            w.EndNormal = SmoothNormal(re[i], rs[nxt]);
+            w.BevelStart = rs[i];
+            w.BevelEnd = rs[nxt];
+        }
+    }
+    // Nearest first; equal keys keep their outline order.
+    std::stable_sort(SideFaces.Data, SideFaces.Data + SideFaces.Count,
+                     [](const SideFace& a, const SideFace& b) { return a.DepthKey < b.DepthKey; });
+}
+
+void CubicRenderer::SegmentNormals(const SideFace& w, Vec2* start, Vec2* end) const {
+    if (w.P0 == w.P1 && w.P2 == w.P3) {
+        *start = *end = EdgeNormal(w.P0, w.P3);
+        return;
+    }
+    float t1 = 0.333f, t2 = 0.666f;
+    if (Quality == 1 || w.Closing) {
+        t1 = 0.125f;
+        t2 = 0.875f;
+    }
+    *start = EdgeNormal(w.P0, EvalCubic(w.P0, w.P1, w.P2, w.P3, t1));
+    *end = EdgeNormal(EvalCubic(w.P0, w.P1, w.P2, w.P3, t2), w.P3);
+}
+
+Vec2 CubicRenderer::EdgeNormal(const Vec2& p, const Vec2& q) {
+    Vec2 n(q.Y - p.Y, p.X - q.X);
+    float len = std::sqrt(n.X * n.X + n.Y * n.Y);
+    if (len != 0) {
+        n.X /= len;
+        n.Y /= len;
+    }
+    return n;
+}
+
+Vec2 CubicRenderer::SmoothNormal(const Vec2& n, const Vec2& m) {
+    if (n.X * m.X + n.Y * m.Y > 0.7f) return Vec2((n.X + m.X) / 2, (n.Y + m.Y) / 2);
+    return n;
+}
+
+void CubicRenderer::DrawSidesFlat(const SideFace& w) {
+    CurrentSide = w;
+    auto rotated = [&](const Vec2& n) {
+        Vec3 v(n.X, n.Y, 0);
+        RotateVector(v);
+        return v;
+    };
+    if (w.P0 == w.P1 && w.P2 == w.P3) {
+        NormalA = NormalB = rotated(w.StartNormal);
+        DrawSideQuad(w.P0, w.P3);
+        return;
+    }
+    if (Quality == 1 || w.Closing) {
+        Vec2 q[9];
+        q[0] = w.P0;
+        for (int k = 1; k <= 7; ++k) q[k] = EvalCubic(w.P0, w.P1, w.P2, w.P3, k * 0.125f);
+        q[8] = w.P3;
+        Vec2 e[8];
+        for (int j = 0; j < 8; ++j) e[j] = EdgeNormal(q[j], q[j + 1]);
+        Vec2 startN = w.StartNormal;
+        for (int j = 0; j < 8; ++j) {
+            Vec2 endN = j < 7 ? SmoothNormal(e[j], e[j + 1]) : w.EndNormal;
+            NormalA = rotated(startN);
+            NormalB = rotated(endN);
+            DrawSideQuad(q[j], q[j + 1]);
+            startN = endN;
+        }
+        return;
+    }
+    Vec2 d = EvalCubic(w.P0, w.P1, w.P2, w.P3, 0.333f);
+    Vec2 f = EvalCubic(w.P0, w.P1, w.P2, w.P3, 0.666f);
+    Vec2 e0 = EdgeNormal(w.P0, d), e1 = EdgeNormal(d, f), e2 = EdgeNormal(f, w.P3);
+    Vec2 nd = SmoothNormal(e0, e1), nf = SmoothNormal(e1, e2);
+    NormalA = rotated(w.StartNormal);
+    NormalB = rotated(nd);
+    DrawSideQuad(w.P0, d);
+    NormalA = rotated(nd);
+    NormalB = rotated(nf);
+    DrawSideQuad(d, f);
+    NormalA = rotated(nf);
+    NormalB = rotated(w.EndNormal);
+    DrawSideQuad(f, w.P3);
+}
+
+bool CubicRenderer::IsFrontFacing(const Vec3& corner) const {
+    Vec3 v(-corner.X, -corner.Y, -corner.Z);
+    Normalize(v);
+    return v.Dot(PlaneNormal) > 0.00001f;
+}
+
+void CubicRenderer::DrawSideQuad(const Vec2& a, const Vec2& b) {
+    if (Mode == 1) return;
+    const Vec3& pos = CurrentChar.Position;
+    float zf = pos.Z - WallDepth / 2.0f;
+    Vec3 A(a.X * Scale + pos.X, a.Y * Scale + pos.Y, zf);
+    Vec3 B(b.X * Scale + pos.X, b.Y * Scale + pos.Y, zf);
+    CornerA = A;
+    CornerB = B;
+    Vec3 c[4] = {A, B, B + Vec3(0, 0, static_cast<float>(WallDepth)), A + Vec3(0, 0, static_cast<float>(WallDepth))};
+    for (Vec3& p : c) RotateAboutPivot(p, Pivot);
+    SetFacePlane(c[0], c[1], c[2]);
+    Facing = IsFrontFacing(c[0]) ? 1 : 0;
+    if (!Facing) return;
+    DepthMin = std::min(std::min(c[0].Z, c[1].Z), std::min(c[2].Z, c[3].Z));
+    DepthMax = std::max(std::max(c[0].Z, c[1].Z), std::max(c[2].Z, c[3].Z));
+    LightDot = NormalA.Dot(LightRec.Direction);
+
+    bool outside = false;
+    for (int k = 0; k < 4; ++k) {
+        Vec2 q = Project(c[k]);
+        if (!Finite(q)) return;
+        Quad.Data[k] = q;
+        // Rounded down, so that a corner just left of or above the canvas counts as outside.
+        int x = FloorI(q.X - OriginX), y = FloorI(q.Y - OriginY);
+        if (x < 0 || x > CanvasWidth - 1 || y < 0 || y > CanvasHeight - 1) outside = true;
+    }
+    if (outside) {
+        DynArray<Contour> one(1, 16);
+        Contour clipped(0, 0);
+        ClipToCanvas(Quad, &clipped.Points);
+        if (clipped.Points.Count > 2) {
+            one.Add(clipped);
+            FillPolygon(one, &CubicRenderer::OnPixel, &CubicRenderer::OnRun, this, 65535, false);
+        }
+    } else {
+        FillPolygonFixed(Quad, &CubicRenderer::OnPixel, &CubicRenderer::OnRun, this, 65535, false);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Maths
+
+void CubicRenderer::Normalize(Vec3& v) {
+    float len = std::sqrt(v.X * v.X + v.Y * v.Y + v.Z * v.Z);
+    if (len != 0) {
+        v.X /= len;
+        v.Y /= len;
+        v.Z /= len;
+    }
+}
+
+void CubicRenderer::RotateAboutPivot(Vec3& p, const Vec3& o) const {
+    const float sx = RotSin[0], cx = RotCos[0], sy = RotSin[1], cy = RotCos[1], sz = RotSin[2], cz = RotCos[2];
+    Vec3 a = p - o;
+    float x1 = a.X * cy - a.Z * sy;
+    float z1 = a.X * sy + a.Z * cy;
+    float y2 = a.Y * cx + z1 * sx;
+    float z2 = z1 * cx - a.Y * sx;
+    float x3 = y2 * sz + x1 * cz;
+    float y3 = y2 * cz - x1 * sz;
+    p = Vec3(x3 + o.X, y3 + o.Y, z2 + o.Z);
+}
+
+void CubicRenderer::RotateVector(Vec3& v) const { RotateAboutPivot(v, Vec3(0, 0, 0)); }
+
+void CubicRenderer::InverseRotate(Vec3& p, const Vec3& o) const {
+    const float snx = RotSinNeg[0], cnx = RotCosNeg[0], sny = RotSinNeg[1], cny = RotCosNeg[1];
+    const float snz = RotSinNeg[2], cnz = RotCosNeg[2];
+    Vec3 a = p - o;
+    float f = a.Y * snz + a.X * cnz;
+    float e = a.Y * cnz - a.X * snz;
+    float l = a.Z * cnx - e * snx;
+    float y = a.Z * snx + e * cnx;
+    float x = f * cny - l * sny;
+    float z = f * sny + l * cny;
+    p = Vec3(x + o.X, y + o.Y, z + o.Z);
+}
+
+Vec3 CubicRenderer::ToCharFrame(const Vec3& p) const {
+    Vec3 q = p;
+    InverseRotate(q, Vec3(0, 0, ViewerDistance));
+    return q;
+}
+
+Vec2 CubicRenderer::Project(const Vec3& p) const {
+    float f = ViewerDistance;
+    return Vec2(f * p.X / p.Z + OriginX + ViewOffsetX + CenterX, f * p.Y / p.Z + OriginY - ViewOffsetY + CenterY);
+}
+
+Vec3 CubicRenderer::Unproject(int col, int row) const {
+    Vec3 d(col - CenterX - ViewOffsetX, row - CenterY + ViewOffsetY, ViewerDistance);
+    float s = PlaneNormal.Dot(d);
+    Vec3 p = s != 0 ? d * (-PlaneD / s) : Vec3(0, 0, 100000);
+    if (!FaceMode) {
+        if (p.Z < DepthMin) p.Z = DepthMin;
+        if (p.Z > DepthMax) p.Z = DepthMax;
+    }
+    return p;
+}
+
+void CubicRenderer::SetFacePlane(const Vec3& a, const Vec3& b, const Vec3& c) {
+    Vec3 n = (b - a).Cross(c - b);
+    Normalize(n);
+    PlaneNormal = n;
+    PlaneD = -n.Dot(a);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pixel stage
+
+void CubicRenderer::OnPixel(void* user, int x, int y, int coverage) {
+    if (coverage == 0) return;
+    static_cast<CubicRenderer*>(user)->PlotPixel(x, y, coverage);
+}
+
+void CubicRenderer::OnRun(void* user, int x0, int x1, int y, int coverage) {
+    CubicRenderer* r = static_cast<CubicRenderer*>(user);
+    if (coverage == 0 || (r->Mode == 1 && !r->FaceMode)) return;
+    r->PlotRun(x0, x1, y, coverage);
+}
+
+void CubicRenderer::PlotPixel(int x, int y, int coverage) {
+    if (Mode == 1 && !FaceMode) return;
+    int col = x - OriginX, row = y - OriginY;
+    if (col >= 0 && col < CanvasWidth && row >= 0 && row < CanvasHeight) {
+        ColorCursor = ColorPlane + static_cast<size_t>(row) * Stride + static_cast<size_t>(col) * 3;
+        AlphaCursor = AlphaPlane + static_cast<size_t>(row) * CanvasWidth + col;
+        ShadePixel(col, row, coverage);
+    }
+    Grow(SpanBox, col, row);
+}
+
+void CubicRenderer::PlotRun(int x0, int x1, int y, int coverage) {
+    int start = x0 - OriginX, end = x1 - OriginX, row = y - OriginY;
+    if (start < CanvasWidth && end >= 0 && row >= 0 && row < CanvasHeight) {
+        start = std::max(start, 0);
+        end = std::min(end, CanvasWidth);
+        ColorCursor = ColorPlane + static_cast<size_t>(row) * Stride + static_cast<size_t>(start) * 3;
+        AlphaCursor = AlphaPlane + static_cast<size_t>(row) * CanvasWidth + start;
+        for (int col = start; col < end; ++col) {
+            ShadePixel(col, row, coverage);
+            ColorCursor += 3;
+            AlphaCursor += 1;
+        }
+    }
+    Grow(SpanBox, start, row);
+    Grow(SpanBox, end - 1, row);
+}
+
+void CubicRenderer::ShadePixel(int col, int row, int c) {
+    int a0 = *AlphaCursor;
+    Vec3 p = Unproject(col, row);
+    int r;
+    if (a0 == 0) {
+        ZWrite(col, row, p.Z);
+        r = 1;
+    } else {
+        r = ZTest(col, row, p.Z);
+    }
+    if (r == 0) return;
+    GrowPixelBox(col, row);
+    ApplyHighlight(p);
+    Light(p);
+    if (!DrawPixels) return;
+
+    BgraPixel k = FetchColor(p);
+    int w = c + c / 32768;
+    int a = (k.Alpha() * w) >> 16;
+    uint8_t* v = ColorCursor;
+    if (a0 != 0) {
+        if (r == 2 && a0 + a > 255) a = 255 - a0;
+        int na = std::min(a0 + a, 255);
+        *AlphaCursor = static_cast<uint8_t>(na);
+        float t = static_cast<float>(a) / static_cast<float>(na);
+        v[0] = static_cast<uint8_t>(TruncI(t * (k.Blue() - v[0]) + v[0]));
+        v[1] = static_cast<uint8_t>(TruncI(t * (k.Green() - v[1]) + v[1]));
+        v[2] = static_cast<uint8_t>(TruncI(t * (k.Red() - v[2]) + v[2]));
+    } else {
+        *AlphaCursor = static_cast<uint8_t>(a);
+        v[0] = k.Blue();
+        v[1] = k.Green();
+        v[2] = k.Red();
+    }
+}
+
+void CubicRenderer::ZWrite(int col, int row, float z) {
+    DepthBuffer[static_cast<size_t>(col) + static_cast<size_t>(row) * CanvasWidth] = z;
+}
+
+int CubicRenderer::ZTest(int col, int row, float z) {
+    size_t i = static_cast<size_t>(col) + static_cast<size_t>(row) * CanvasWidth;
+    if (FaceMode) {
+        DepthBuffer[i] = -900000.0f;
+        return 1;
+    }
+    if (DepthBuffer[i] >= z) {
+        DepthBuffer[i] = z;
+        return 1;
+    }
+    int alpha = AlphaPlane[i];
+    return (alpha > 0 && alpha < 255) ? 2 : 0;
+}
+
+void CubicRenderer::GrowPixelBox(int col, int row) { Grow(PixelBox, col, row); }
+
+void CubicRenderer::ApplyHighlight(const Vec3& p) {
+    Highlight = 0;
+    if (ArrangementType == 8) {
+        float h = static_cast<float>(FrameCount - 1);
+        Highlight = h != 0 ? 0.8f * (1 - FrameIndex / h) : 0.8f;
+    } else if (ArrangementType == 6 || ArrangementType == 7) {
+        float x = p.X;
+        if (ArrangementType == 7) x += p.Y / 1.5f;
+        const float b0 = static_cast<float>(HighlightBand[0]), b1 = static_cast<float>(HighlightBand[1]);
+        const float b2 = static_cast<float>(HighlightBand[2]), b3 = static_cast<float>(HighlightBand[3]);
+        if (x >= b0 && x <= b1)
+            Highlight = 0.8f;
+        else if (x >= b2 && x < b0 && b0 > b2)
+            Highlight = 0.8f * (x - b2) / (b0 - b2);
+        else if (x > b1 && x <= b3 && b3 > b1)
+            Highlight = 0.8f * (b3 - x) / (b3 - b1);
+    }
+}
+
+void CubicRenderer::Light(Vec3& p) {
+    if (Lighting == 1 && DrawingSides == 1 && SideMode != 2) {
+        Vec3 q = ToCharFrame(p);
+        float lx = CornerB.X - CornerA.X, ly = CornerB.Y - CornerA.Y;
+        float dx = q.X - CornerA.X, dy = q.Y - CornerA.Y;
+        float L = std::sqrt(lx * lx + ly * ly), D = std::sqrt(dx * dx + dy * dy);
+        float t = L > 0 ? 1 - D / L : 1.0f;
+        if (t < 0) t = 0;
+        if (t > 1) t = 1;
+        Vec3 n = NormalB + (NormalA - NormalB) * t;
+        LightDot = n.Dot(LightRec.Direction);
+    }
+    if (CurrentChar.FlatColor == 0) {
+        Vec3 q = ToCharFrame(p);
+        int l = TruncI(q.X - 1), r = TruncI(q.X + 1), t = TruncI(q.Y - 1), b = TruncI(q.Y + 1);
+        if (l < ShadeBox.Left) ShadeBox.Left = l;
+        if (r > ShadeBox.Right) ShadeBox.Right = r;
+        if (t < ShadeBox.Top) ShadeBox.Top = t;
+        if (b > ShadeBox.Bottom) ShadeBox.Bottom = b;
+        p.X = q.X;
+        p.Y = q.Y;
+    }
+}
+
+Vec4 CubicRenderer::FetchTexel(int x, int y) {
+    int r = 0, g = 0, b = 0;
+    if (Source) {
+        Source->FillColorAt(x, y, &r, &g, &b);
+    } else {
+        r = ObjectColor.R >> 8;
+        g = ObjectColor.G >> 8;
+        b = ObjectColor.B >> 8;
+    }
+    return Vec4(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
+}
+
+Vec4 CubicRenderer::SampleBilinear(const Vec3& p) {
+    int fx = FloorI(p.X), fy = FloorI(p.Y);
+    Vec4 t00 = FetchTexel(fx, fy), t10 = FetchTexel(fx + 1, fy);
+    Vec4 t01 = FetchTexel(fx, fy + 1), t11 = FetchTexel(fx + 1, fy + 1);
+    float dx = p.X - fx, dy = p.Y - fy;
+    float w00 = (1 - dx) * (1 - dy);
+    float w10 = (1 - dy) - w00;
+    float w01 = (1 - dx) - w00;
+    float w11 = dy - (1 - dx) + w00;
+    w00 *= t00.W;
+    w10 *= t10.W;
+    w01 *= t01.W;
+    w11 *= t11.W;
+    float u = w00 + w10 + w01 + w11;
+    if (u == 0) return Vec4(0, 0, 0, 0);
+    return Vec4((t00.X * w00 + t10.X * w10 + t01.X * w01 + t11.X * w11) / u,
+                (t00.Y * w00 + t10.Y * w10 + t01.Y * w01 + t11.Y * w11) / u,
+                (t00.Z * w00 + t10.Z * w10 + t01.Z * w01 + t11.Z * w11) / u, u);
+}
+
+BgraPixel CubicRenderer::FetchColor(const Vec3& p) {
+    float c[3], alpha;
+    if (CurrentChar.FlatColor == 1) {
+        c[0] = CurrentChar.Color.R / 65535.0f;
+        c[1] = CurrentChar.Color.G / 65535.0f;
+        c[2] = CurrentChar.Color.B / 65535.0f;
+        alpha = 1;
+    } else {
+        Vec4 s = SampleBilinear(p);
+        c[0] = s.X;
+        c[1] = s.Y;
+        c[2] = s.Z;
+        alpha = s.W;
+        if (alpha != 1) {
+            for (int k = 0; k < 3; ++k) c[k] = c[k] * alpha + ObjectColorF[k] * (1 - alpha);
+            alpha = 1;
+        }
+    }
+    float L = LightDot;
+    if (Facing == 2) L /= 2;
+    L *= 1.25f;
+    if (L < 0) L = 0;
+    float E = L > 1 ? L - 1 : 0;
+    if (Highlight != 0) E += Highlight;
+    int out[3];
+    for (int k = 0; k < 3; ++k) {
+        float K = LightRec.Color[k], M = LightRec.Ambient[k];
+        float v = c[k] * (K * L + M) + K / 10 + E * K;
+        if (v > 1) v = 1;
+        if (v < 0) v = 0;
+        out[k] = TruncI(v * 255);
+    }
+    BgraPixel px;
+    px.Set(static_cast<uint8_t>(out[0]), static_cast<uint8_t>(out[1]), static_cast<uint8_t>(out[2]),
+           static_cast<uint8_t>(TruncI(alpha * 255)));
+    return px;
+}
+
+void CubicRenderer::PackPixels() {
+    if (!OutputBuffer || !ColorPlane) return;
+    for (int i = 0; i < CanvasHeight; ++i) {
+        for (int j = 0; j < CanvasWidth; ++j) {
+            uint8_t* o = OutputBuffer + (static_cast<size_t>(i) * CanvasWidth + j) * 4;
+            uint8_t a = AlphaPlane[static_cast<size_t>(i) * CanvasWidth + j];
+            if (a) {
+                const uint8_t* c = ColorPlane + static_cast<size_t>(i) * Stride + static_cast<size_t>(j) * 3;
+                o[0] = c[0];
+                o[1] = c[1];
+                o[2] = c[2];
+                o[3] = a;
+            } else {
+                std::memcpy(o, Background.Bytes, 4);
+            }
+        }
+    }
+}
+
+void CubicRenderer::StoreLastBox() {
+    LastCharBox.Left = PixelBox.Left;
+    LastCharBox.Top = PixelBox.Top;
+    LastCharBox.Right = PixelBox.Right;
+    LastCharBox.Bottom = PixelBox.Bottom;
+}
+
+void CubicRenderer::GetLastBox(int* left, int* top, int* right, int* bottom) const {
+    int l = std::min(PixelBox.Left, LastCharBox.Left);
+    int t = std::min(PixelBox.Top, LastCharBox.Top);
+    int r = std::max(PixelBox.Right, LastCharBox.Right);
+    int b = std::max(PixelBox.Bottom, LastCharBox.Bottom);
+    *left = l;
+    *top = CanvasHeight - 1 - b;
+    *right = r;
+    *bottom = CanvasHeight - 1 - t;
+}

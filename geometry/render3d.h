@@ -1,0 +1,228 @@
+// Software 3D text renderer: extrudes each character's glyph outline into a solid (a flat front
+// face and one wall per outline segment), projects it in perspective from an eye at the origin
+// looking along +z, and shades every pixel the polygon filler reports into a 24-bit colour plane
+// and an 8-bit alpha plane with a depth buffer and one light.
+//
+// This part needs no window system: fonts and fill colours come through CubicSource, which the
+// effect layer implements with the platform's fonts and the logo's fill (tests use fakes).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "framework/wstring.h"
+#include "geometry/kit.h"
+#include "geometry/render3d_params.h"
+#include "geometry/render3d_types.h"
+
+// Fonts and fill of the characters being rendered.
+class CubicSource {
+public:
+    virtual ~CubicSource() = default;
+    // Advance (cx) and cell height (cy) of one character; false when its font cannot be made.
+    virtual bool MeasureChar(char16 code, int* cx, int* cy) = 0;
+    // Cubic control points of the character's outline in glyph coordinates (pixels, y downward
+    // from the top of the cell): per contour a start point, then triples c1, c2, end. Either
+    // winding is accepted. False or no contours: the character draws nothing.
+    virtual bool CharOutline(char16 code, DynArray<Contour>* out) = 0;
+    // Fill colour (bytes 0..255) at an integer position of the character's own frame.
+    virtual void FillColorAt(int x, int y, int* red, int* green, int* blue) = 0;
+};
+
+// The canvas box of everything the last character render handed to the pixel stage.
+extern CharBox LastCharBox;
+
+// Called when a render is refused because its depth buffer would exceed 100,000,000 bytes or
+// cannot be allocated. The Win32 side installs one that shows the user the message box; its
+// result becomes the refused render's result. Without a hook the refusal returns -1.
+using Render3DAlertFn = int (*)();
+void SetRender3DMemoryAlert(Render3DAlertFn fn);
+Render3DAlertFn GetRender3DMemoryAlert();
+
+// Largest depth buffer a render accepts, in bytes (4 per canvas pixel).
+constexpr int64_t kMaxDepthBufferBytes = 100000000;
+inline bool DepthBufferFits(int width, int height) {
+    return static_cast<int64_t>(width) * height * 4 <= kMaxDepthBufferBytes;
+}
+
+// One character of the line being drawn.
+struct CharRecord {
+    int Index = 0;
+    int Code = 0;
+    int X = 0;      // sum of the advances before it
+    int Width = 0;  // its own advance
+    Vec3 Position;  // where its glyph origin is placed in space
+    Vec3 Pivot;     // the point it is rotated about
+    Vec3 Angles;    // degrees about x, y, z
+    Vec3 Sin, Cos, SinNeg, CosNeg;
+    int FlatColor = 0;
+    Rgb48 Color;  // first texel of the texture, each 8-bit channel x 257
+    Vec3 DepthPoint;
+};
+
+// One outline segment's wall.
+struct SideFace {
+    Vec2 P0, P1, P2, P3;  // cubic control points; a straight segment has P1 = P0 and P2 = P3
+    Vec2 StartNormal, EndNormal;
+    Vec2 BevelStart, BevelEnd;
+    int Closing = 0;
+    float DepthKey = 0;
+};
+
+class CubicRenderer {
+public:
+    CubicRenderer();
+    ~CubicRenderer();
+    CubicRenderer(const CubicRenderer&) = delete;
+    CubicRenderer& operator=(const CubicRenderer&) = delete;
+
+    void SetSource(CubicSource* source) { Source = source; }
+
+    // ---- Set-up ----
+    void SetParams(const WString& text, const WString& font, int italic, Vec2 textBox, TextureInfo texture,
+                   int a, int b, int depth, Vec3 rotation, const LightSource& light, Rgb48 color,
+                   int perspective);
+    void SetSize(int w, int h);
+    void SetBuffers(uint8_t* colorBuffer, uint8_t* secondBuffer, uint8_t* outputBuffer);
+    void SetDrawSides(int on) { DrawSides = on; }
+    void SetDrawPixels(int on) { DrawPixels = on; }
+    // Canvas, buffers, arrangement, rotations, light, colour and depth control from a request.
+    void ImportParams(const RenderRequest& request);
+
+    // Draws Text: 1 when it ran, 0 when there was nothing to draw (no line, no canvas, no colour
+    // buffer), the alert's result (-1 without a hook) when the depth buffer was refused.
+    // sideMode and sideSubMode other than 0 are drawn as flat walls.
+    int Render(int quality, int mode, int lighting, int sideMode, int sideSubMode);
+    // PixelBox merged with LastCharBox, rows counted from the bottom.
+    void GetLastBox(int* left, int* top, int* right, int* bottom) const;
+    bool LastRenderRefused() const { return Refused; }
+
+    // ---- Maths (angles of CurrentChar's rotation terms) ----
+    static double DegToRad() { return 0.01745329277777778; }
+    static void Normalize(Vec3& v);
+    void RotateAboutPivot(Vec3& p, const Vec3& pivot) const;
+    void RotateVector(Vec3& v) const;
+    void InverseRotate(Vec3& p, const Vec3& centre) const;
+    Vec3 ToCharFrame(const Vec3& p) const;
+    Vec2 Project(const Vec3& p) const;
+    Vec3 Unproject(int col, int row) const;
+    void SetFacePlane(const Vec3& a, const Vec3& b, const Vec3& c);
+    static Vec2 EdgeNormal(const Vec2& p, const Vec2& q);
+    static Vec2 SmoothNormal(const Vec2& n, const Vec2& m);
+    static Vec2 EvalCubic(const Vec2& c0, const Vec2& c1, const Vec2& c2, const Vec2& c3, float t);
+    // Sutherland-Hodgman against the canvas (points carry the origin offset); fewer than 3
+    // points means nothing is left.
+    void ClipToCanvas(const DynArray<Vec2>& in, DynArray<Vec2>* out) const;
+    void SetRotationTerms(const CharRecord& c);
+
+    // ---- Pixel stage (public for tests; driven by the fillers) ----
+    static void OnPixel(void* user, int x, int y, int coverage);
+    static void OnRun(void* user, int x0, int x1, int y, int coverage);
+    void PlotPixel(int x, int y, int coverage);
+    void PlotRun(int x0, int x1, int y, int coverage);
+    void ShadePixel(int col, int row, int coverage);
+    void ZWrite(int col, int row, float z);
+    int ZTest(int col, int row, float z);
+    void GrowPixelBox(int col, int row);
+    void ApplyHighlight(const Vec3& p);
+    void Light(Vec3& p);
+    BgraPixel FetchColor(const Vec3& p);
+    Vec4 SampleBilinear(const Vec3& p);
+    Vec4 FetchTexel(int x, int y);
+    void PackPixels();
+    void StoreLastBox();
+    // Makes the depth buffer for the current canvas as a render does; false when refused or when
+    // there is no canvas (no alert is raised here).
+    bool PrepareCanvas();
+    // Points the planes into the colour buffer and clears the alpha plane; false without one.
+    bool BindPlanes();
+
+    // ---- Geometry steps ----
+    void SplitLines();
+    void RenderLine(const WString& line);
+    void MeasureChar(CharRecord& record, char16 code, int index);
+    void ComputeCharAngles(CharRecord& record) const;
+    void LayoutChars(std::vector<CharRecord>& records);
+    void SetupHighlightBand();
+    void TransformChars(std::vector<CharRecord>& records);
+    void BuildCharGeometry(const CharRecord& record);
+    void DrawFaces(DynArray<Contour>& flattened, const DynArray<Contour>& curves);
+    void DrawFace(DynArray<Contour>& contours);
+    void DrawSidesAll(const DynArray<Contour>& curves);
+    void BuildSideFaces(const DynArray<Contour>& curves);
+    void SegmentNormals(const SideFace& wall, Vec2* start, Vec2* end) const;
+    void DrawSidesFlat(const SideFace& wall);
+    void DrawSideQuad(const Vec2& a, const Vec2& b);
+    bool IsFrontFacing(const Vec3& corner) const;
+    // Flattens one contour of control points (8 steps per curve at quality 1, 3 otherwise).
+    void FlattenContour(const Contour& curve, Contour* out) const;
+
+    // ---- State ----
+    CubicSource* Source = nullptr;
+    WString Text;
+    WString FontName;
+    TextureInfo Texture;
+    int DepthControl = 0;
+    Vec3 Rotation;
+    Rgb48 ObjectColor;
+    float ObjectColorF[3] = {0, 0, 0};
+    int LineWidth = 0;
+    int CellHeight = 0;
+    int WallDepth = 1;
+    float Scale = 1.0f;
+    LightSource LightRec;
+    float LightDot = 0;
+    float RotSin[3] = {0, 0, 0}, RotCos[3] = {1, 1, 1};      // x, y, z
+    float RotSinNeg[3] = {0, 0, 0}, RotCosNeg[3] = {1, 1, 1};
+    float CenterX = 0, CenterY = 0;
+    float ViewerDistance = 0;
+    int FaceMode = 0;
+    int Mode = 0;
+    Vec3 PlaneNormal;
+    float PlaneD = 0;
+    float FaceMinX = 0, FaceMinY = 0, FaceMaxX = 0, FaceMaxY = 0;
+    float DepthMin = 0, DepthMax = 0;
+    int Quality = 1;
+    std::unique_ptr<float[]> DepthBuffer;
+    int64_t DepthCells = 0;
+    uint8_t* ColorBuffer = nullptr;
+    uint8_t* SecondBuffer = nullptr;
+    uint8_t* ColorPlane = nullptr;
+    uint8_t* AlphaPlane = nullptr;
+    uint8_t* ColorCursor = nullptr;
+    uint8_t* AlphaCursor = nullptr;
+    int Stride = 0;
+    int CanvasWidth = 0, CanvasHeight = 0;
+    CharBox PixelBox;
+    int FrontFace = 1;
+    int DrawingSides = 0;
+    Vec3 Pivot;
+    CharRecord CurrentChar;
+    int FrameIndex = 0, FrameCount = 0;
+    DynArray<Vec2> Quad;
+    uint8_t* OutputBuffer = nullptr;
+    int ArrangementType = 0;
+    int CharCount = 0;
+    float Highlight = 0;
+    int HighlightBand[4] = {0, 0, 0, 0};
+    int OriginX = 10000, OriginY = 10000;
+    float ProjMinX = 0, ProjMinY = 0, ProjMaxX = 0, ProjMaxY = 0;
+    BgraPixel Background;
+    Vec3 NormalA, NormalB, CornerA, CornerB;
+    DynArray<SideFace> SideFaces;
+    int Lighting = 1;
+    int SideMode = 0, SideSubMode = 0;
+    int CurrentSideIndex = 0;
+    SideFace CurrentSide;
+    int Facing = 1;
+    int DrawSides = 1;
+    std::vector<WString> RenderLines;
+    CharBox SpanBox;
+    float ViewOffsetX = 0, ViewOffsetY = 0, ViewOffsetZ = 100.0f;
+    CharBox ShadeBox{10000, 10000, -10000, -10000};
+    int DrawPixels = 1;
+    bool Refused = false;
+
+private:
+    void ResetBoxes();
+};
