@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# One entry point for a fresh Debian 12 machine.
+#   ./build.sh demo   build the DLL and render the gallery of every kind to out/gallery/
+#   ./build.sh test   build everything (native and cross) and run every test
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$(pwd)
+jobs=${JOBS:-$(nproc)}
+
+packages=(cmake make g++ pkg-config googletest libbenchmark-dev libfreetype-dev
+          g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine xvfb xauth
+          fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core imagemagick clang)
+
+setup() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+build_native() {
+  cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON >/dev/null
+  cmake --build build/native -j"$jobs"
+}
+
+build_win() {
+  cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DVELMORA_BENCH=OFF >/dev/null
+  cmake --build build/win -j"$jobs"
+}
+
+wine_prefix() {
+  cmake/wine-prefix.sh "$root/build/win/wineprefix"
+}
+
+case "${1:-}" in
+  demo)
+    setup
+    build_win
+    wine_prefix
+    mkdir -p out/gallery
+    xvfb-run -a cmake/wine-run.sh build/win/bin/velmora_demo.exe "$(winepath -w out/gallery 2>/dev/null || echo out/gallery)"
+    echo "Gallery written to out/gallery/"
+    ;;
+  test)
+    setup
+    build_native
+    build_win
+    wine_prefix
+    status=0
+    (cd build/native && ctest -j"$jobs" --output-on-failure) || status=1
+    (cd build/win && xvfb-run -a ctest -j"$jobs" --output-on-failure) || status=1
+    if [ -x tools/fuzz.sh ]; then tools/fuzz.sh "${FUZZ_RUNS:-20000}" || status=1; fi
+    exit $status
+    ;;
+  *)
+    echo "usage: $0 demo|test" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,59 @@
+// The application object of a library: one static instance, started and stopped by the library's
+// entry point, and the module state that tells which module's resources a call uses.
+#pragma once
+#include <windows.h>
+
+class WinApp {
+public:
+    WinApp();
+    virtual ~WinApp();
+    WinApp(const WinApp&) = delete;
+    WinApp& operator=(const WinApp&) = delete;
+
+    virtual BOOL InitInstance() { return TRUE; }
+    virtual int ExitInstance() { return 0; }
+
+    HINSTANCE Instance() const { return instance_; }
+    static WinApp* Current();
+
+    // Called by the library entry point.
+    static BOOL Attach(HINSTANCE instance);
+    static void Detach();
+
+private:
+    HINSTANCE instance_ = nullptr;
+};
+
+// Which module's resources and window classes the current call uses.
+struct ModuleState {
+    HINSTANCE ResourceInstance = nullptr;
+};
+ModuleState& LibraryModuleState();
+ModuleState*& CurrentModuleState();
+
+// Switches to the library's module state for one call and back on return.
+class ModuleStateScope {
+public:
+    ModuleStateScope();
+    ~ModuleStateScope();
+    ModuleStateScope(const ModuleStateScope&) = delete;
+    ModuleStateScope& operator=(const ModuleStateScope&) = delete;
+
+private:
+    ModuleState* previous_;
+};
+
+// Shows the wait cursor for the lifetime of the object.
+class WaitCursor {
+public:
+    WaitCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
+    ~WaitCursor() { SetCursor(previous_); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    HCURSOR previous_;
+};
+
+// Makes every ANSI conversion of the framework use the system ANSI code page (CP_ACP).
+void InstallSystemAnsiCodec();
