@@ -46,7 +46,7 @@ case "${1:-}" in
     build_win
     wine_prefix
     mkdir -p out/gallery
-    xvfb-run -a cmake/wine-run.sh build/win/bin/velmora_demo.exe "$(winepath -w out/gallery 2>/dev/null || echo out/gallery)"
+    xvfb-run -a cmake/wine-run.sh build/win/bin/velmora_demo.exe out/gallery
     echo "Gallery written to out/gallery/"
     ;;
   test)
