@@ -28,6 +28,15 @@ public:
     bool Equals(const ColorList& o) const;
     void Store(Archive& ar) const;
     void Load(Archive& ar);
+
+    // Unit step of direction Value1 (0 up left, then clockwise to 7 left; y grows downward);
+    // (0, 0) for any other value.
+    void GetDirectionStep(int& dx, int& dy) const {
+        static const int kSteps[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
+        const bool known = Value1 >= 0 && Value1 < 8;
+        dx = known ? kSteps[Value1][0] : 0;
+        dy = known ? kSteps[Value1][1] : 0;
+    }
 };
 
 class EffectParam {

@@ -71,7 +71,7 @@ public:
     // Rendering (effects/): runs the effect of Param's kind when RenderEnabled is set.
     void RunEffect();
     void CropToInk();
-    void RunExtendedKind();
+    void RunExtendedKind(int kind);  // kinds of 100 and more; draws nothing
     // Quick render (host/quick_render.cpp).
     void PrepareQuickRender(QuickParam* quick, LogoRecord* record);
 };

@@ -1,0 +1,103 @@
+// The effect dispatcher and the crop of the output layer to its ink.
+#include <algorithm>
+
+#include "effects/effect_kinds.h"
+#include "effects/shared_state.h"
+#include "host/quick_render.h"
+#include "host/velmora2.h"
+
+EffectRunner FindEffectRunner(int kind) {
+    switch (kind) {
+#define EFFECT_KIND(k, runner) \
+    case k: return &runner;
+#include "effects/effect_kinds.def"
+#undef EFFECT_KIND
+    default: return nullptr;
+    }
+}
+
+namespace {
+// RenderBusy is 1 exactly while a render runs, also when an exception leaves it.
+struct BusyScope {
+    BusyScope() { RenderBusy = 1; }
+    ~BusyScope() { RenderBusy = 0; }
+};
+}  // namespace
+
+void ExecEffect2::RunEffect() {
+    {
+        BusyScope busy;
+        if (EditPending == 0 && Param.Text.Length() > 0 && RenderEnabled != 0) {
+            const int kind = Param.Kind;
+            // Effects draw into all three layers; without them there is nothing to draw into.
+            if (OutputLayer && TextLayer && ShadowLayer) {
+                if (kind >= 100) {
+                    RunExtendedKind(kind);
+                } else if (EffectRunner run = FindEffectRunner(kind)) {
+                    run(*this);
+                }
+            }
+        } else if (OutputLayer) {
+            OutputLayer->Clear(0);
+        }
+    }
+    if (Quick) {
+        const int w = Host ? Host->BoxWidth : 0;
+        const int h = Host ? Host->BoxHeight : 0;
+        if (Quick->FitMode > 0.0f)
+            FitQuickResultNarrow(w, h);
+        else
+            FitQuickResult(w, h);
+    }
+}
+
+void ExecEffect2::RunExtendedKind(int) {}
+
+void ExecEffect2::CropToInk() {
+    if (!OutputLayer) return;
+    ClipFlag = 0;
+    const Image32& out = *OutputLayer;
+    const int width = out.Width, height = out.Height;
+    int left = width + 1, top = height + 1, right = -1, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = out.Row(y);
+        int first = -1, last = -1;
+        for (int x = 0; x < width; ++x)
+            if (row[x] >> 24) {
+                first = x;
+                break;
+            }
+        if (first < 0) continue;
+        for (int x = width - 1; x >= first; --x)
+            if (row[x] >> 24) {
+                last = x;
+                break;
+            }
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    delete ResultImage;
+    ResultImage = nullptr;
+    if (right == -1) return;
+    int boxWidth = right - left + 1;
+    int boxHeight = bottom - top + 1;
+    if (boxHeight > maxHeight) {
+        boxHeight = maxHeight;
+        bottom = top + maxHeight - 1;
+        ClipFlag = 2;
+    }
+    if (boxWidth > maxWidth) {
+        boxWidth = maxWidth;
+        right = left + maxWidth - 1;
+        ClipFlag = 1;
+    }
+    if (boxWidth < 1 || boxHeight < 1 || boxWidth > width || boxHeight > height) return;
+    auto* result = new Image32(boxWidth, boxHeight);
+    for (int y = 0; y < boxHeight; ++y) {
+        const uint32_t* src = out.Row(top + y) + left;
+        std::copy(src, src + boxWidth, result->Row(y));
+    }
+    ResultImage = result;
+}

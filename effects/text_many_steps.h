@@ -1,0 +1,10 @@
+// The many-steps kind: the text over a stack of offset copies in the step colours.
+#pragma once
+
+#include "effects/text_effect_base.h"
+
+class TextManySteps : public TextEffectBase {
+public:
+    void LoadParam(const EffectParam& param) override { TextEffectBase::LoadParam(param); }
+    void Render();
+};

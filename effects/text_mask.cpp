@@ -1,0 +1,196 @@
+// The text mask: every character's outline filled into a layer with the fill colour.
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include "effects/shared_state.h"
+#include "effects/text_effect_base.h"
+
+namespace {
+
+// Truncation toward zero, saturated to the int range (damaged sizes can put glyphs anywhere).
+int TruncToInt(float v) {
+    if (!(v > -2147483520.0f)) return std::numeric_limits<int>::min();
+    if (v >= 2147483520.0f) return std::numeric_limits<int>::max();
+    return static_cast<int>(v);
+}
+
+int ClampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+void ColorRefInto(uint32_t colorRef, int alpha, FillColor* out) {
+    out->R = static_cast<int>(colorRef & 0xFF);
+    out->G = static_cast<int>((colorRef >> 8) & 0xFF);
+    out->B = static_cast<int>((colorRef >> 16) & 0xFF);
+    out->A = ClampByte(alpha);
+}
+
+bool TextureUsable() {
+    return FillTexture && FillTexture->Width > 0 && FillTexture->Height > 0 &&
+           FillTexture->Pixels.size() >= static_cast<size_t>(FillTexture->Width) * FillTexture->Height;
+}
+
+}  // namespace
+
+void TextEffectBase::RenderTextMask(Image32* image, int maskMode, int clear) {
+    if (!image || EditPending) return;
+    MaskMode = maskMode;
+    if (clear) image->Clear(0);
+    RenderChars(image->Pixels.empty() ? nullptr : image->Pixels.data(), image->Width, image->Height);
+}
+
+void TextEffectBase::LoadMaskTexture() {
+    if (!LoadTextureImageHook) return;
+    switch (Param.Kind) {
+    case KindRock:
+        LoadTextureImageHook(Param.TexturePath, &Param, 0, 0);
+        break;
+    case KindSolid:
+    case KindMetal:
+        break;
+    default:
+        // A text without ink has no size to fit a texture to, and nothing to fill with it.
+        if (LayoutBounds.HasInk()) LoadTextureImageHook(Param.TexturePath, &Param, TextWidth, TextHeight);
+        break;
+    }
+}
+
+void TextEffectBase::RenderChars(uint32_t* pixels, int width, int height) {
+    LayerWidth = std::max(width, 0);
+    LayerHeight = std::max(height, 0);
+    LayerPixels = pixels;
+    if (IsInterrupted()) return;
+    ResetTextBounds();
+    LayoutChars();
+    MeasureText();
+    LoadMaskTexture();
+    // TextBounds goes on from the last line box of the measuring pass.
+    size_t next = 0;
+    for (size_t l = 0; l < Lines.size(); ++l) {
+        for (size_t i = 0; i < Lines[l].Length() && next < Chars.size(); ++i, ++next) {
+            const dataOfChar2& c = Chars[next];
+            GetCharOutline(c.Text);
+            SetCharOrigin(c, l);
+            FillOutline();
+            if (IsInterrupted()) return;
+        }
+    }
+}
+
+void TextEffectBase::OnPixel(void* user, int x, int y, int coverage) {
+    if (coverage != 0) static_cast<TextEffectBase*>(user)->PutSinglePixel(x, y, coverage);
+}
+
+void TextEffectBase::OnRun(void* user, int x0, int x1, int y, int coverage) {
+    if (coverage != 0) static_cast<TextEffectBase*>(user)->PutRun(x0, x1, y, coverage);
+}
+
+void TextEffectBase::PutSinglePixel(int x, int y, int coverage) {
+    const int px = TruncToInt(static_cast<float>(x) + OriginX);
+    const int py = TruncToInt(static_cast<float>(y) + OriginY);
+    if (px < 0 || px >= LayerWidth || py < 0 || py >= LayerHeight) return;
+    PutPixel(px, py, coverage);
+    TextBounds.left = std::min(TextBounds.left, px);
+    TextBounds.top = std::min(TextBounds.top, py);
+    TextBounds.right = std::max(TextBounds.right, px);
+    TextBounds.bottom = std::max(TextBounds.bottom, py);
+}
+
+void TextEffectBase::PutRun(int x0, int x1, int y, int coverage) {
+    int px0 = TruncToInt(static_cast<float>(x0) + OriginX);
+    int px1 = TruncToInt(static_cast<float>(x1) + OriginX);
+    const int py = TruncToInt(static_cast<float>(y) + OriginY);
+    if (px0 >= LayerWidth || px1 < 0 || py < 0 || py >= LayerHeight) return;
+    px0 = std::max(px0, 0);
+    px1 = std::min(px1, LayerWidth);
+    // A run that ends where the layer starts draws nothing and inks nothing.
+    if (px1 <= px0) return;
+    if (LayerPixels && FillIsUniform()) {
+        // Colour and mask fills are the same at every pixel: work the colour out once.
+        FillColor c;
+        FillColorAt(px0, py, &c);
+        const int a = (coverage >> 8) * c.A / 255;
+        uint32_t* row = LayerPixels + static_cast<size_t>(py) * LayerWidth;
+        for (int x = px0; x < px1; ++x)
+            row[x] = PackBGRA(static_cast<uint8_t>(c.B), static_cast<uint8_t>(c.G), static_cast<uint8_t>(c.R),
+                              static_cast<uint8_t>(Over(PixelA(row[x]), a)));
+    } else {
+        for (int x = px0; x < px1; ++x) PutPixel(x, py, coverage);
+    }
+    // Runs grow the box to their exclusive end.
+    TextBounds.left = std::min(TextBounds.left, px0);
+    TextBounds.right = std::max(TextBounds.right, px1);
+    TextBounds.top = std::min(TextBounds.top, py);
+    TextBounds.bottom = std::max(TextBounds.bottom, py);
+    PumpMessages();
+}
+
+void TextEffectBase::PutPixel(int x, int y, int coverage) {
+    if (!LayerPixels || x < 0 || x >= LayerWidth || y < 0 || y >= LayerHeight) return;
+    FillColor c;
+    FillColorAt(x, y, &c);
+    const int a = (coverage >> 8) * c.A / 255;
+    uint32_t& p = LayerPixels[static_cast<size_t>(y) * LayerWidth + x];
+    p = PackBGRA(static_cast<uint8_t>(c.B), static_cast<uint8_t>(c.G), static_cast<uint8_t>(c.R),
+                 static_cast<uint8_t>(Over(PixelA(p), a)));
+}
+
+bool TextEffectBase::FillIsUniform() const {
+    return MaskMode != 0 || Param.FillKind == 0 || !TextureUsable();
+}
+
+void TextEffectBase::FillColorAt(int x, int y, FillColor* out) {
+    if (MaskMode != 0) {
+        ColorRefInto(Param.ShadowColor, Param.ShadowAlpha, out);
+        return;
+    }
+    if (Param.FillKind == 0 || !TextureUsable()) {
+        ColorRefInto(Param.TextColor, Param.TextAlpha, out);
+        return;
+    }
+    // 64-bit arithmetic: the products of a large texture scale and a wide box overflow int.
+    using i64 = long long;
+    const i64 tw = FillTexture->Width;
+    const i64 th = FillTexture->Height;
+    const i64 dx = std::llabs(static_cast<i64>(x) - LayoutBounds.left);
+    const i64 dy = std::llabs(static_cast<i64>(y) - LayoutBounds.top);
+    i64 u, v;
+    if (Param.FillKind == 1) {
+        // Cover-fit: one copy of the texture scaled to cover the ink box, aspect kept, centred
+        // and repeated TextureScale / 100 times across it. Degenerate boxes (a one-pixel ink
+        // box has width and height 0) keep the divisors at least 1.
+        const i64 bw = static_cast<i64>(LayoutBounds.right) - LayoutBounds.left;
+        const i64 bh = static_cast<i64>(LayoutBounds.bottom) - LayoutBounds.top;
+        i64 sw = bw;
+        i64 sh = bw * th / tw;
+        if (sh < bh) {
+            sh = bh;
+            sw = bh * tw / th;
+        }
+        sw = std::max<i64>(sw, 1);
+        sh = std::max<i64>(sh, 1);
+        i64 mx = tw - 1;
+        i64 my = th - 1;
+        if (Param.TextureScale != 100) {
+            mx = mx * Param.TextureScale / 100;
+            my = my * Param.TextureScale / 100;
+        }
+        u = mx * (dx + (sw - bw) / 2) / sw - (mx - tw) / 2;
+        v = my * (dy + (sh - bh) / 2) / sh - (my - th) / 2;
+        // Same texel as adding the size while negative, without looping.
+        u = ((u % tw) + tw) % tw;
+        v = ((v % th) + th) % th;
+    } else {
+        // Gradient sample stretched over the text box.
+        if (TextWidth == 0) TextWidth = TextHeight;
+        if (TextHeight == 0) TextHeight = TextWidth;
+        TextWidth = std::max(TextWidth, 1);
+        TextHeight = std::max(TextHeight, 1);
+        u = std::min(std::max<i64>(tw * dx / TextWidth, 0), tw - 1);
+        v = std::min(std::max<i64>(th * dy / TextHeight, 0), th - 1);
+    }
+    const uint32_t texel = FillTexture->Pixels[static_cast<size_t>(v * tw + u)];
+    out->B = PixelB(texel);
+    out->G = PixelG(texel);
+    out->R = PixelR(texel);
+    out->A = ClampByte(Param.TextAlpha);
+}
