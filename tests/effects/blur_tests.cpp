@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "effects/gauss_blur.h"
+
+namespace {
+
+size_t StrideOf(int rowBytes) { return (size_t(rowBytes) + 3) / 4 * 4; }
+
+std::vector<int> Kernel(int r) {
+    std::vector<int> w(size_t(2 * r + 1));
+    GaussBlur::BuildKernel(w.data(), r);
+    return w;
+}
+
+// Straightforward separable blur with 255 outside the plane, integer division per pass.
+std::vector<uint8_t> ReferenceBlur(const std::vector<uint8_t>& plane, int rowBytes, int rows,
+                                   int r) {
+    const std::vector<int> w = Kernel(r);
+    int total = 0;
+    for (int v : w) total += v;
+    if (total == 0) total = 1;
+    const size_t stride = StrideOf(rowBytes);
+    auto at = [&](int x, int y) -> int {
+        if (x < 0 || y < 0 || x >= rowBytes || y >= rows) return 255;
+        return plane[size_t(y) * stride + size_t(x)];
+    };
+    std::vector<int> h(size_t(rowBytes) * size_t(rows));
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < rowBytes; ++x) {
+            int64_t s = 0;
+            for (int k = 0; k <= 2 * r; ++k) s += int64_t(at(x - r + k, y)) * w[size_t(k)];
+            h[size_t(y) * size_t(rowBytes) + size_t(x)] = int(s / total);
+        }
+    auto hat = [&](int x, int y) -> int {
+        if (y < 0 || y >= rows) return 255;
+        return h[size_t(y) * size_t(rowBytes) + size_t(x)];
+    };
+    std::vector<uint8_t> out = plane;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < rowBytes; ++x) {
+            int64_t s = 0;
+            for (int k = 0; k <= 2 * r; ++k) s += int64_t(hat(x, y - r + k)) * w[size_t(k)];
+            out[size_t(y) * stride + size_t(x)] = uint8_t(s / total);
+        }
+    return out;
+}
+
+std::vector<uint8_t> RandomPlane(int rowBytes, int rows, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> p(StrideOf(rowBytes) * size_t(rows));
+    for (auto& v : p) v = uint8_t(rng());
+    return p;
+}
+
+// Counts pumps and reports an interruption once the pump has run a given number of times.
+class CountingBlur : public GaussBlur {
+public:
+    explicit CountingBlur(int stopAfter) : stopAfter_(stopAfter) {}
+    void PumpMessages() override { ++pumps; }
+    int IsInterrupted() override { return stopAfter_ > 0 && pumps >= stopAfter_; }
+    int pumps = 0;
+private:
+    int stopAfter_;
+};
+
+} // namespace
+
+TEST(GaussKernel, MatchesTheGaussianHalvesForRadiusThreeAndUp) {
+    struct Case { int r; std::vector<int> weights; int total; };
+    const Case cases[] = {
+        {3, {0, 0, 75, 100, 75, 0, 0}, 250},
+        {5, {0, 0, 32, 60, 88, 100, 88, 60, 32, 0, 0}, 460},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> w(size_t(2 * c.r + 1), -1);
+        EXPECT_EQ(GaussBlur::BuildKernel(w.data(), c.r), c.total) << "r=" << c.r;
+        EXPECT_EQ(w, c.weights) << "r=" << c.r;
+    }
+    // The half kernel itself always ends in two zero weights.
+    int half[3] = {-1, -1, -1};
+    GaussBlur::MakeKernel(half, 3, 100);
+    EXPECT_EQ(half[0], 100);
+    EXPECT_EQ(half[1], 0);
+    EXPECT_EQ(half[2], 0);
+}
+
+TEST(GaussKernel, EveryRadiusIsSymmetricWithCentreHundredAndBlurs) {
+    for (int r = 1; r <= 500; ++r) {
+        const std::vector<int> w = Kernel(r);
+        int total = 0;
+        for (int i = 0; i <= 2 * r; ++i) {
+            EXPECT_EQ(w[size_t(i)], w[size_t(2 * r - i)]) << "r=" << r << " i=" << i;
+            total += w[size_t(i)];
+        }
+        EXPECT_EQ(w[size_t(r)], 100) << r;
+        // Radii 1 and 2 would otherwise keep only the centre (or nothing); they must blur.
+        EXPECT_GT(w[size_t(r - 1)], 0) << r;
+        EXPECT_GT(total, 100) << r;
+    }
+}
+
+TEST(GaussBlurPlane, EqualsTheSeparableReference) {
+    struct Case { int rowBytes, rows, r; };
+    const Case cases[] = {
+        {1, 1, 3},   {7, 1, 3},    {1, 9, 4},   {13, 11, 1}, {13, 11, 2},
+        {30, 25, 3}, {31, 40, 5},  {64, 17, 10}, {9, 9, 25}, {50, 3, 37},
+        {600, 5, 2}, {1100, 3, 6}, {20, 20, 500},
+    };
+    uint32_t seed = 1;
+    for (const Case& c : cases) {
+        std::vector<uint8_t> plane = RandomPlane(c.rowBytes, c.rows, seed++);
+        const std::vector<uint8_t> want = ReferenceBlur(plane, c.rowBytes, c.rows, c.r);
+        GaussBlur().Blur(plane.data(), c.rowBytes, c.rows, c.r);
+        // Also checks that the padding bytes past each row are left alone.
+        EXPECT_EQ(plane, want) << c.rowBytes << "x" << c.rows << " r=" << c.r;
+    }
+}
+
+TEST(GaussBlurPlane, ImpulseSpreadsMirrorSymmetricallyAndOnlyWithinReach) {
+    const int n = 41, c = 20, r = 8, reach = r - 2;
+    const size_t stride = StrideOf(n);
+    std::vector<uint8_t> plane(stride * n, 255);
+    plane[size_t(c) * stride + c] = 0;
+    GaussBlur().Blur(plane.data(), n, n, r);
+    auto v = [&](int x, int y) { return int(plane[size_t(y) * stride + size_t(x)]); };
+    EXPECT_LT(v(c, c), 255);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const int dx = x - c, dy = y - c;
+            ASSERT_EQ(v(x, y), v(c - dx, c + dy)) << x << "," << y;
+            ASSERT_EQ(v(x, y), v(c + dx, c - dy)) << x << "," << y;
+            if (std::abs(dx) > reach || std::abs(dy) > reach) {
+                ASSERT_EQ(v(x, y), 255);
+            }
+            // Darkness falls off away from the centre along the axis.
+            if (dy == 0 && dx > 0 && dx <= reach) {
+                ASSERT_GE(v(x, y), v(x - 1, y));
+            }
+        }
+}
+
+TEST(GaussBlurPlane, ConstantPlanesStayConstantAwayFromTheBorder) {
+    for (int value : {255, 0, 131}) {
+        for (int r : {1, 3, 12}) {
+            const int w = 45, h = 38, reach = r < 3 ? 1 : r - 2;
+            const size_t stride = StrideOf(w);
+            std::vector<uint8_t> plane(stride * h, uint8_t(value));
+            GaussBlur().Blur(plane.data(), w, h, r);
+            for (int y = reach; y < h - reach; ++y)
+                for (int x = reach; x < w - reach; ++x)
+                    ASSERT_EQ(plane[size_t(y) * stride + size_t(x)], value)
+                        << "value " << value << " r " << r << " at " << x << "," << y;
+        }
+    }
+}
+
+TEST(GaussBlurPlane, OneRowBlursOnlyAcrossWithTransparentRowsAround) {
+    // Rows above and below count as 255, so a single 0 row lightens as well as spreads.
+    const int w = 21;
+    std::vector<uint8_t> plane(StrideOf(w), 255);
+    plane[10] = 0;
+    const std::vector<uint8_t> want = ReferenceBlur(plane, w, 1, 3);
+    GaussBlur().Blur(plane.data(), w, 1, 3);
+    EXPECT_EQ(plane, want);
+    // Across: (255 * 75 + 0 * 100 + 255 * 75) / 250 = 153; down: (2 * 255 * 75 + 153 * 100) / 250.
+    EXPECT_EQ(plane[10], 214);
+    EXPECT_EQ(plane[7], 255);
+}
+
+TEST(GaussBlurPlane, RejectedArgumentsLeaveThePlaneAlone) {
+    const std::vector<uint8_t> orig = RandomPlane(10, 10, 99);
+    struct Case { int rowBytes, rows, r; };
+    const Case cases[] = {{10, 10, 0}, {10, 10, -3}, {10, 10, 501}, {0, 10, 3}, {10, 0, 3},
+                          {-4, 10, 3}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> plane = orig;
+        GaussBlur().Blur(plane.data(), c.rowBytes, c.rows, c.r);
+        EXPECT_EQ(plane, orig) << c.rowBytes << "x" << c.rows << " r=" << c.r;
+    }
+    GaussBlur().Blur(nullptr, 10, 10, 3);  // must simply return
+}
+
+TEST(GaussBlurPlane, PumpsEveryHundredRowsAndStopsWhenInterrupted) {
+    const int w = 16, rows = 250, r = 4;
+    const size_t stride = StrideOf(w);
+    const std::vector<uint8_t> orig = RandomPlane(w, rows, 7);
+    const std::vector<uint8_t> full = ReferenceBlur(orig, w, rows, r);
+
+    {
+        std::vector<uint8_t> plane = orig;
+        CountingBlur b(0);
+        b.Blur(plane.data(), w, rows, r);
+        EXPECT_EQ(b.pumps, 3);  // after rows 0, 100 and 200
+        EXPECT_EQ(plane, full);
+    }
+    {
+        // Interrupted at the pump after row 100: rows up to 100 are blurred, the rest raw.
+        std::vector<uint8_t> plane = orig;
+        CountingBlur b(2);
+        b.Blur(plane.data(), w, rows, r);
+        EXPECT_EQ(b.pumps, 2);
+        const size_t cut = 101 * stride;
+        EXPECT_TRUE(std::equal(plane.begin(), plane.begin() + long(cut), full.begin()));
+        EXPECT_TRUE(std::equal(plane.begin() + long(cut), plane.end(), orig.begin() + long(cut)));
+    }
+    {
+        // Interrupted at once: only row 0 is written.
+        std::vector<uint8_t> plane = orig;
+        CountingBlur b(1);
+        b.Blur(plane.data(), w, rows, r);
+        EXPECT_TRUE(std::equal(plane.begin(), plane.begin() + long(stride), full.begin()));
+        EXPECT_TRUE(std::equal(plane.begin() + long(stride), plane.end(),
+                               orig.begin() + long(stride)));
+    }
+}
+
+TEST(GaussBlurRow, BlursInPlaceWithWhitePadding) {
+    const int r = 3;
+    const std::vector<int> w = Kernel(r);
+    uint8_t row[5] = {0, 0, 0, 0, 0};
+    uint8_t work[5 + 2 * r];
+    GaussBlur::BlurRow(row, work, 5, r, 250, w.data());
+    // Ends see one 255 neighbour, the middle only zeros.
+    EXPECT_EQ(row[0], 255 * 75 / 250);
+    EXPECT_EQ(row[2], 0);
+    EXPECT_EQ(row[4], 255 * 75 / 250);
+}
