@@ -1,0 +1,547 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "geometry/filler.h"
+#include "tests/geometry/filler_reference.h"
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+struct Call {
+    bool pixel;
+    int x0, x1, y, cov;
+    bool operator==(const Call& o) const {
+        return pixel == o.pixel && x0 == o.x0 && x1 == o.x1 && y == o.y && cov == o.cov;
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Call& c) {
+    return os << (c.pixel ? "P(" : "R(") << c.x0 << ".." << c.x1 << " y" << c.y << " =" << c.cov << ")";
+}
+
+typedef std::vector<Call> Calls;
+
+void OnPixel(void* user, int x, int y, int cov) { static_cast<Calls*>(user)->push_back({true, x, x + 1, y, cov}); }
+void OnRun(void* user, int x0, int x1, int y, int cov) { static_cast<Calls*>(user)->push_back({false, x0, x1, y, cov}); }
+
+typedef std::vector<std::vector<Vec2>> Shape;
+
+DynArray<Contour> ToContours(const Shape& s) {
+    DynArray<Contour> out(0, 16);
+    for (const auto& pts : s) {
+        Contour c(0, static_cast<int>(pts.size()));
+        for (const Vec2& p : pts) c.Points.Add(p);
+        out.Add(c);
+    }
+    return out;
+}
+
+DynArray<Vec2> ToPoints(const std::vector<Vec2>& pts) {
+    DynArray<Vec2> out(0, 16);
+    for (const Vec2& p : pts) out.Add(p);
+    return out;
+}
+
+Calls Fill(const Shape& s, bool nonzero = false) {
+    Calls c;
+    FillPolygon(ToContours(s), OnPixel, OnRun, &c, 65535, nonzero);
+    return c;
+}
+Calls FillFixed(const std::vector<Vec2>& pts, bool nonzero = false) {
+    Calls c;
+    FillPolygonFixed(ToPoints(pts), OnPixel, OnRun, &c, 65535, nonzero);
+    return c;
+}
+Calls Reference(const Shape& s, bool nonzero, bool fixedSearch = false) {
+    Calls c;
+    ref::Fill(ToContours(s), OnPixel, OnRun, &c, nonzero, fixedSearch);
+    return c;
+}
+
+std::vector<Vec2> Rect(float x1, float y1, float x2, float y2) {
+    return {Vec2(x1, y1), Vec2(x2, y1), Vec2(x2, y2), Vec2(x1, y2)};
+}
+
+// Coverage per pixel from the reported calls.
+std::map<std::pair<int, int>, int> CoverageMap(const Calls& calls) {
+    std::map<std::pair<int, int>, int> m;
+    for (const Call& c : calls)
+        for (int x = c.x0; x < c.x1; ++x) m[{x, c.y}] = c.cov;
+    return m;
+}
+
+double CoverageSum(const Calls& calls) {
+    double s = 0;
+    for (const Call& c : calls) s += static_cast<double>(c.cov) * (c.x1 - c.x0);
+    return s;
+}
+
+// ---- Double-precision references ----
+
+struct DEdge {
+    double x0, y0, x1, y1;
+    int w;
+};
+
+std::vector<DEdge> EdgesOf(const Shape& s) {
+    std::vector<DEdge> e;
+    for (const auto& pts : s) {
+        if (pts.size() <= 2) continue;
+        for (size_t i = 0; i < pts.size(); ++i) {
+            Vec2 a = pts[i], b = pts[(i + 1) % pts.size()];
+            if (a.Y < b.Y) e.push_back({a.X, a.Y, b.X, b.Y, 1});
+            if (b.Y < a.Y) e.push_back({b.X, b.Y, a.X, a.Y, -1});
+        }
+    }
+    return e;
+}
+
+// Area covered under the rule: between consecutive vertex or crossing ys the crossings move
+// linearly, so the span lengths at the middle of each interval integrate exactly.
+double RuleArea(const Shape& s, bool nonzero) {
+    std::vector<DEdge> e = EdgesOf(s);
+    std::vector<double> ys;
+    for (const DEdge& d : e) {
+        ys.push_back(d.y0);
+        ys.push_back(d.y1);
+    }
+    for (size_t i = 0; i < e.size(); ++i)
+        for (size_t j = i + 1; j < e.size(); ++j) {
+            const DEdge &a = e[i], &b = e[j];
+            double ax = a.x1 - a.x0, ay = a.y1 - a.y0, bx = b.x1 - b.x0, by = b.y1 - b.y0;
+            double d = ax * by - ay * bx;
+            if (d == 0) continue;
+            double t = ((b.x0 - a.x0) * by - (b.y0 - a.y0) * bx) / d;
+            double u = ((b.x0 - a.x0) * ay - (b.y0 - a.y0) * ax) / d;
+            if (t >= 0 && t <= 1 && u >= 0 && u <= 1) ys.push_back(a.y0 + t * ay);
+        }
+    std::sort(ys.begin(), ys.end());
+    double area = 0;
+    for (size_t i = 0; i + 1 < ys.size(); ++i) {
+        double y0 = ys[i], y1 = ys[i + 1];
+        if (!(y1 > y0)) continue;
+        double ym = (y0 + y1) / 2;
+        std::vector<std::pair<double, int>> xs;
+        for (const DEdge& d : e)
+            if (d.y0 <= ym && ym < d.y1) xs.push_back({d.x0 + (ym - d.y0) * (d.x1 - d.x0) / (d.y1 - d.y0), d.w});
+        std::sort(xs.begin(), xs.end());
+        double len = 0;
+        int sum = 0;
+        for (size_t k = 0; k < xs.size(); ++k) {
+            int before = sum;
+            sum += xs[k].second;
+            bool inside = nonzero ? before != 0 : (k % 2 == 1);
+            if (inside && k > 0) len += xs[k].first - xs[k - 1].first;
+        }
+        area += len * (y1 - y0);
+    }
+    return area;
+}
+
+// Area of a simple polygon inside one pixel (clipped in double precision).
+double PixelArea(const std::vector<Vec2>& pts, int px, int py) {
+    std::vector<std::pair<double, double>> poly;
+    for (const Vec2& p : pts) poly.push_back({p.X, p.Y});
+    for (int side = 0; side < 4 && !poly.empty(); ++side) {
+        std::vector<std::pair<double, double>> out;
+        auto val = [&](const std::pair<double, double>& p) {
+            switch (side) {
+                case 0: return p.first - px;
+                case 1: return (px + 1) - p.first;
+                case 2: return p.second - py;
+                default: return (py + 1) - p.second;
+            }
+        };
+        for (size_t i = 0; i < poly.size(); ++i) {
+            auto a = poly[(i + poly.size() - 1) % poly.size()], b = poly[i];
+            double va = val(a), vb = val(b);
+            if ((va >= 0) != (vb >= 0)) {
+                double t = va / (va - vb);
+                out.push_back({a.first + (b.first - a.first) * t, a.second + (b.second - a.second) * t});
+            }
+            if (vb >= 0) out.push_back(b);
+        }
+        poly.swap(out);
+    }
+    double a = 0;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        auto p = poly[i], q = poly[(i + 1) % poly.size()];
+        a += p.first * q.second - q.first * p.second;
+    }
+    return std::fabs(a) / 2;
+}
+
+// ---- Shape generators ----
+
+std::vector<Vec2> RandomPolygon(std::mt19937& rng, int n, float lo, float hi, float snap) {
+    std::uniform_real_distribution<float> u(lo, hi);
+    std::vector<Vec2> pts;
+    for (int i = 0; i < n; ++i) {
+        float x = u(rng), y = u(rng);
+        if (snap > 0) {
+            x = std::round(x / snap) * snap;
+            y = std::round(y / snap) * snap;
+        }
+        pts.push_back(Vec2(x, y));
+    }
+    return pts;
+}
+
+// Simple (star-shaped) polygon around a centre, either orientation.
+std::vector<Vec2> RandomStar(std::mt19937& rng, int n, float cx, float cy, float rmin, float rmax, bool reverse) {
+    std::uniform_real_distribution<float> r(rmin, rmax);
+    std::vector<Vec2> pts;
+    for (int i = 0; i < n; ++i) {
+        double a = 2 * kPi * i / n;
+        float rr = r(rng);
+        pts.push_back(Vec2(cx + rr * static_cast<float>(std::cos(a)), cy + rr * static_cast<float>(std::sin(a))));
+    }
+    if (reverse) std::reverse(pts.begin(), pts.end());
+    return pts;
+}
+
+std::vector<Vec2> Circle(float cx, float cy, float r, int n, bool reverse) {
+    std::vector<Vec2> pts;
+    for (int i = 0; i < n; ++i) {
+        double a = 2 * kPi * i / n;
+        pts.push_back(Vec2(cx + r * static_cast<float>(std::cos(a)), cy + r * static_cast<float>(std::sin(a))));
+    }
+    if (reverse) std::reverse(pts.begin(), pts.end());
+    return pts;
+}
+
+// ---- Examples ----
+
+TEST(FillPolygon, SquareOnWholePixels) {
+    Calls expect = {
+        {false, 10, 12, 10, 65535}, {true, 12, 13, 10, 0},   // column 12 belongs to the box
+        {false, 10, 12, 11, 65535}, {true, 12, 13, 11, 0},
+        {false, 10, 13, 12, 0},  // closing row of the whole-number bottom
+    };
+    EXPECT_EQ(Fill({Rect(10, 10, 12, 12)}), expect);
+    EXPECT_EQ(FillFixed(Rect(10, 10, 12, 12)), expect);
+    EXPECT_EQ(Fill({Rect(10, 10, 12, 12)}, true), expect);
+}
+
+TEST(FillPolygon, HalfCoveredCellsMerge) {
+    Calls expect = {{false, 10, 12, 10, 32768}, {false, 10, 12, 11, 0}};
+    EXPECT_EQ(Fill({Rect(10.5f, 10, 11.5f, 11)}), expect);
+    EXPECT_EQ(FillFixed(Rect(10.5f, 10, 11.5f, 11)), expect);
+}
+
+TEST(FillPolygon, BowTieSplitsAtItsCrossing) {
+    std::vector<Vec2> bow = {Vec2(10, 10), Vec2(14, 14), Vec2(14, 10), Vec2(10, 14)};
+    for (const Calls& calls : {FillFixed(bow), Fill({bow})}) {
+        auto m = CoverageMap(calls);
+        int row10[] = {32768, 0, 0, 32768, 0};
+        int row11[] = {65535, 32768, 32768, 65535, 0};
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ((m[{10 + i, 10}]), row10[i]) << "x=" << 10 + i;
+            EXPECT_EQ((m[{10 + i, 11}]), row11[i]) << "x=" << 10 + i;
+        }
+        // Symmetric below the crossing at y = 12.
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ((m[{10 + i, 12}]), row11[i]);
+            EXPECT_EQ((m[{10 + i, 13}]), row10[i]);
+        }
+        EXPECT_EQ(calls.front().y, 10);
+        EXPECT_EQ(calls.back().y, 14);
+    }
+}
+
+TEST(FillPolygon, RightMostWholeColumnIsReported) {
+    Calls c = Fill({{Vec2(0.5f, 0.5f), Vec2(3, 1.5f), Vec2(0.5f, 1.8f)}});
+    for (int y : {0, 1}) {
+        int minX = 100, maxX = -100;
+        for (const Call& k : c)
+            if (k.y == y) minX = std::min(minX, k.x0), maxX = std::max(maxX, k.x1 - 1);
+        EXPECT_EQ(minX, 0);
+        EXPECT_EQ(maxX, 3);
+    }
+}
+
+TEST(FillPolygon, FillRules) {
+    // Two overlapping squares of the same orientation.
+    Shape s = {Rect(0, 0, 4, 4), Rect(2, 2, 6, 6)};
+    auto eo = CoverageMap(Fill(s, false));
+    auto nz = CoverageMap(Fill(s, true));
+    EXPECT_EQ((eo[{1, 1}]), 65535);
+    EXPECT_EQ((eo[{3, 3}]), 0);  // even-odd: the overlap is a hole
+    EXPECT_EQ((eo[{5, 5}]), 65535);
+    EXPECT_EQ((nz[{3, 3}]), 65535);  // nonzero: winding 2 is inside
+    // Opposite orientation: winding 0 in the overlap under both rules.
+    std::vector<Vec2> back = Rect(2, 2, 6, 6);
+    std::reverse(back.begin(), back.end());
+    auto nz2 = CoverageMap(Fill({Rect(0, 0, 4, 4), back}, true));
+    EXPECT_EQ((nz2[{3, 3}]), 0);
+    EXPECT_EQ((nz2[{1, 1}]), 65535);
+    EXPECT_EQ((nz2[{5, 5}]), 65535);
+    // A self-overlapping figure (a pentagram) leaves its centre empty only under even-odd.
+    std::vector<Vec2> star;
+    for (int i = 0; i < 5; ++i) {
+        double a = -kPi / 2 + i * 4 * kPi / 5;
+        star.push_back(Vec2(20 + 15 * static_cast<float>(std::cos(a)), 20 + 15 * static_cast<float>(std::sin(a))));
+    }
+    EXPECT_EQ((CoverageMap(Fill({star}, false))[{20, 20}]), 0);
+    EXPECT_EQ((CoverageMap(Fill({star}, true))[{20, 20}]), 65535);
+    EXPECT_EQ((CoverageMap(FillFixed(star, false))[{20, 20}]), 0);
+    EXPECT_EQ((CoverageMap(FillFixed(star, true))[{20, 20}]), 65535);
+}
+
+TEST(FillPolygon, CrossingsOfEdgesThatAreNeighboursInOrder) {
+    // The hourglass's two slanted edges are consecutive once its horizontal edges are dropped;
+    // their crossing must still split the sweep.
+    std::vector<Vec2> glass = {Vec2(0, 0), Vec2(10, 0), Vec2(0, 10), Vec2(10, 10)};
+    for (const Calls& c : {Fill({glass}), FillFixed(glass), Fill({glass}, true), FillFixed(glass, true)}) {
+        auto m = CoverageMap(c);
+        EXPECT_EQ((m[{0, 0}]), 32768);
+        EXPECT_EQ((m[{5, 1}]), 65535);
+        EXPECT_EQ((m[{5, 8}]), 65535);
+        EXPECT_EQ((m[{0, 5}]), 0);
+        EXPECT_NEAR(CoverageSum(c), 50 * 65536.0, 100 * 1.0);
+    }
+    // The last edge of one figure and the first of the next cross.
+    Shape two = {{Vec2(0, 0), Vec2(2, 0), Vec2(10, 10)}, {Vec2(10, 0), Vec2(0, 10), Vec2(2, 10)}};
+    for (bool nz : {false, true}) {
+        Calls c = Fill(two, nz);
+        EXPECT_NEAR(CoverageSum(c), RuleArea(two, nz) * 65536.0, 100.0);
+        EXPECT_EQ(c, Reference(two, nz));
+    }
+}
+
+// ---- Degenerate and hostile input ----
+
+TEST(FillPolygon, DegenerateContoursAddNothingAndSpareTheRest) {
+    Calls square = Fill({Rect(10, 10, 12, 12)});
+    // A contour of two points or fewer (or empty) does not blank the glyph it belongs to.
+    EXPECT_EQ(Fill({Rect(10, 10, 12, 12), {Vec2(0, 0), Vec2(50, 50)}}), square);
+    EXPECT_EQ(Fill({{Vec2(30, 30)}, Rect(10, 10, 12, 12), {}}), square);
+    // Alone they draw nothing and make no callback.
+    EXPECT_TRUE(Fill({{Vec2(0, 0), Vec2(50, 50)}}).empty());
+    EXPECT_TRUE(Fill({{Vec2(3, 3)}}).empty());
+    EXPECT_TRUE(Fill({}).empty());
+    EXPECT_TRUE(Fill({{}, {}}).empty());
+    EXPECT_TRUE(FillFixed({Vec2(0, 0), Vec2(50, 50)}).empty());
+    EXPECT_TRUE(FillFixed({}).empty());
+    // Only horizontal edges: nothing, and such a flat figure does not widen the others' box.
+    EXPECT_TRUE(Fill({{Vec2(0, 5), Vec2(9, 5), Vec2(4, 5)}}).empty());
+    EXPECT_EQ(Fill({Rect(10, 10, 12, 12), {Vec2(0, 50), Vec2(90, 50), Vec2(40, 50)}}), square);
+    // Collinear points enclose nothing: all reported coverage is 0.
+    for (const Call& c : Fill({{Vec2(0, 0), Vec2(5, 5), Vec2(10, 10)}})) EXPECT_EQ(c.cov, 0);
+    // Repeated points.
+    EXPECT_EQ(Fill({{Vec2(10, 10), Vec2(10, 10), Vec2(12, 10), Vec2(12, 12), Vec2(12, 12), Vec2(10, 12)}}), square);
+}
+
+TEST(FillPolygon, NonFiniteCoordinatesSkipTheirContour) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    Calls square = Fill({Rect(10, 10, 12, 12)});
+    EXPECT_EQ(Fill({Rect(10, 10, 12, 12), {Vec2(0, 0), Vec2(nan, 5), Vec2(3, 9)}}), square);
+    EXPECT_EQ(Fill({{Vec2(0, 0), Vec2(inf, 5), Vec2(3, 9)}, Rect(10, 10, 12, 12)}), square);
+    EXPECT_TRUE(Fill({{Vec2(nan, nan), Vec2(nan, nan), Vec2(nan, nan)}}).empty());
+    EXPECT_TRUE(FillFixed({Vec2(0, 0), Vec2(-inf, 5), Vec2(3, 9), Vec2(1, 1)}).empty());
+}
+
+// Checks the row and column contract: rows top to bottom, one after the other, each tiling the
+// same columns exactly once, single pixels through the pixel callback.
+void ExpectWellFormed(const Calls& calls, int minX, int maxX, int minY, int maxY) {
+    ASSERT_FALSE(calls.empty());
+    int y = calls.front().y, next = minX;
+    EXPECT_EQ(y, minY);
+    for (const Call& c : calls) {
+        if (c.y != y) {
+            ASSERT_EQ(next, maxX + 1) << "row " << y << " incomplete";
+            ASSERT_EQ(c.y, y + 1) << "rows out of order";
+            y = c.y;
+            next = minX;
+        }
+        ASSERT_EQ(c.x0, next) << "gap or overlap in row " << y;
+        ASSERT_GT(c.x1, c.x0);
+        ASSERT_EQ(c.pixel, c.x1 - c.x0 == 1);
+        ASSERT_GE(c.cov, 0);
+        ASSERT_LE(c.cov, 65535);
+        next = c.x1;
+    }
+    EXPECT_EQ(next, maxX + 1);
+    EXPECT_EQ(y, maxY);
+}
+
+TEST(FillPolygon, FarAndHugeCoordinatesStayBounded) {
+    // A triangle reaching far right is clipped at the coordinate limit: the work stays bounded
+    // and the pixels near the origin keep their coverage.
+    Shape far = {{Vec2(0, 0), Vec2(1e30f, 5), Vec2(0, 10)}};
+    Calls c = Fill(far);
+    ExpectWellFormed(c, 0, 32768, 0, 10);
+    auto m = CoverageMap(c);
+    EXPECT_EQ((m[{0, 5}]), 65535);
+    EXPECT_EQ((m[{32767, 9}]), 65535);
+    // Huge on every side: only the coordinate window is reported, fully covered.
+    Calls big = Fill({{Vec2(-1e9f, 3.5f), Vec2(1e9f, 3.5f), Vec2(1e9f, 5.0f), Vec2(-1e9f, 5.0f)}});
+    ExpectWellFormed(big, -32768, 32768, 3, 5);
+    Calls expect = {{false, -32768, 32768, 3, 32768}, {true, 32768, 32769, 3, 0},
+                    {false, -32768, 32768, 4, 65535}, {true, 32768, 32769, 4, 0},
+                    {false, -32768, 32769, 5, 0}};
+    EXPECT_EQ(big, expect);
+    Calls fixed = FillFixed({Vec2(-1e9f, 3.5f), Vec2(1e9f, 3.5f), Vec2(1e9f, 5.0f), Vec2(-1e9f, 5.0f)});
+    EXPECT_EQ(fixed, big);
+    // Far above and below.
+    Calls tall = Fill({{Vec2(1, -1e20f), Vec2(2, -1e20f), Vec2(2, 1e20f)}});
+    ASSERT_FALSE(tall.empty());
+    EXPECT_EQ(tall.front().y, -32768);
+    EXPECT_EQ(tall.back().y, 32768);
+}
+
+TEST(FillPolygon, NegativeCoordinatesKeepExactCoverage) {
+    // Rows and columns round down, so a figure across the origin is not folded into row 0.
+    Calls c = Fill({Rect(-1.5f, -1.5f, 0.5f, 0.5f)});
+    ExpectWellFormed(c, -2, 0, -2, 0);
+    auto m = CoverageMap(c);
+    EXPECT_EQ((m[{-2, -2}]), 16384);
+    EXPECT_EQ((m[{-1, -2}]), 32768);
+    EXPECT_EQ((m[{0, -2}]), 16384);
+    EXPECT_EQ((m[{-2, -1}]), 32768);
+    EXPECT_EQ((m[{-1, -1}]), 65535);
+    EXPECT_EQ((m[{0, 0}]), 16384);
+    EXPECT_EQ(FillFixed(Rect(-1.5f, -1.5f, 0.5f, 0.5f)), c);
+}
+
+TEST(FillPolygon, NullCallbacksAreSkipped) {
+    FillPolygon(ToContours({Rect(0, 0, 3.5f, 3.5f)}), nullptr, nullptr, nullptr, 65535, false);
+    Calls c;
+    FillPolygon(ToContours({Rect(0.5f, 0, 3, 3)}), nullptr, OnRun, &c, 65535, false);
+    for (const Call& k : c) EXPECT_FALSE(k.pixel);
+    EXPECT_FALSE(c.empty());
+}
+
+// ---- Against the plain version, exactly ----
+
+Shape RandomShape(std::mt19937& rng, int kind) {
+    std::uniform_int_distribution<int> count(3, 24);
+    switch (kind % 6) {
+        case 0:  // free polygon, self-intersecting, across the origin
+            return {RandomPolygon(rng, count(rng), -6, 40, 0)};
+        case 1:  // half-pixel grid: many equal ys, shared joints, collinear edges
+            return {RandomPolygon(rng, count(rng), 0, 20, 0.5f), RandomPolygon(rng, 5, 0, 20, 1.0f)};
+        case 2: {  // ring, like the bowl of a glyph
+            float r = std::uniform_real_distribution<float>(5, 30)(rng);
+            return {Circle(40, 40, r, 56, false), Circle(40.3f, 39.8f, r * 0.6f, 40, true)};
+        }
+        case 3:  // several stars
+            return {RandomStar(rng, 30, 20, 20, 5, 18, false), RandomStar(rng, 30, 30, 25, 3, 12, true),
+                    RandomStar(rng, 12, 12, 30, 2, 6, false)};
+        case 4:  // many edges in several 64-edge blocks, crossing each other
+            return {RandomStar(rng, 150, 50, 50, 5, 45, false), RandomPolygon(rng, 40, 0, 100, 0)};
+        default:  // tiny figures, thin slivers
+            return {RandomPolygon(rng, 3, 10, 11.5f, 0), RandomPolygon(rng, 4, 3, 3.2f, 0),
+                    {Vec2(0, 0), Vec2(30, 0.2f), Vec2(30, 0.4f)}};
+    }
+}
+
+TEST(FillPolygon, MatchesThePlainSweepExactly) {
+    std::mt19937 rng(1234);
+    for (int i = 0; i < 600; ++i) {
+        Shape s = RandomShape(rng, i);
+        for (bool nz : {false, true}) {
+            Calls got = Fill(s, nz), want = Reference(s, nz);
+            ASSERT_EQ(got, want) << "case " << i << " nonzero " << nz;
+        }
+    }
+}
+
+TEST(FillPolygonFixed, MatchesThePlainSweepExactly) {
+    std::mt19937 rng(99);
+    for (int i = 0; i < 2000; ++i) {
+        float snap = (i % 3 == 0) ? 0.5f : 0.0f;
+        std::vector<Vec2> q = RandomPolygon(rng, (i % 7 == 0) ? 3 : 4, -3, 25, snap);
+        for (bool nz : {false, true}) {
+            Calls got = FillFixed(q, nz), want = Reference({q}, nz, true);
+            ASSERT_EQ(got, want) << "case " << i << " nonzero " << nz;
+        }
+    }
+}
+
+// ---- Area and agreement ----
+
+TEST(FillPolygon, TotalCoverageIsTheArea) {
+    std::mt19937 rng(7);
+    for (int i = 0; i < 300; ++i) {
+        Shape s = RandomShape(rng, i);
+        for (bool nz : {false, true}) {
+            Calls c = Fill(s, nz);
+            double area = RuleArea(s, nz) * 65536.0;
+            double sum = CoverageSum(c);
+            double pixels = 0;
+            for (const Call& k : c)
+                if (k.cov > 0) pixels += k.x1 - k.x0;
+            // Each covered pixel loses less than one unit to truncation; allow two more for rounding.
+            EXPECT_LE(sum, area + 2 * pixels + 1) << "case " << i << " nonzero " << nz;
+            EXPECT_GE(sum, area - 3 * pixels - 1) << "case " << i << " nonzero " << nz;
+        }
+    }
+}
+
+TEST(FillPolygon, PixelCoverageIsThePixelArea) {
+    std::mt19937 rng(31);
+    for (int i = 0; i < 60; ++i) {
+        std::vector<Vec2> star = RandomStar(rng, 5 + i % 20, 12.3f, 11.7f, 2, 11, i % 2 == 1);
+        for (bool nz : {false, true}) {
+            Calls c = Fill({star}, nz);
+            for (const Call& k : c)
+                for (int x = k.x0; x < k.x1; ++x) {
+                    double exact = PixelArea(star, x, k.y) * 65536.0;
+                    ASSERT_NEAR(k.cov, std::min(65535.0, std::floor(exact)), 3.0)
+                        << "case " << i << " pixel " << x << "," << k.y;
+                }
+        }
+    }
+}
+
+TEST(FillPolygonFixed, AgreesWithFillPolygon) {
+    std::mt19937 rng(5);
+    for (int i = 0; i < 3000; ++i) {
+        std::vector<Vec2> q = RandomPolygon(rng, 4, -2, 18, (i % 4 == 0) ? 0.5f : 0.0f);
+        for (bool nz : {false, true}) {
+            Calls a = FillFixed(q, nz), b = Fill({q}, nz);
+            auto ma = CoverageMap(a), mb = CoverageMap(b);
+            ASSERT_EQ(ma.size(), mb.size()) << "case " << i;
+            for (const auto& kv : ma) ASSERT_NEAR(kv.second, mb[kv.first], 2) << "case " << i;
+            double area = RuleArea({q}, nz) * 65536.0;
+            double pixels = static_cast<double>(ma.size());
+            EXPECT_NEAR(CoverageSum(a), area, 3 * pixels + 1) << "case " << i;
+        }
+    }
+    // Figures too large for the fixed tables go through the general tables.
+    std::vector<Vec2> big = RandomStar(rng, 40, 20, 20, 4, 15, false);
+    EXPECT_EQ(FillFixed(big), Fill({big}));
+}
+
+TEST(FillPolygon, CallbackOrderAndExtent) {
+    std::mt19937 rng(77);
+    for (int i = 0; i < 400; ++i) {
+        Shape s = RandomShape(rng, i);
+        float x1 = INFINITY, x2 = -INFINITY, y1 = INFINITY, y2 = -INFINITY;
+        for (const auto& c : s)
+            for (const Vec2& p : c) x1 = std::min(x1, p.X), x2 = std::max(x2, p.X), y1 = std::min(y1, p.Y), y2 = std::max(y2, p.Y);
+        Calls c = Fill(s, i % 2 == 1);
+        SCOPED_TRACE(i);
+        ExpectWellFormed(c, static_cast<int>(std::floor(x1)), static_cast<int>(std::floor(x2)),
+                         static_cast<int>(std::floor(y1)), static_cast<int>(std::floor(y2)));
+    }
+    for (int i = 0; i < 400; ++i) {
+        std::vector<Vec2> q = RandomPolygon(rng, 4, -4, 30, 0);
+        float x1 = INFINITY, x2 = -INFINITY, y1 = INFINITY, y2 = -INFINITY;
+        for (const Vec2& p : q) x1 = std::min(x1, p.X), x2 = std::max(x2, p.X), y1 = std::min(y1, p.Y), y2 = std::max(y2, p.Y);
+        SCOPED_TRACE(i);
+        ExpectWellFormed(FillFixed(q), static_cast<int>(std::floor(x1)), static_cast<int>(std::floor(x2)),
+                         static_cast<int>(std::floor(y1)), static_cast<int>(std::floor(y2)));
+    }
+}
+
+}  // namespace
