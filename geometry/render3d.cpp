@@ -442,7 +442,8 @@ void CubicRenderer::DrawFaces(DynArray<Contour>& flattened, const DynArray<Conto
     Pivot = CurrentChar.Pivot;
     SetRotationTerms(CurrentChar);
     DrawingSides = 0;
-    if (flattened.Count == 0) return;
+    // Mode 1 suppresses all drawing, the front face included.
+    if (flattened.Count == 0 || Mode == 1) return;
     DrawFace(flattened);
     DrawSidesAll(curves);
 }
