@@ -1,0 +1,71 @@
+// The read-only settings file "Velmora.ini" in the data folder: start-up defaults and limits.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "framework/wstring.h"
+
+class EffectParam;
+
+// Values of a profile file by section and key. The Win32 build reads the file with the
+// platform's profile functions; tests hand in a table.
+class ProfileSource {
+public:
+    virtual ~ProfileSource() = default;
+    // The value, or "" when the key is absent or empty.
+    virtual WString Read(const char16* section, const char16* key) = 0;
+};
+
+extern const char16 kSettingsSection[];     // "VelmoraParam"
+extern const char16 kPresetOrderSection[];  // "PresetOrder2"
+
+// A decimal integer as the settings take it: leading blanks, an optional sign, then digits up to
+// the first other character; no digits give 0. Values beyond the 32-bit range saturate.
+int32_t ParseProfileInt(const WString& text);
+
+// Sanity range of the maximum logo size. Each layer is (side + 500)^2 pixels, so a value from
+// the file outside this range is ignored rather than allowed to ask for gigabytes (or for a
+// negative size).
+constexpr int32_t kMinLogoSide = 64;
+constexpr int32_t kMaxLogoSide = 8192;
+constexpr int32_t kDefaultLogoSide = 1500;
+constexpr int32_t kDefaultIniTextSize = 300;
+
+// One label of the logo-kind choices and the kind it stands for.
+struct KindLabel {
+    const char16* Label;
+    int32_t Value;
+};
+
+// What the start-up reading writes besides the process-wide values (maxTextNum, edgeMul,
+// SelectedKindId, CurrentPresetName, StartPresetName).
+struct StartupTargets {
+    EffectParam* Param = nullptr;      // "font", "text", "size"
+    int32_t* IniTextSize = nullptr;    // "size"
+    int32_t* MaxWidth = nullptr;       // "maxWidth"
+    int32_t* MaxHeight = nullptr;      // "maxHeight"
+    const KindLabel* Kinds = nullptr;  // labels "type" is matched against
+    size_t KindCount = 0;
+};
+
+// Section "VelmoraParam", keys in the order font, text, type, size, start, maxWidth, maxHeight,
+// maxTextNum, edgeMul. An absent or empty key leaves its value unchanged. Numbers that no sound
+// value can be made of are ignored too: a size that is not positive, a maximum logo size outside
+// [kMinLogoSide, kMaxLogoSide], a non-positive maxTextNum, an edgeMul outside 0..10000.
+void ReadStartupSettings(ProfileSource& source, const StartupTargets& targets);
+
+// Section "PresetOrder2": the values of order001, order002 ... up to the first absent or empty key.
+std::vector<WString> ReadPresetOrder(ProfileSource& source);
+
+// The lazy reads of the text fit: "size" (absent, empty or not positive: 300) and "maxWidth"
+// (absent, empty or outside the sanity range: 1500).
+int32_t ReadIniTextSize(ProfileSource& source);
+int32_t ReadMaxLogoWidth(ProfileSource& source);
+
+#ifdef _WIN32
+// The settings file read through GetPrivateProfileStringW (1000-character buffer). An empty
+// path reads nothing: the profile functions would otherwise look in the Windows folder.
+std::unique_ptr<ProfileSource> OpenProfileFile(const WString& path);
+#endif
