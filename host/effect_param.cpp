@@ -388,8 +388,9 @@ int EffectParam::Load(Archive& ar) {
             FillKind = ar.ReadInt();
             if (ar.ReadInt() != 0) {
                 auto item = std::make_unique<GradationItem>();
-                if (tag == TagGradation) item->Load(ar);
-                else item->LoadV1(ar);
+                // A gradient ended by a tag it does not know: what follows is not a group tag.
+                if (tag == TagGradation && !item->Load(ar)) reading = false;
+                if (tag == TagOldGradation) item->LoadV1(ar);
                 Gradation = item.release();
             }
             break;

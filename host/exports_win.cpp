@@ -114,7 +114,18 @@ int VELMORA_CALL Qx3DString_PropertyDialog4(LogoRecord* record, QuickParam* quic
     DialogMode = 1;
     ErrorCode = 0;
     AutoAccept = quickMode;
-    return 0;
+    if (!quickMode) return 0;  // the dialog branch: no property dialog in this build
+    if (!record || !quick) return 0;
+    {
+        ExecEffect2 exec;
+        exec.PrepareQuickRender(quick, record);
+        exec.RunEffect();
+        ReleaseQuickCanvas();
+    }
+    quick->Width = QuickWidth;
+    quick->Height = QuickHeight;
+    quick->Pixels = QuickPixels;
+    return QuickPixels ? 1 : 0;
 }
 
 void* VELMORA_CALL Qx3DString_GetImage(LogoRecord* record, int* width, int* height) {

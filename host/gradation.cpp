@@ -73,7 +73,7 @@ void GradationItem::Store(Archive& ar) const {
     ar.WriteInt(kTagEnd);
 }
 
-void GradationItem::Load(Archive& ar) {
+bool GradationItem::Load(Archive& ar) {
     for (;;) {
         int32_t tag = ar.ReadInt();
         if (tag == kTagHead) {
@@ -85,7 +85,7 @@ void GradationItem::Load(Archive& ar) {
         } else if (tag == kTagPoints) {
             LoadPoints(ar, Points);
         } else {
-            return;  // -1 ends the item; an unknown tag ends the reading too
+            return tag == kTagEnd;
         }
     }
 }
@@ -115,6 +115,14 @@ void GradationGroup::RemoveAt(int index) {
     Items.erase(Items.begin() + index);
 }
 
+GradationItem& GradationGroup::InsertCopy(int index, const GradationItem& item) {
+    if (index < 0) index = 0;
+    if (index > Count()) index = Count();
+    auto copy = std::make_unique<GradationItem>();
+    copy->Assign(item);
+    return **Items.insert(Items.begin() + index, std::move(copy));
+}
+
 void GradationGroup::Store(Archive& ar) const {
     ar.WriteString(WString(kGradationHeader));
     ar.WriteInt(2);
@@ -123,20 +131,24 @@ void GradationGroup::Store(Archive& ar) const {
     for (const auto& item : Items) item->Store(ar);
 }
 
-void GradationGroup::Load(Archive& ar) {
+bool GradationGroup::Load(Archive& ar) {
     Clear();
     Header = ar.ReadString();
-    if (Header != WString(kGradationHeader)) return;
+    if (Header != WString(kGradationHeader)) return false;
     Version = ar.ReadInt();
     Reserved = ar.ReadInt();
-    if (Version != 1 && Version != 2) return;
+    if (Version != 1 && Version != 2) return false;
     int32_t count = ar.ReadInt();
-    // Every item takes at least 8 bytes in either form, so a count beyond that is damage.
-    ar.CheckCount(count, 8);
+    // The smallest item: a lone end tag (tagged form), or an empty name, four ints and a zero
+    // stop count (old form). A count beyond what the bytes can hold is damage.
+    ar.CheckCount(count, Version == 1 ? 21 : 4);
     for (int32_t i = 0; i < count; ++i) {
         auto item = std::make_unique<GradationItem>();
+        bool complete = true;
         if (Version == 1) item->LoadV1(ar);
-        else item->Load(ar);
+        else complete = item->Load(ar);
         Items.push_back(std::move(item));
+        if (!complete) return false;
     }
+    return true;
 }

@@ -52,12 +52,19 @@ public:
     void SortPoints();
 
     void Store(Archive& ar) const;  // tagged form
-    void Load(Archive& ar);         // tagged form; appends the stops it reads
-    void LoadV1(Archive& ar);       // old untagged form
+    // Tagged form; appends the stops it reads. Returns false when a tag other than its own ended
+    // the item: the item has no length, so nothing after that tag can be read with confidence and
+    // the caller must stop reading too.
+    bool Load(Archive& ar);
+    void LoadV1(Archive& ar);  // old untagged form
 };
 
 // The literal header of every gradient file.
 extern const char16 kGradationHeader[];
+
+// What reading its file gave a list (not stored). A list is written back over its file only
+// when the file was read whole or was not there, so a file this version cannot read survives.
+enum class GradientFileState { NotLoaded, Absent, Loaded, Failed };
 
 class GradationGroup {
 public:
@@ -65,12 +72,24 @@ public:
     int32_t Version = 0;
     int32_t Reserved = 0;
     std::vector<std::unique_ptr<GradationItem>> Items;
+    GradientFileState FileState = GradientFileState::NotLoaded;
 
-    void Clear() { Items.clear(); }
+    // Also forgets where the list came from: an emptied list is never saved over a file.
+    void Clear() {
+        Items.clear();
+        FileState = GradientFileState::NotLoaded;
+    }
     void CopyFrom(const GradationGroup& other);
     void RemoveAt(int index);
     int Count() const { return static_cast<int>(Items.size()); }
+    GradationItem& operator[](int i) { return *Items[static_cast<size_t>(i)]; }
+    const GradationItem& operator[](int i) const { return *Items[static_cast<size_t>(i)]; }
+    // Inserts a copy of item at index (clamped to 0..Count()); returns the copy.
+    GradationItem& InsertCopy(int index, const GradationItem& item);
 
     void Store(Archive& ar) const;
-    void Load(Archive& ar);
+    // The file form; keeps Header, Version and Reserved as read. Returns true when the whole list
+    // was understood; false for another header, another version, or an item ended by a tag this
+    // version does not know (the items read so far stay). Truncated data throws ArchiveError.
+    bool Load(Archive& ar);
 };
