@@ -120,6 +120,13 @@ TEST(GaussBlurPlane, EqualsTheSeparableReference) {
         // Also checks that the padding bytes past each row are left alone.
         EXPECT_EQ(plane, want) << c.rowBytes << "x" << c.rows << " r=" << c.r;
     }
+    // Every kernel size up to 60 (each has its own total to divide by).
+    for (int r = 1; r <= 60; ++r) {
+        std::vector<uint8_t> plane = RandomPlane(19, 23, uint32_t(1000 + r));
+        const std::vector<uint8_t> want = ReferenceBlur(plane, 19, 23, r);
+        GaussBlur().Blur(plane.data(), 19, 23, r);
+        ASSERT_EQ(plane, want) << "r=" << r;
+    }
 }
 
 TEST(GaussBlurPlane, ImpulseSpreadsMirrorSymmetricallyAndOnlyWithinReach) {
@@ -230,4 +237,13 @@ TEST(GaussBlurRow, BlursInPlaceWithWhitePadding) {
     EXPECT_EQ(row[0], 255 * 75 / 250);
     EXPECT_EQ(row[2], 0);
     EXPECT_EQ(row[4], 255 * 75 / 250);
+
+    // A lopsided kernel takes the plain sums: out[j] = (work[j + 1] + 2 * work[j + 2]) / 3.
+    const int lopsided[3] = {0, 1, 2};
+    uint8_t row2[4] = {30, 60, 90, 120};
+    uint8_t work2[4 + 2];
+    GaussBlur::BlurRow(row2, work2, 4, 1, 3, lopsided);
+    const uint8_t want[4] = {(30 + 2 * 60) / 3, (60 + 2 * 90) / 3, (90 + 2 * 120) / 3,
+                             (120 + 2 * 255) / 3};
+    EXPECT_TRUE(std::equal(row2, row2 + 4, want));
 }

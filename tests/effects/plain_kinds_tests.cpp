@@ -1,0 +1,172 @@
+// The simple, neon and many-steps kinds rendered end to end with box glyphs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "effects/effect_kinds.h"
+#include "host/exec_effect.h"
+#include "tests/effects/effects_fixture.h"
+#include "tests/support/png_write.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0x0000FF;  // COLORREF
+const uint32_t kRedPixel = PackBGRA(0, 0, 255, 255);
+
+class PlainKindsTest : public EffectsTest {
+protected:
+    ExecEffect2 exec;
+    void SetUp() override {
+        EffectsTest::SetUp();
+        exec.Param.Text = WString(u"A");
+        exec.Param.Size = 100;
+        exec.Param.TextColor = kRed;
+        exec.RenderEnabled = 1;
+    }
+    std::vector<uint32_t> Render(int kind) {
+        exec.Param.Kind = kind;
+        exec.RunEffect();
+        return OutputLayer->Pixels;
+    }
+    // Writes the output layer for a look when VELMORA_PNG_DIR names a folder.
+    static void Keep(const char* name) {
+        if (const char* dir = std::getenv("VELMORA_PNG_DIR")) WritePng(std::string(dir) + "/" + name, *OutputLayer);
+    }
+};
+
+TEST_F(PlainKindsTest, SimpleKindDrawsTheFilledTextAtItsInkedBox) {
+    exec.Param.Text = WString(u"AB");
+    exec.Param.TextAlpha = 128;
+    Render(KindSimple);
+    EXPECT_EQ((InkBox{110, 110, 189, 189}), InkedBox(*OutputLayer));
+    EXPECT_EQ(PackBGRA(0, 0, 255, 129), OutputLayer->At(120, 150));
+    EXPECT_EQ(0u, OutputLayer->At(150, 150));
+    // Without a shadow the output is exactly the text layer.
+    EXPECT_TRUE(OutputLayer->Pixels == TextLayer->Pixels);
+    exec.CropToInk();
+    ASSERT_NE(nullptr, ResultImage);
+    EXPECT_EQ(80, ResultImage->Width);
+    EXPECT_EQ(80, ResultImage->Height);
+    EXPECT_EQ(PackBGRA(0, 0, 255, 129), ResultImage->At(0, 0));
+    EXPECT_EQ(0u, ResultImage->At(30, 0));
+    EXPECT_EQ(0, exec.ClipFlag);
+}
+
+TEST_F(PlainKindsTest, ClearShadowIsATintedCopyUnderTheText) {
+    exec.Param.ShadowType = 1;
+    exec.Param.ShadowAngle = 90.0f;  // to the right
+    exec.Param.ShadowDistance = 20;  // 20 pixels at size 100
+    exec.Param.ShadowColor = 0xFF0000;
+    exec.Param.ShadowAlpha = 100;
+    Render(KindSimple);
+    Keep("simple_clear_shadow.png");
+    EXPECT_EQ((InkBox{110, 110, 159, 189}), InkedBox(*OutputLayer));
+    EXPECT_EQ(kRedPixel, OutputLayer->At(120, 150));                   // text over shadow
+    EXPECT_EQ(PackBGRA(255, 0, 0, 100), OutputLayer->At(150, 150));    // shadow alone
+    EXPECT_EQ(PackBGRA(255, 0, 0, 100), ShadowLayer->At(130, 110));
+    EXPECT_EQ(0u, ShadowLayer->At(129, 110));
+}
+
+TEST_F(PlainKindsTest, BlurredShadowFadesInTheShadowColour) {
+    exec.Param.ShadowType = 2;
+    exec.Param.ShadowAngle = 180.0f;  // below
+    exec.Param.ShadowColor = 0x00FF00;
+    Render(KindSimple);
+    Keep("simple_blurred_shadow.png");
+    const InkBox box = InkedBox(*OutputLayer);
+    EXPECT_LT(box.left, 110);
+    EXPECT_GT(box.bottom, 189 + 40);
+    // Below the text the shadow's alpha falls off smoothly and its colour is the shadow colour.
+    int last = 256;
+    for (int y = 200; y <= box.bottom; ++y) {
+        const uint32_t p = OutputLayer->At(125, y);
+        if (PixelA(p) == 0) continue;
+        EXPECT_EQ(0u, p & 0x00FF00FFu) << y;
+        EXPECT_EQ(255, PixelG(p)) << y;
+        EXPECT_LE(PixelA(p), 128) << y;
+        if (y > 240) {
+            EXPECT_LE(PixelA(p), last) << y;
+        }
+        last = PixelA(p);
+    }
+    EXPECT_EQ(kRedPixel, OutputLayer->At(125, 150));
+}
+
+TEST_F(PlainKindsTest, NeonNeverDrawsAShadow) {
+    const std::vector<uint32_t> simple = Render(KindSimple);
+    exec.Param.ShadowType = 2;
+    EXPECT_TRUE(simple == Render(KindNeon));
+    exec.Param.ShadowType = 1;
+    EXPECT_TRUE(simple == Render(KindNeon));
+}
+
+TEST_F(PlainKindsTest, ManyStepsStacksCopiesBehindTheText) {
+    struct Case {
+        int direction, step;
+        int dx, dy;  // per copy
+    };
+    const Case cases[] = {{7, 5, -1, 0}, {4, 2, 1, 1}, {1, 3, 0, -1}, {2, 4, 1, -1}};
+    const uint32_t colours[3] = {0x0000AA, 0x00BB00, 0xCC0000};
+    for (const Case& c : cases) {
+        ColorList& steps = exec.Param.StepColors;
+        steps.FreeColors();
+        steps.Count = 3;
+        steps.Colors = new COLORREF32[3]{colours[0], colours[1], colours[2]};
+        steps.Value1 = c.direction;
+        steps.Value3 = c.step;
+        Render(KindManySteps);
+        const int sx = c.dx * c.step, sy = c.dy * c.step;
+        // The text box x 110..139, y 110..189; copy i lies (i + 1) steps away.
+        const InkBox want{std::min(110, 110 + 3 * sx), std::min(110, 110 + 3 * sy),
+                          std::max(139, 139 + 3 * sx), std::max(189, 189 + 3 * sy)};
+        EXPECT_EQ(want, InkedBox(*OutputLayer)) << "direction " << c.direction;
+        EXPECT_EQ(kRedPixel, OutputLayer->At(125, 150));
+        // Where only copy i reaches: its own colour, nearer copies cover farther ones.
+        for (int i = 0; i < 3; ++i) {
+            const int px = (sx < 0 ? 110 : sx > 0 ? 139 : 125) + (i + 1) * sx;
+            const int py = (sy < 0 ? 110 : sy > 0 ? 189 : 150) + (i + 1) * sy;
+            const uint32_t p = OutputLayer->At(px, py);
+            EXPECT_EQ(colours[i] & 0xFF, PixelR(p)) << "copy " << i << " direction " << c.direction;
+            EXPECT_EQ((colours[i] >> 8) & 0xFF, PixelG(p));
+            EXPECT_EQ((colours[i] >> 16) & 0xFF, PixelB(p));
+            EXPECT_EQ(255, PixelA(p));
+        }
+    }
+    Keep("many_steps.png");
+}
+
+TEST_F(PlainKindsTest, ManyStepsWithoutCopiesIsTheSimpleKind) {
+    exec.Param.Text = WString(u"AB\r\nC");
+    const std::vector<uint32_t> simple = Render(KindSimple);
+    exec.Param.StepColors.Count = 0;
+    EXPECT_TRUE(simple == Render(KindManySteps));
+    exec.Param.StepColors.Count = 3;
+    exec.Param.StepColors.Value1 = 8;  // no direction: every copy under the text
+    EXPECT_TRUE(simple == Render(KindManySteps));
+}
+
+TEST_F(PlainKindsTest, ManyStepsDrawsCopiesInPlainColoursAndTheTextWithItsFill) {
+    auto* t = new Image32(3, 3);
+    for (uint32_t& p : t->Pixels) p = PackBGRA(1, 2, 3, 255);
+    SetTexture(t);
+    exec.Param.FillKind = 1;
+    exec.Param.StepColors.Value1 = 3;  // right
+    exec.Param.StepColors.Value3 = 10;
+    Render(KindManySteps);
+    EXPECT_EQ(PackBGRA(1, 2, 3, 255), OutputLayer->At(120, 150));
+    EXPECT_EQ(PackBGRA(0x80, 0x80, 0x80, 255), OutputLayer->At(160, 150));
+}
+
+TEST_F(PlainKindsTest, InterruptedRenderLeavesTheOutputAsItWas) {
+    OutputLayer->Clear(0x40102030);
+    HostRender = 0;
+    MessagePumpHook = [] { EditPending = 1; };
+    for (int kind : {KindSimple, KindNeon, KindManySteps}) {
+        EditPending = 0;
+        Render(kind);
+        EXPECT_EQ(0x40102030u, OutputLayer->At(0, 0)) << kind;
+        EXPECT_EQ(0x40102030u, OutputLayer->At(120, 150)) << kind;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+// The solid kind: line layout, the copy of each character's box, and whole renders with box
+// glyphs through the 3D renderer.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "effects/effect_kinds.h"
+#include "effects/text_solid.h"
+#include "geometry/render3d.h"
+#include "geometry/render3d_effect.h"
+#include "host/exec_effect.h"
+#include "tests/effects/effects_fixture.h"
+#include "tests/support/png_write.h"
+
+namespace {
+
+class SolidTest : public EffectsTest {
+protected:
+    ExecEffect2 exec;
+    void SetUp() override {
+        EffectsTest::SetUp();
+        MakeLayers(1300, 900);
+        exec.Param.Kind = KindSolid;
+        exec.Param.Text = WString(u"A");
+        exec.Param.Size = 100;
+        exec.Param.TextColor = 0x808080;
+        exec.Param.Extra[0] = 5;
+        exec.Param.Extra[1] = 5;
+        exec.Param.Extra[2] = 0;
+        exec.Param.ShadowType = 2;  // the solid kind draws no shadow
+        exec.RenderEnabled = 1;
+    }
+    void Render() { exec.RunEffect(); }
+    static void Keep(const char* name) {
+        if (const char* dir = std::getenv("VELMORA_PNG_DIR")) WritePng(std::string(dir) + "/" + name, *OutputLayer);
+    }
+};
+
+dataOfChar2 Cell(float x, float y) { return dataOfChar2(WString(u"A"), x, y, 100); }
+
+}  // namespace
+
+TEST(SolidLayout, LineWidthsHeightAndTextBox) {
+    const IntRect none = IntRect::Empty();
+    struct Case {
+        const char* name;
+        std::vector<WString> lines;
+        std::vector<dataOfChar2> chars;
+        std::vector<IntRect> rects;
+        std::vector<int> widths;
+        int H;
+        IntRect box;
+    };
+    const Case cases[] = {
+        // One line: H is the tallest rectangle met; the width runs to the last rectangle's right.
+        {"one line", {WString(u"AB")}, {Cell(0, 0), Cell(50, 0)},
+         {IntRect(110, 120, 150, 190), IntRect(160, 105, 190, 185)}, {80}, 80, IntRect(110, 105, 190, 185)},
+        // Two lines: H = Y of the last character + that line's height.
+        {"two lines", {WString(u"A"), WString(u"A")}, {Cell(0, 0), Cell(0, 100)},
+         {IntRect(110, 110, 150, 190), IntRect(110, 210, 140, 280)}, {40, 30}, 170, IntRect(110, 110, 150, 280)},
+        // A line whose only character has no ink: its width is the character's X, its height 0,
+        // and it leaves the text box alone.
+        {"blank line", {WString(u"A"), WString(u" ")}, {Cell(0, 0), Cell(20, 100)},
+         {IntRect(110, 110, 150, 190), none}, {40, 20}, 100, IntRect(110, 110, 150, 210)},
+        // A leading space keeps the line rectangle of the inked character after it.
+        {"leading space", {WString(u" A")}, {Cell(0, 0), Cell(50, 0)}, {none, IntRect(160, 110, 190, 190)},
+         {80}, 80, IntRect(160, 110, 240, 190)},
+        // An empty line (CR CR) has no character at all.
+        {"empty line", {WString(u"A"), WString(u"")}, {Cell(0, 0)}, {IntRect(110, 110, 150, 190)}, {40, 0}, 0,
+         IntRect(110, 110, 150, 110)},
+    };
+    for (const Case& c : cases) {
+        TextSolid::SolidLayout l = TextSolid::LayoutLines(c.lines, c.chars, c.rects);
+        EXPECT_EQ(l.Widths, c.widths) << c.name;
+        EXPECT_EQ(l.H, c.H) << c.name;
+        EXPECT_TRUE(l.TextBox == c.box) << c.name << ": " << l.TextBox.left << "," << l.TextBox.top << ","
+                                        << l.TextBox.right << "," << l.TextBox.bottom;
+    }
+}
+
+TEST(SolidLayout, Alignment) {
+    EXPECT_EQ(TextSolid::AlignLines({300, 101}, 300, 1), (std::vector<int>{0, 99}));
+    EXPECT_EQ(TextSolid::AlignLines({300, 101}, 300, 2), (std::vector<int>{0, 199}));
+    EXPECT_EQ(TextSolid::AlignLines({300, 101}, 300, 0), (std::vector<int>{0, 0}));
+    EXPECT_EQ(TextSolid::AlignLines({300, 101}, 300, 7), (std::vector<int>{0, 0}));  // treated as left
+}
+
+TEST_F(SolidTest, BlitCharCopiesTheBoxCutToTheCanvas) {
+    const int w = 10, h = 6;
+    std::vector<uint8_t> buf(static_cast<size_t>(ColorBufferBytes(w, h)), 0);
+    const int stride = ColorPlaneStride(w);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            buf[y * stride + x * 3 + 0] = static_cast<uint8_t>(x);       // blue
+            buf[y * stride + x * 3 + 1] = static_cast<uint8_t>(y);       // green
+            buf[y * stride + x * 3 + 2] = 200;                           // red
+            buf[stride * h + y * w + x] = 255;                           // alpha
+        }
+    TextSolid solid;
+    solid.CharBitmap.reset(new Image32());
+    // A box reaching one pixel beyond every edge of the canvas: only the canvas is copied.
+    LastCharBox = CharBox{-1, -1, w, h};
+    solid.BlitChar(buf.data(), w, h, 100, 50);
+    EXPECT_EQ((InkBox{100, 50, 100 + w - 1, 50 + h - 1}), InkedBox(*TextLayer));
+    EXPECT_EQ(PackBGRA(3, 4, 200, 255), TextLayer->At(103, 54));
+    EXPECT_EQ(PackBGRA(9, 5, 200, 255), TextLayer->At(109, 55));
+
+    // An inner box: only it is drawn, at its place on the canvas.
+    TextLayer->Clear(0);
+    LastCharBox = CharBox{2, 1, 4, 3};
+    solid.BlitChar(buf.data(), w, h, 10, 20);
+    EXPECT_EQ((InkBox{12, 21, 14, 23}), InkedBox(*TextLayer));
+    EXPECT_EQ(PackBGRA(2, 1, 200, 255), TextLayer->At(12, 21));
+
+    // The empty box or one wholly outside draws nothing.
+    TextLayer->Clear(0);
+    for (CharBox b : {CharBox(), CharBox{w, 0, w + 5, 3}, CharBox{-9, -9, -1, -1}}) {
+        LastCharBox = b;
+        solid.BlitChar(buf.data(), w, h, 0, 0);
+    }
+    EXPECT_EQ(InkBox{}, InkedBox(*TextLayer));
+}
+
+TEST_F(SolidTest, OneCharacterLandsAtItsCellPlusTheCanvasCentre) {
+    Render();
+    Keep("solid_A.png");
+    // Box glyph x 10..40, y 10..90 of the cell; the canvas centre is (500, 500); the front face
+    // is a little enlarged around the vanishing point and the top wall rises above it.
+    InkBox b = InkedBox(*OutputLayer);
+    EXPECT_NEAR(b.left, 510, 2);
+    EXPECT_NEAR(b.right, 541, 2);
+    EXPECT_NEAR(b.bottom, 593, 3);
+    EXPECT_LT(b.top, 510);  // the top wall
+    EXPECT_GT(b.top, 495);
+    // Without a shadow the output is the text layer.
+    EXPECT_TRUE(OutputLayer->Pixels == TextLayer->Pixels);
+    EXPECT_EQ(0u, ShadowLayer->At(525, 550));
+    // Front face in the text colour (grey 128) lit head-on.
+    EXPECT_EQ(PackBGRA(157, 157, 157, 255), OutputLayer->At(525, 560));
+}
+
+TEST_F(SolidTest, LinesAndAlignment) {
+    // "AB" over "A", centred: the second line is offset by half the width difference.
+    exec.Param.Text = WString(u"AB\r\nA");
+    Render();
+    Keep("solid_lines.png");
+    // Line 0: A at x 0, B at x 50; line 1: A at y 100, offset (W - w1) / 2.
+    auto inked = [&](int x, int y) { return PixelA(OutputLayer->At(x, y)) != 0; };
+    EXPECT_TRUE(inked(525, 560));  // A of line 0
+    EXPECT_TRUE(inked(575, 560));  // B of line 0
+    EXPECT_FALSE(inked(505, 660));
+    // Line 1 is centred under line 0: its A lies between the two characters above it.
+    InkBox line1;
+    {
+        Image32 lower(OutputLayer->Width, OutputLayer->Height);
+        for (int y = 620; y < OutputLayer->Height; ++y)
+            for (int x = 0; x < OutputLayer->Width; ++x) lower.At(x, y) = OutputLayer->At(x, y);
+        line1 = InkedBox(lower);
+    }
+    InkBox all = InkedBox(*OutputLayer);
+    EXPECT_NEAR((line1.left + line1.right) / 2.0, (all.left + all.right) / 2.0, 3.0);
+}
+
+TEST_F(SolidTest, SpacesOnlyDrawNothing) {
+    exec.Param.Text = WString(u"   ");
+    TextLayer->At(3, 3) = 0xFFFFFFFF;
+    OutputLayer->At(3, 3) = 0xFFFFFFFF;
+    Render();
+    EXPECT_EQ(InkBox{}, InkedBox(*TextLayer));
+    EXPECT_EQ(InkBox{}, InkedBox(*OutputLayer));
+}
+
+TEST_F(SolidTest, InterruptionAfterTheFirstCharacterLeavesTheOutputEmpty) {
+    HostRender = 0;
+    static int pumps;
+    pumps = 0;
+    MessagePumpHook = []() {
+        if (++pumps == 2) EditPending = 1;
+    };
+    TextSolid solid;
+    solid.LoadParam(exec.Param);
+    solid.Param.Text = WString(u"AB");
+    solid.Render();
+    EXPECT_EQ(2, pumps);
+    EXPECT_EQ(InkBox{}, InkedBox(*OutputLayer));
+    InkBox t = InkedBox(*TextLayer);
+    EXPECT_NEAR(t.right, 541, 2);  // only A
+}
+
+TEST_F(SolidTest, GradientRunsAcrossTheCharacters) {
+    // A gradient sample from red (left) to blue (right): with the 3D boxes of the measuring pass
+    // the first character takes the left colours and the second the right ones.
+    Image32* grad = new Image32(200, 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) grad->At(x, y) = PackBGRA(static_cast<uint8_t>(x * 255 / 199), 0,
+                                                                static_cast<uint8_t>(255 - x * 255 / 199), 255);
+    SetTexture(grad);
+    exec.Param.FillKind = 2;
+    exec.Param.Text = WString(u"AB");
+    Render();
+    Keep("solid_gradient.png");
+    const uint32_t a = OutputLayer->At(520, 560), b = OutputLayer->At(580, 560);
+    ASSERT_EQ(255, PixelA(a));
+    ASSERT_EQ(255, PixelA(b));
+    EXPECT_GT(PixelR(a), PixelB(a));
+    EXPECT_GT(PixelB(b), PixelR(b));
+    // Within one character the colour moves to the right as well.
+    EXPECT_GT(PixelB(OutputLayer->At(538, 560)), PixelB(OutputLayer->At(513, 560)));
+}
+
+TEST_F(SolidTest, LargeSizeStaysInsideTheCanvasAndTheLayers) {
+    // At size 700 the character runs off the renderer's canvas: the copy is cut to it (run under
+    // the address sanitizer this catches any read or write beyond the buffers).
+    exec.Param.Size = 700;
+    exec.Param.Extra[0] = 10;
+    Render();
+    InkBox b = InkedBox(*OutputLayer);
+    ASSERT_GE(b.left, 0);
+    EXPECT_LE(b.right, 999);
+    EXPECT_LE(b.bottom, 999);
+}
+
+TEST(SolidDriver, RenderCharThroughTheEffectBase) {
+    BoxGlyphSource glyphs;
+    ScopedGlyphSource scoped(&glyphs);
+    EffectParam p;
+    p.Text = WString(u"AB");
+    p.Size = 100;
+    p.FontName = WString(u"IPAGothic");
+    p.Bold = 1;
+    execEffect3DString r;
+    r.Setup(p, 1000, 1000);
+    ASSERT_EQ(1u, r.Cubic.Lines.size());
+    ASSERT_EQ(2u, r.Cubic.Chars.size());
+    EXPECT_EQ(50.0f, r.Cubic.Chars[1].X);
+    ASSERT_EQ(2u, r.Cubic.CharRects.size());
+    EXPECT_EQ(110, r.Cubic.CharRects[0].left);  // 2D ink box with the margin of 100
+
+    EffectParam one = p;
+    one.Text = WString(u"B");
+    one.Size = 50;
+    std::vector<uint8_t> buf(static_cast<size_t>(ColorBufferBytes(1000, 1000)), 0);
+    r.RenderChar(&one, buf.data(), 1000, 1000);
+    // The character's font comes from the record passed in, styled.
+    EXPECT_EQ(50, glyphs.LastOutlineFont.Size);
+    EXPECT_EQ(1, glyphs.LastOutlineFont.Bold);
+    EXPECT_EQ(WString(u"IPAGothic"), glyphs.LastOutlineFont.Face);
+    EXPECT_FALSE(LastCharBox.IsEmpty());
+    EXPECT_NEAR(LastCharBox.Left, 505, 2);
+    // Without a buffer it renders into a block of its own.
+    LastCharBox = CharBox();
+    r.RenderChar(&one, nullptr, 1000, 1000);
+    EXPECT_NEAR(LastCharBox.Left, 505, 2);
+}
