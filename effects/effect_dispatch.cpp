@@ -1,10 +1,31 @@
 // The effect dispatcher and the crop of the output layer to its ink.
 #include <algorithm>
+#include <vector>
 
 #include "effects/effect_kinds.h"
 #include "effects/shared_state.h"
 #include "host/quick_render.h"
 #include "host/velmora2.h"
+
+namespace {
+struct RegisteredRunner {
+    int Kind;
+    EffectRunner Run;
+};
+std::vector<RegisteredRunner>& Registered() {
+    static std::vector<RegisteredRunner> runners;
+    return runners;
+}
+}  // namespace
+
+void RegisterEffectRunner(int kind, EffectRunner run) {
+    for (RegisteredRunner& r : Registered())
+        if (r.Kind == kind) {
+            r.Run = run;
+            return;
+        }
+    Registered().push_back({kind, run});
+}
 
 EffectRunner FindEffectRunner(int kind) {
     switch (kind) {
@@ -12,8 +33,11 @@ EffectRunner FindEffectRunner(int kind) {
     case k: return &runner;
 #include "effects/effect_kinds.def"
 #undef EFFECT_KIND
-    default: return nullptr;
+    default: break;
     }
+    for (const RegisteredRunner& r : Registered())
+        if (r.Kind == kind) return r.Run;
+    return nullptr;
 }
 
 namespace {

@@ -12,6 +12,9 @@ using EffectRunner = void (*)(ExecEffect2& exec);
 
 // The runner of a kind, or null for a kind that draws nothing.
 EffectRunner FindEffectRunner(int kind);
+// Kinds that need the platform's drawing (the edge kinds' GDI+ paths) live in the Win32 library
+// and register their runners when it is installed.
+void RegisterEffectRunner(int kind, EffectRunner run);
 
 // Construct, load (the class's own LoadParam, called directly), render; the object is
 // destroyed on every way out.

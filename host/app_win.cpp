@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "effects/effects_win.h"
+#include "effects/text_edge.h"
 #include "framework/win/app.h"
 #include "host/image_helpers.h"
 #include "host/quick_render.h"
@@ -26,6 +27,7 @@ std::unique_ptr<Image32> ScaleQuickResult(const Image32& image, int width, int h
 void InstallHooks() {
     InstallSystemAnsiCodec();
     InstallEffectsWin32Hooks();
+    RegisterEdgeKinds();
     QuickScaleHook = &ScaleQuickResult;
 }
 }  // namespace
