@@ -27,13 +27,15 @@ public:
     // centre weight is scale; the last two weights are 0.
     static void MakeKernel(int* weights, int count, int scale);
 
-    // Horizontal pass over one row, in place: work must hold length + 2 * radius bytes;
-    // weights holds 2 * radius + 1 entries summing to total (> 0).
+    // Horizontal pass over one row, in place, with 255 beyond both ends: each value becomes the
+    // weighted sum of its 2 * radius + 1 neighbours divided by total (saturated to a byte).
+    // work must hold length + 2 * radius bytes.
     static void BlurRow(uint8_t* row, uint8_t* work, int length, int radius, int total,
                         const int* weights);
 
     // Builds the full symmetric kernel of 2 * radius + 1 weights for a radius in 1..500 and
-    // returns its total (never 0).
+    // returns its total (never 0). Radii 1 and 2 get the three-tap kernel of radius 3, the
+    // smallest that blurs at all.
     static int BuildKernel(int* weights, int radius);
 
 protected:
