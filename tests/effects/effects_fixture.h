@@ -63,6 +63,7 @@ struct InkBox {
     bool operator==(const InkBox& o) const {
         return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
     }
+    bool operator!=(const InkBox& o) const { return !(*this == o); }
 };
 inline std::ostream& operator<<(std::ostream& os, const InkBox& b) {
     return os << "(" << b.left << ", " << b.top << ", " << b.right << ", " << b.bottom << ")";

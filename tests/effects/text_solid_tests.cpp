@@ -172,16 +172,15 @@ TEST_F(SolidTest, SpacesOnlyDrawNothing) {
 
 TEST_F(SolidTest, InterruptionAfterTheFirstCharacterLeavesTheOutputEmpty) {
     HostRender = 0;
-    static int pumps;
-    pumps = 0;
+    // An edit arrives while the messages are served once the first character is on the layer.
     MessagePumpHook = []() {
-        if (++pumps == 2) EditPending = 1;
+        if (PixelA(TextLayer->At(525, 560))) EditPending = 1;
     };
     TextSolid solid;
     solid.LoadParam(exec.Param);
     solid.Param.Text = WString(u"AB");
     solid.Render();
-    EXPECT_EQ(2, pumps);
+    EXPECT_EQ(1, EditPending);
     EXPECT_EQ(InkBox{}, InkedBox(*OutputLayer));
     InkBox t = InkedBox(*TextLayer);
     EXPECT_NEAR(t.right, 541, 2);  // only A

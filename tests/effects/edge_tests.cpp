@@ -1,0 +1,219 @@
+// The edge kinds under Wine: GDI+ draws without anti-aliasing here, so these check geometry and
+// colours (band widths, joins), not edge softness.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "effects/text_edge.h"
+#include "host/folders.h"
+#include "host/velmora2.h"
+#include "tests/effects/effects_fixture.h"
+#include "tests/support/native_outline.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0x0000FF, kBlue = 0xFF0000, kGreen = 0x00FF00;  // COLORREF
+
+enum Seen { None, Fill, Outer, Inner, Other };
+
+Seen Classify(uint32_t p) {
+    if (PixelA(p) == 0) return None;
+    uint8_t r = PixelR(p), g = PixelG(p), b = PixelB(p);
+    if (r > 200 && g < 60 && b < 60) return Fill;
+    if (b > 200 && r < 60 && g < 60) return Outer;
+    if (g > 200 && r < 60 && b < 60) return Inner;
+    return Other;
+}
+
+// Lengths of the runs of each kind met walking a row from the left until the first fill pixel.
+std::vector<std::pair<Seen, int>> RunsToFill(const Image32& img, int y) {
+    std::vector<std::pair<Seen, int>> runs;
+    for (int x = 0; x < img.Width; ++x) {
+        Seen s = Classify(img.At(x, y));
+        if (s == None && runs.empty()) continue;
+        if (!runs.empty() && runs.back().first == s) ++runs.back().second;
+        else runs.push_back({s, 1});
+        if (s == Fill) break;
+    }
+    return runs;
+}
+
+class EdgeKinds : public EffectsTest {
+protected:
+    void SetUp() override {
+        EffectsTest::SetUp();
+        MakeLayers(800, 500);
+        edgeMul = 300;
+    }
+    EffectParam Params(int kind) {
+        EffectParam p;
+        p.Kind = kind;
+        p.Text = u"I";
+        p.FontName = u"DejaVu Sans";
+        p.Size = 200;
+        p.TextColor = kRed;
+        p.EdgeColor = kBlue;
+        p.Edge2Color2 = kGreen;
+        p.Alignment = 0;
+        return p;
+    }
+    // A triangle glyph with its apex at the top, for the joins.
+    void UseTriangleGlyph() {
+        BoxGlyphSource::Glyph g;
+        NativeOutlineBuilder b;
+        b.Polygon({20, 10}).Lines({{180, 10}, {100, 170}});
+        g.Outline = b.Bytes();
+        g.Ascent = 180;
+        g.Advance = 200;
+        glyphs.Overrides[u'A'] = g;
+    }
+};
+
+}  // namespace
+
+TEST_F(EdgeKinds, PenWidthFollowsEdgeWidthEdgeMulAndTheQuickExtras) {
+    TextEdge e;
+    EffectParam p = Params(KindEdge);
+    p.EdgeWidth = 3.0f;
+    e.LoadParamEx(p, nullptr);
+    EXPECT_FLOAT_EQ(e.WorkOutPenWidth(), 18.0f);
+    edgeMul = 100;
+    EXPECT_FLOAT_EQ(e.WorkOutPenWidth(), 6.0f);
+
+    QuickParam q{};
+    q.FitMode = 0.1f;
+    q.DefaultWidth = 400;  // font size 40
+    TextEdge quick;
+    quick.LoadParamEx(p, &q);
+    quick.UseWidthRatio = 1;
+    quick.WidthRatio = 10.0f;
+    quick.MinHalfWidth = 3.0f;
+    EXPECT_FLOAT_EQ(quick.WorkOutPenWidth(), 6.0f);  // 4 raised to 2 x 3
+    EXPECT_FLOAT_EQ(quick.FontEmSize, 40.0f);
+}
+
+TEST_F(EdgeKinds, EdgeBandIsHalfThePenOutsideTheFill) {
+    for (float width : {2.0f, 3.0f, 5.0f}) {
+        TextEdge e;
+        EffectParam p = Params(KindEdge);
+        p.EdgeWidth = width;
+        e.LoadParamEx(p, nullptr);
+        e.Render();
+        InkBox box = InkedBox(*OutputLayer);
+        ASSERT_GE(box.right, 0) << "nothing drawn for " << width;
+        auto runs = RunsToFill(*OutputLayer, (box.top + box.bottom) / 2);
+        ASSERT_GE(runs.size(), 2u);
+        EXPECT_EQ(runs.front().first, Outer);
+        const float half = width * 2.0f * 3.0f / 2.0f;
+        EXPECT_NEAR(runs.front().second, half, 2.0) << width;
+        EXPECT_EQ(runs.back().first, Fill);
+    }
+}
+
+TEST_F(EdgeKinds, NoOutlineWithWidthRatioMinusOne) {
+    TextEdge e;
+    e.LoadParamEx(Params(KindEdge), nullptr);
+    e.UseWidthRatio = -1;
+    e.Render();
+    int outer = 0, fill = 0;
+    for (uint32_t px : OutputLayer->Pixels) {
+        outer += Classify(px) == Outer;
+        fill += Classify(px) == Fill;
+    }
+    EXPECT_EQ(outer, 0);
+    EXPECT_GT(fill, 1000);
+}
+
+TEST_F(EdgeKinds, RightAlignedTextKeepsItsWholeOutlineAndLinesDoNotWrap) {
+    TextEdge e;
+    EffectParam p = Params(KindEdge);
+    p.Text = u"ABC DEF\r\nG";
+    p.Alignment = 2;
+    e.LoadParamEx(p, nullptr);
+    e.Render();
+    InkBox box = InkedBox(*OutputLayer);
+    ASSERT_GE(box.right, 0);
+    EXPECT_LT(box.right, OutputLayer->Width - 1);  // the pen's outer half is not cut off
+    // The rightmost ink is edge colour, not cut fill.
+    bool edgeAtRight = false;
+    for (int y = box.top; y <= box.bottom; ++y)
+        edgeAtRight |= Classify(OutputLayer->At(box.right, y)) == Outer;
+    EXPECT_TRUE(edgeAtRight);
+    // Two lines: the first holds "ABC DEF" on one line, so the ink is well over one font size high
+    // but under three.
+    EXPECT_GT(box.bottom - box.top, 300);
+    EXPECT_LT(box.bottom - box.top, 3 * 240);
+}
+
+TEST_F(EdgeKinds, BlurredShadowOfTheEdgeKindIsBlurred) {
+    TextEdge e;
+    EffectParam p = Params(KindEdge);
+    p.ShadowType = 2;
+    p.ShadowColor = 0;
+    p.ShadowAlpha = 200;
+    p.ShadowDistance = 20;
+    e.LoadParamEx(p, nullptr);
+    e.Render();
+    std::vector<int> alphas(256, 0);
+    for (uint32_t px : OutputLayer->Pixels)
+        if (PixelR(px) == 0 && PixelG(px) == 0 && PixelB(px) == 0) ++alphas[PixelA(px)];
+    int levels = 0;
+    for (int a = 1; a < 200; ++a) levels += alphas[a] > 0;
+    EXPECT_GT(levels, 20) << "a blurred shadow has many alpha levels";
+}
+
+TEST_F(EdgeKinds, DoubleEdgeColoursAndBandWidths) {
+    struct Case { int doubleLine; int useTextColor; Seen outer; float outerHalf; bool inner; };
+    const Case cases[] = {
+        {1, 0, Outer, 9.0f, true},   // outer 4 x 3 + 6 = 18, inner 18 x 6 / 12 = 9
+        {0, 0, Outer, 4.5f, false},  // outer 2 x 3 + 3 = 9
+        {1, 1, Fill, 9.0f, true},    // the outer line takes the text colour
+    };
+    for (const Case& c : cases) {
+        EffectParam p = Params(KindDoubleEdge);
+        p.Text = u"I";  // box glyph: x 10..40 of a 50 cell at size 100
+        p.Size = 100;
+        p.EdgeWidth = 3.0f;
+        p.Edge2Ratio = 5;
+        p.DoubleLine = c.doubleLine;
+        p.Edge2UseTextColor = c.useTextColor;
+        TextEdge2 e;
+        e.LoadParam(p);
+        e.Render();
+        InkBox box = InkedBox(*OutputLayer);
+        ASSERT_GE(box.right, 0);
+        // The glyph's left side is at x = 100 + 10: the outer line reaches half its width beyond.
+        EXPECT_NEAR(box.left, 110 - c.outerHalf, 1.5) << c.doubleLine << c.useTextColor;
+        auto runs = RunsToFill(*OutputLayer, (box.top + box.bottom) / 2);
+        ASSERT_FALSE(runs.empty());
+        EXPECT_EQ(runs.front().first, c.outer);
+        bool inner = false;
+        for (auto& r : runs) inner |= r.first == Inner;
+        EXPECT_EQ(inner, c.inner);
+        if (c.inner && c.outer == Outer) EXPECT_NEAR(runs.front().second, 4.5, 1.5);
+    }
+}
+
+TEST_F(EdgeKinds, DoubleEdgeJoinsAtASharpCorner) {
+    UseTriangleGlyph();
+    // Ink below the apex (y grows downward; the apex is the lowest point of the glyph).
+    auto bottomOf = [&](int join) {
+        EffectParam p = Params(KindDoubleEdge);
+        p.Text = u"A";
+        p.Size = 200;
+        p.DoubleLine = 0;
+        p.EdgeWidth = 10.0f;  // outer line 23 wide
+        p.EdgeJoin = join;
+        TextEdge2 e;
+        e.LoadParam(p);
+        e.Render();
+        return InkedBox(*OutputLayer).bottom;
+    };
+    const int miter = bottomOf(0), round = bottomOf(1), clipped = bottomOf(2);
+    const int apex = 100 + (180 - 10);  // cell y of the apex plus the margin
+    EXPECT_NEAR(round, apex + 11.5, 2.0);  // a round join reaches W / 2 from the vertex
+    EXPECT_GT(miter, round + 5);           // a sharp miter reaches much further
+    EXPECT_GE(miter, clipped);
+    EXPECT_LE(clipped, apex + 23 + 2);     // clipped at twice the half width
+}
