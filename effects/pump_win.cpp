@@ -3,6 +3,7 @@
 #include "effects/effects_win.h"
 #include "effects/glyph_source.h"
 #include "effects/shared_state.h"
+#include "geometry/render3d_win.h"
 
 void PumpThreadMessages() {
     MSG msg;
@@ -15,4 +16,5 @@ void PumpThreadMessages() {
 void InstallEffectsWin32Hooks() {
     SetGlyphSource(GdiGlyphSource());
     MessagePumpHook = &PumpThreadMessages;
+    InstallRender3DWin32Hooks();
 }

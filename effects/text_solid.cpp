@@ -1,0 +1,178 @@
+#include "effects/text_solid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "effects/effect_kinds.h"
+#include "effects/shadow.h"
+#include "effects/shared_state.h"
+#include "geometry/render3d_effect.h"
+
+namespace {
+
+// Float to int toward zero, saturated (damaged sizes can put characters anywhere).
+int Trunc(float v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483520.0f) return 2147483647;
+    if (v <= -2147483520.0f) return -2147483647;
+    return static_cast<int>(v);
+}
+
+bool IsEmptyRect(const IntRect& r) { return r.left == 10000; }
+
+}  // namespace
+
+TextSolid::TextSolid() = default;
+TextSolid::~TextSolid() = default;
+
+TextSolid::SolidLayout TextSolid::LayoutLines(const std::vector<WString>& lines,
+                                              const std::vector<dataOfChar2>& chars,
+                                              const std::vector<IntRect>& rects) {
+    SolidLayout out;
+    size_t n = 0;
+    int lastHeight = 0;
+    float lastY = 0.0f;
+    for (const WString& line : lines) {
+        // Until the line's first character with ink its rectangle is (0, 0, 0, 0) for the width
+        // and height, and leaves the text box alone.
+        IntRect lineRect(0, 0, 0, 0);
+        bool inked = false;
+        int m = 0;
+        const dataOfChar2* last = nullptr;
+        for (size_t i = 0; i < line.Length() && n < chars.size(); ++i, ++n) {
+            last = &chars[n];
+            const IntRect r = n < rects.size() ? rects[n] : IntRect::Empty();
+            if (!IsEmptyRect(r)) {
+                lineRect = r;
+                inked = true;
+            }
+            m = std::max(m, lineRect.Height());
+            if (inked) {
+                out.TextBox.left = std::min(out.TextBox.left, lineRect.left);
+                out.TextBox.top = std::min(out.TextBox.top, lineRect.top);
+            }
+        }
+        // An empty line has no last character: width 0.
+        const int width = last ? Trunc(last->X + static_cast<float>(lineRect.Width())) : 0;
+        out.W = std::max(out.W, width);
+        out.Widths.push_back(width);
+        lastHeight = m;
+        if (last) lastY = last->Y;
+    }
+    if (lines.size() == 1)
+        out.H = lastHeight;
+    else if (!lines.empty())
+        out.H = Trunc(lastY + static_cast<float>(lastHeight));
+    out.TextBox.right = out.TextBox.left + out.W;
+    out.TextBox.bottom = out.TextBox.top + out.H;
+    return out;
+}
+
+std::vector<int> TextSolid::AlignLines(const std::vector<int>& widths, int widest, int alignment) {
+    std::vector<int> offsets;
+    offsets.reserve(widths.size());
+    for (int w : widths) {
+        switch (alignment) {
+        case 1: offsets.push_back((widest - w) / 2); break;
+        case 2: offsets.push_back(widest - w); break;
+        default: offsets.push_back(0); break;
+        }
+    }
+    return offsets;
+}
+
+void TextSolid::Render() {
+    SplitLines();
+    if (IsInterrupted()) return;
+    if (OutputLayer) OutputLayer->Clear(0);
+    if (TextLayer) TextLayer->Clear(0);
+
+    // The colour buffer (colour plane, then alpha plane) and the renderer live on the heap.
+    std::vector<uint8_t> buffer(static_cast<size_t>(ColorBufferBytes(kCanvas, kCanvas)), 0);
+    if (!CharBitmap) CharBitmap.reset(new Image32());
+    EffectParam scratch;
+    scratch.Assign(Param);
+    std::unique_ptr<execEffect3DString> renderer(new execEffect3DString());
+    renderer->Setup(Param, kCanvas, kCanvas);
+    StringCubic& cubic = renderer->Cubic;
+
+    // With a texture or gradient the layout uses the 3D boxes of the front faces, in the
+    // character's own frame, which is where the fill is sampled.
+    if (Param.FillKind != 0) {
+        cubic.CharRects.clear();
+        cubic.SetDrawSides(0);
+        cubic.SetDrawPixels(0);
+        for (const dataOfChar2& d : cubic.Chars) {
+            scratch.Text = d.Text;
+            renderer->RenderChar(&scratch, buffer.data(), kCanvas, kCanvas);
+            const CharBox& s = cubic.ShadeBox();
+            cubic.CharRects.emplace_back(s.Left, s.Top, s.Right, s.Bottom);
+        }
+        cubic.SetDrawSides(1);
+        cubic.SetDrawPixels(1);
+    }
+
+    const SolidLayout layout = LayoutLines(cubic.Lines, cubic.Chars, cubic.CharRects);
+    LineOffsets = AlignLines(layout.Widths, layout.W, Param.Alignment);
+
+    size_t n = 0;
+    bool stopped = false;
+    for (size_t l = 0; l < cubic.Lines.size() && !stopped; ++l) {
+        const int o = LineOffset(l);
+        for (size_t i = 0; i < cubic.Lines[l].Length() && n < cubic.Chars.size(); ++i, ++n) {
+            PumpMessages();
+            if (IsInterrupted()) {
+                stopped = true;
+                break;
+            }
+            const dataOfChar2& d = cubic.Chars[n];
+            const IntRect r = n < cubic.CharRects.size() ? cubic.CharRects[n] : IntRect::Empty();
+            scratch.Text = d.Text;
+            const float sx = -(d.X + static_cast<float>(o)), sy = -d.Y;
+            if (Param.FillKind == 1) {
+                // The text box: the texture runs on across the characters.
+                const int mx = Trunc(sx), my = Trunc(sy);
+                const IntRect& t = layout.TextBox;
+                cubic.LayoutBounds = IntRect(t.left + mx, t.top + my, t.right + mx, t.bottom + my);
+            } else {
+                cubic.LayoutBounds = IntRect(Trunc(static_cast<float>(r.left) + sx), Trunc(static_cast<float>(r.top) + sy),
+                                             Trunc(static_cast<float>(r.right) + sx),
+                                             Trunc(static_cast<float>(r.bottom) + sy));
+            }
+            cubic.TextWidth = layout.W;
+            cubic.TextHeight = layout.H;
+            renderer->RenderChar(&scratch, buffer.data(), kCanvas, kCanvas);
+            BlitChar(buffer.data(), kCanvas, kCanvas, d.X + static_cast<float>(o), d.Y);
+        }
+        if (IsInterrupted()) stopped = true;
+    }
+
+    renderer.reset();
+    if (!IsInterrupted() && OutputLayer && TextLayer) DrawImageOver(*OutputLayer, *TextLayer, 0.0f, 0.0f);
+}
+
+void TextSolid::BlitChar(const uint8_t* buffer, int w, int h, float x, float y) {
+    if (!CharBitmap || !buffer || w <= 0 || h <= 0) return;
+    // The renderer records where the filler put pixels, which can be beyond the canvas.
+    const int left = std::max(LastCharBox.Left, 0), top = std::max(LastCharBox.Top, 0);
+    const int right = std::min(LastCharBox.Right, w - 1), bottom = std::min(LastCharBox.Bottom, h - 1);
+    if (left > right || top > bottom) return;
+    const int bw = right - left + 1, bh = bottom - top + 1;
+    Image32& bmp = *CharBitmap;
+    bmp.Width = bw;
+    bmp.Height = bh;
+    bmp.Pixels.assign(static_cast<size_t>(bw) * bh, 0);
+    const size_t stride = static_cast<size_t>(ColorPlaneStride(w));
+    const uint8_t* alpha = buffer + stride * h;
+    for (int row = top; row <= bottom; ++row) {
+        const uint8_t* c = buffer + stride * row + static_cast<size_t>(left) * 3;
+        const uint8_t* a = alpha + static_cast<size_t>(row) * w + left;
+        uint32_t* out = bmp.Row(row - top);
+        for (int col = 0; col < bw; ++col, c += 3) out[col] = PackBGRA(c[0], c[1], c[2], a[col]);
+    }
+    // The box drawn at its place on the canvas: the same pixels as the whole canvas picture,
+    // transparent outside the box, drawn at (x, y).
+    if (TextLayer) DrawImageOver(*TextLayer, bmp, x + static_cast<float>(left), y + static_cast<float>(top));
+}
+
+void RunTextSolid(ExecEffect2& exec) { RunEffectObject<TextSolid>(exec); }

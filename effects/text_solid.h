@@ -1,0 +1,46 @@
+// The solid kind: every character rendered as an extruded, lit 3D solid on a canvas of its own,
+// cut out and drawn onto TextLayer at its place in the line. No text mask and no shadow.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "effects/text_effect_base.h"
+#include "framework/image32.h"
+
+class ExecEffect2;
+
+class TextSolid : public TextEffectBase {
+public:
+    // Each character is rendered on a canvas of this size.
+    static constexpr int kCanvas = 1000;
+
+    TextSolid();
+    ~TextSolid() override;
+
+    void LoadParam(const EffectParam& param) override { TextEffectBase::LoadParam(param); }
+    // Draws the text into TextLayer and composes TextLayer onto OutputLayer.
+    void Render();
+    // Copies the LastCharBox part of a rendered character (colour plane, then alpha plane, of a
+    // w x h canvas) and draws it onto TextLayer with the canvas's upper left corner at (x, y).
+    // The box is cut to the canvas first.
+    void BlitChar(const uint8_t* buffer, int w, int h, float x, float y);
+
+    // The picture of the last character copied, as large as its box (made by the first Render).
+    std::unique_ptr<Image32> CharBitmap;
+
+    // Layout of the lines from the characters' cells and rectangles (a rectangle whose left is
+    // 10000 is empty): widths per line, the widest W, the text height H and the text box.
+    struct SolidLayout {
+        std::vector<int> Widths;
+        int W = 0;
+        int H = 0;
+        IntRect TextBox = IntRect::Empty();
+    };
+    static SolidLayout LayoutLines(const std::vector<WString>& lines, const std::vector<dataOfChar2>& chars,
+                                   const std::vector<IntRect>& rects);
+    // Offsets of the lines for an alignment (0 left, 1 centre, 2 right; other values: left).
+    static std::vector<int> AlignLines(const std::vector<int>& widths, int widest, int alignment);
+};
+
+void RunTextSolid(ExecEffect2& exec);

@@ -1,0 +1,73 @@
+#include "geometry/render3d_effect.h"
+
+#include <vector>
+
+#include "effects/glyph_source.h"
+#include "effects/outline_parser.h"
+#include "effects/shared_state.h"
+
+StringCubic::StringCubic() : source_(this) { Core.SetSource(&source_); }
+
+StringCubic::~StringCubic() = default;
+
+FontRequest StringCubic::CharFont() const {
+    const EffectParam& p = CharParam ? *CharParam : Param;
+    FontRequest font;
+    font.Face = p.FontName;
+    font.Size = p.Size;
+    font.CharSet = p.CharSet;
+    font.Italic = p.Italic;
+    font.Bold = p.Bold;
+    return font;
+}
+
+bool StringCubic::Source::MeasureChar(char16 code, int* cx, int* cy) {
+    GlyphSource* glyphs = CurrentGlyphSource();
+    return glyphs && glyphs->GetAdvance(owner_->CharFont(), code, cx, cy);
+}
+
+bool StringCubic::Source::CharOutline(char16 code, DynArray<Contour>* out) {
+    GlyphSource* glyphs = CurrentGlyphSource();
+    if (!glyphs) return false;
+    std::vector<uint8_t> buffer;
+    int ascent = 0;
+    if (glyphs->GetNativeOutline(owner_->CharFont(), code, &buffer, &ascent) != GlyphSource::Read) return false;
+    ParseNativeOutline(buffer.data(), buffer.size(), ascent, out);
+    return true;
+}
+
+void StringCubic::Source::FillColorAt(int x, int y, int* red, int* green, int* blue) {
+    FillColor c;
+    owner_->TextEffectBase::FillColorAt(x, y, &c);
+    *red = c.R;
+    *green = c.G;
+    *blue = c.B;
+}
+
+void execEffect3DString::Setup(const EffectParam& param, int width, int height) {
+    Cubic.Param.Assign(param);
+    Cubic.LayerWidth = width;
+    Cubic.LayerHeight = height;
+    Cubic.SplitLines();
+    Cubic.LayoutChars();
+    Cubic.MeasureText();
+}
+
+void execEffect3DString::RenderChar(const EffectParam* param, uint8_t* buffer, int width, int height) {
+    Cubic.SetLayerSize(width, height);
+    Cubic.ResetTextBounds();
+    if (!param) {
+        LastCharBox = CharBox();
+        return;
+    }
+    Cubic.CharParam = param;
+    const uint8_t* fill = nullptr;
+    int fw = 0, fh = 0;
+    if (FillTexture && !FillTexture->Empty() &&
+        FillTexture->Pixels.size() >= static_cast<size_t>(FillTexture->Width) * FillTexture->Height) {
+        fill = reinterpret_cast<const uint8_t*>(FillTexture->Pixels.data());
+        fw = FillTexture->Width;
+        fh = FillTexture->Height;
+    }
+    RenderCubicChar(Cubic.Core, *param, fill, fw, fh, buffer, width, height);
+}
