@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "effects/effect_kinds.h"
+#include "effects/tool_gradation.h"
 #include "host/exec_effect.h"
 #include "tests/effects/effects_fixture.h"
 #include "tests/support/png_write.h"
@@ -90,6 +91,36 @@ TEST_F(PlainKindsTest, BlurredShadowFadesInTheShadowColour) {
         last = PixelA(p);
     }
     EXPECT_EQ(kRedPixel, OutputLayer->At(125, 150));
+}
+
+TEST_F(PlainKindsTest, GradientFillStretchesTheSampleOverTheText) {
+    // The render driver's 200 x 200 sample of a black-to-white gradient, left to right.
+    GradationItem item;
+    GradationPoint black, white;
+    white.Color = ColorRGB(255, 255, 255);
+    white.Position = 1000;
+    item.Points = {black, white};
+    auto* sample = new Image32(200, 200);
+    PaintGradation(&item, sample);
+    SetTexture(sample);
+    exec.Param.FillKind = 2;
+    exec.Param.Text = WString(u"AB");
+    Render(KindSimple);
+    Keep("simple_gradient.png");
+    // The ink box x 110..189: the left edge black, the right edge nearly white, rising between.
+    EXPECT_EQ(PackBGRA(0, 0, 0, 255), OutputLayer->At(110, 150));
+    EXPECT_GE(PixelR(OutputLayer->At(189, 150)), 245);
+    int last = -1;
+    for (int x = 110; x < 190; ++x) {
+        const uint32_t p = OutputLayer->At(x, 150);
+        if (!PixelA(p)) continue;
+        EXPECT_EQ(PixelR(p), PixelG(p));
+        EXPECT_EQ(PixelR(p), PixelB(p));
+        EXPECT_LE(last, PixelR(p)) << x;
+        last = PixelR(p);
+    }
+    // Every row has the same colours.
+    EXPECT_EQ(OutputLayer->At(170, 110), OutputLayer->At(170, 189));
 }
 
 TEST_F(PlainKindsTest, NeonNeverDrawsAShadow) {
