@@ -146,9 +146,20 @@ void TextEdge::DrawOutlinedText(Image32* image) {
     if (Param.ShadowType == 2) inset += 2.0f * ShadowBlurRadius(Param.ShadowBlur, Param.Size);
     inset = std::min(inset, image->Width / 4.0f);
 
+    // One string per line, each a line spacing below the last: the same layout as the path
+    // text's own line breaking, without depending on how a platform treats CR LF in a path.
+    const INT style = FirstStyle(*family);
+    const REAL em = static_cast<REAL>(family->GetEmHeight(style));
+    const REAL lineHeight = em > 0 ? FontEmSize * family->GetLineSpacing(style) / em : FontEmSize;
+    if (Lines.empty()) SplitLines();
     GraphicsPath path(FillModeAlternate);
-    RectF layout(inset, FontEmSize, image->Width - 2.0f * inset, static_cast<REAL>(image->Height));
-    path.AddString(Wide(Param.Text), -1, family.get(), FirstStyle(*family), FontEmSize, layout, &format);
+    for (size_t i = 0; i < Lines.size(); ++i) {
+        if (Lines[i].IsEmpty()) continue;
+        RectF layout(inset, FontEmSize + lineHeight * static_cast<REAL>(i), image->Width - 2.0f * inset,
+                     std::max(lineHeight * 2.0f, 1.0f));
+        path.AddString(Wide(Lines[i]), static_cast<INT>(Lines[i].Length()), family.get(), style, FontEmSize, layout,
+                       &format);
+    }
 
     if (UseWidthRatio != -1 && PenWidth > 0.0f) {
         Pen pen(Opaque(Param.EdgeColor), PenWidth);

@@ -58,11 +58,11 @@ protected:
         p.Alignment = 0;
         return p;
     }
-    // A triangle glyph with its apex at the top, for the joins.
+    // A triangle glyph with its apex at the top (cell y 10), for the joins.
     void UseTriangleGlyph() {
         BoxGlyphSource::Glyph g;
         NativeOutlineBuilder b;
-        b.Polygon({20, 10}).Lines({{180, 10}, {100, 170}});
+        b.Polygon({20, 10}).Lines({{180, 10}, {100, 170}});  // font units, y up from the baseline
         g.Outline = b.Bytes();
         g.Ascent = 180;
         g.Advance = 200;
@@ -129,6 +129,7 @@ TEST_F(EdgeKinds, RightAlignedTextKeepsItsWholeOutlineAndLinesDoNotWrap) {
     TextEdge e;
     EffectParam p = Params(KindEdge);
     p.Text = u"ABC DEF\r\nG";
+    p.Size = 100;
     p.Alignment = 2;
     e.LoadParamEx(p, nullptr);
     e.Render();
@@ -140,10 +141,9 @@ TEST_F(EdgeKinds, RightAlignedTextKeepsItsWholeOutlineAndLinesDoNotWrap) {
     for (int y = box.top; y <= box.bottom; ++y)
         edgeAtRight |= Classify(OutputLayer->At(box.right, y)) == Outer;
     EXPECT_TRUE(edgeAtRight);
-    // Two lines: the first holds "ABC DEF" on one line, so the ink is well over one font size high
-    // but under three.
-    EXPECT_GT(box.bottom - box.top, 300);
-    EXPECT_LT(box.bottom - box.top, 3 * 240);
+    // Two lines: "ABC DEF" stays on one line, so the ink is over one line high but under three.
+    EXPECT_GT(box.bottom - box.top, 150);
+    EXPECT_LT(box.bottom - box.top, 3 * 120);
 }
 
 TEST_F(EdgeKinds, BlurredShadowOfTheEdgeKindIsBlurred) {
@@ -185,11 +185,12 @@ TEST_F(EdgeKinds, DoubleEdgeColoursAndBandWidths) {
         ASSERT_GE(box.right, 0);
         // The glyph's left side is at x = 100 + 10: the outer line reaches half its width beyond.
         EXPECT_NEAR(box.left, 110 - c.outerHalf, 1.5) << c.doubleLine << c.useTextColor;
-        auto runs = RunsToFill(*OutputLayer, (box.top + box.bottom) / 2);
+        const int mid = (box.top + box.bottom) / 2;
+        auto runs = RunsToFill(*OutputLayer, mid);
         ASSERT_FALSE(runs.empty());
         EXPECT_EQ(runs.front().first, c.outer);
         bool inner = false;
-        for (auto& r : runs) inner |= r.first == Inner;
+        for (int x = 0; x < OutputLayer->Width; ++x) inner |= Classify(OutputLayer->At(x, mid)) == Inner;
         EXPECT_EQ(inner, c.inner);
         if (c.inner && c.outer == Outer) EXPECT_NEAR(runs.front().second, 4.5, 1.5);
     }
@@ -197,23 +198,31 @@ TEST_F(EdgeKinds, DoubleEdgeColoursAndBandWidths) {
 
 TEST_F(EdgeKinds, DoubleEdgeJoinsAtASharpCorner) {
     UseTriangleGlyph();
-    // Ink below the apex (y grows downward; the apex is the lowest point of the glyph).
-    auto bottomOf = [&](int join) {
+    // How far the ink reaches above the apex.
+    auto topOf = [&](int join) {
         EffectParam p = Params(KindDoubleEdge);
         p.Text = u"A";
         p.Size = 200;
         p.DoubleLine = 0;
         p.EdgeWidth = 10.0f;  // outer line 23 wide
         p.EdgeJoin = join;
+        p.Edge2UseTextColor = 0;
         TextEdge2 e;
         e.LoadParam(p);
         e.Render();
-        return InkedBox(*OutputLayer).bottom;
+        return InkedBox(*OutputLayer).top;
     };
-    const int miter = bottomOf(0), round = bottomOf(1), clipped = bottomOf(2);
-    const int apex = 100 + (180 - 10);  // cell y of the apex plus the margin
-    EXPECT_NEAR(round, apex + 11.5, 2.0);  // a round join reaches W / 2 from the vertex
-    EXPECT_GT(miter, round + 5);           // a sharp miter reaches much further
-    EXPECT_GE(miter, clipped);
-    EXPECT_LE(clipped, apex + 23 + 2);     // clipped at twice the half width
+    const int miter = topOf(0), round = topOf(1), clipped = topOf(2);
+    const double apex = 100 + (180 - 170);  // the margin plus the apex's cell y
+    const double half = 11.5;                // the outer line is 2 x 10 + 3 wide
+    // The apex's half angle is atan(80 / 160): a miter reaches half / sin of it, about 25.7.
+    EXPECT_NEAR(miter, apex - 25.7, 2.5);
+    // A round join reaches at most half the width beyond the vertex, a clipped miter at most
+    // twice that, and both at least as far as a bevel (Wine's GDI+ draws both as bevels).
+    const double bevel = half * std::sin(std::atan(0.5));
+    EXPECT_LE(round, apex - bevel + 1.5);
+    EXPECT_GE(round, apex - half - 1.5);
+    EXPECT_LE(clipped, apex - bevel + 1.5);
+    EXPECT_GE(clipped, apex - 2 * half - 1.5);
+    EXPECT_LT(miter, std::min(round, clipped) - 5);
 }
