@@ -7,5 +7,7 @@ class GlyphSource;
 GlyphSource* GdiGlyphSource();
 // Removes and dispatches every pending message of the calling thread.
 void PumpThreadMessages();
-// Installs both into the effects; the library calls it once at load.
+// Decodes the rock and metal kinds' texture files with GDI+ (the image helpers).
+void InstallTextureFileLoader();
+// Installs all of these into the effects; the library calls it once at load.
 void InstallEffectsWin32Hooks();

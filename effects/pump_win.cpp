@@ -17,4 +17,5 @@ void InstallEffectsWin32Hooks() {
     SetGlyphSource(GdiGlyphSource());
     MessagePumpHook = &PumpThreadMessages;
     InstallRender3DWin32Hooks();
+    InstallTextureFileLoader();
 }

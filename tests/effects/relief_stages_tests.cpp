@@ -144,35 +144,36 @@ TEST(ReliefStages, LightingMatchesTheTermByTermSumInEveryDirection) {
                 ApplyReliefLighting(lit, box, depth, strength, direction, blur);
                 ASSERT_TRUE(expected.Pixels == lit.Pixels)
                     << "depth " << depth << " direction " << direction << " strength " << strength;
+                ASSERT_FALSE(lit.Pixels == scene.Pixels);
                 // Alpha never changes, transparent pixels stay untouched.
                 for (size_t i = 0; i < lit.Pixels.size(); ++i) ASSERT_EQ(PixelA(scene.Pixels[i]), PixelA(lit.Pixels[i]));
             }
 }
 
 TEST(ReliefStages, EdgesTowardTheLightBrightenAndTheOthersDarken) {
-    Image32 grey(40, 40);
-    FillRect(grey, 10, 10, 30, 30, Bgra(128, 128, 128, 255));
-    const IntRect box(10, 10, 30, 29);
+    Image32 grey(80, 80);
+    FillRect(grey, 10, 10, 70, 70, Bgra(128, 128, 128, 255));
+    const IntRect box(10, 10, 70, 69);
     GaussBlur blur;
     Image32 lit0 = grey, lit2 = grey;
     ApplyReliefLighting(lit0, box, 5, 50, 0, blur);
     ApplyReliefLighting(lit2, box, 5, 50, 2, blur);
     // Direction 0 lights the upper-left edges; direction 2 the lower-right ones.
-    EXPECT_GT(PixelR(lit0.At(11, 20)), 128);
-    EXPECT_LT(PixelR(lit0.At(28, 20)), 128);
-    EXPECT_LT(PixelR(lit2.At(11, 20)), 128);
-    EXPECT_GT(PixelR(lit2.At(28, 20)), 128);
-    EXPECT_EQ(PixelR(lit0.At(20, 20)), 128);  // flat inside
+    EXPECT_GT(PixelR(lit0.At(11, 40)), 128);
+    EXPECT_LT(PixelR(lit0.At(68, 40)), 128);
+    EXPECT_LT(PixelR(lit2.At(11, 40)), 128);
+    EXPECT_GT(PixelR(lit2.At(68, 40)), 128);
+    EXPECT_EQ(Bgra(128, 128, 128, 255), lit0.At(40, 40));  // flat inside
     EXPECT_EQ(0u, lit0.At(5, 5));
 
     // White can only darken and black only brighten.
-    Image32 white(40, 40), black(40, 40);
-    FillRect(white, 10, 10, 30, 30, Bgra(255, 255, 255, 255));
-    FillRect(black, 10, 10, 30, 30, Bgra(0, 0, 0, 255));
+    Image32 white(80, 80), black(80, 80);
+    FillRect(white, 10, 10, 70, 70, Bgra(255, 255, 255, 255));
+    FillRect(black, 10, 10, 70, 70, Bgra(0, 0, 0, 255));
     ApplyReliefLighting(white, box, 5, 100, 0, blur);
     ApplyReliefLighting(black, box, 5, 100, 0, blur);
     bool darker = false, brighter = false;
-    for (int i = 0; i < 1600; ++i) {
+    for (size_t i = 0; i < white.Pixels.size(); ++i) {
         if (!PixelA(white.Pixels[i])) continue;
         EXPECT_EQ(PixelB(white.Pixels[i]), PixelR(white.Pixels[i]));
         darker |= PixelR(white.Pixels[i]) < 255;
@@ -269,7 +270,9 @@ TEST(EmbossStages, ApplyStaysInsideTheInkAndTheLayer) {
     EXPECT_EQ(Bgra(128, 128, 128, 180), img.At(8, 6));  // one colour all round
     for (size_t i = 0; i < img.Pixels.size(); ++i) {
         EXPECT_EQ(PixelA(before.Pixels[i]), PixelA(img.Pixels[i]));
-        if (!PixelA(before.Pixels[i])) EXPECT_EQ(0u, img.Pixels[i]);
+        if (!PixelA(before.Pixels[i])) {
+            EXPECT_EQ(0u, img.Pixels[i]);
+        }
     }
     // The last column was worked; its right neighbours lie outside and count as the centre, so
     // only the darker pixel above shows: 150 - 200.
@@ -289,7 +292,7 @@ TEST(RockStages, TextureTilesFromTheBoxCorner) {
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 100; ++x) tex.At(x, y) = Bgra(77, y, x, 255);
     Image32 img(300, 130);
-    FillRect(img, 5, 3, 255, 128, Bgra(1, 2, 3, 255));
+    FillRect(img, 5, 3, 255, 129, Bgra(1, 2, 3, 255));
     const IntRect box(5, 3, 255, 127);
     ApplyRockTexture(img, box, &tex);
     const struct { int x, y; } at[] = {{5, 3}, {104, 3}, {105, 3}, {205, 52}, {254, 127}, {60, 103}};
@@ -455,7 +458,9 @@ TEST(MetalStages, ColouringKeepsAlphaAndSilverStaysGrey) {
         const uint32_t p = img.Pixels[i];
         ASSERT_EQ(PixelA(blurred.Pixels[i]), PixelA(p));
         ASSERT_TRUE(PixelB(p) == PixelG(p) && PixelB(p) == PixelR(p));
-        if (!PixelA(p)) ASSERT_EQ(blurred.Pixels[i], p);
+        if (!PixelA(p)) {
+            ASSERT_EQ(blurred.Pixels[i], p);
+        }
     }
     // A texture of one blue everywhere has no bump: the same colours as none.
     Image32 withFlat = blurred;
@@ -497,7 +502,8 @@ TEST(MetalStages, TiledTextureReplacesTheColourOfInkedPixels) {
     TileTextureInto(img, IntRect(1, 1, 6, 3), &tex);
     EXPECT_EQ(Bgra(1, 1, 1, 200), img.At(1, 1));
     EXPECT_EQ(Bgra(2, 2, 2, 200), img.At(4, 1));
-    EXPECT_EQ(Bgra(4, 4, 4, 200), img.At(5, 3));  // last column and row of the box
+    EXPECT_EQ(Bgra(4, 4, 4, 200), img.At(4, 2));
+    EXPECT_EQ(Bgra(1, 1, 1, 200), img.At(5, 3));  // last column and row of the box
     EXPECT_EQ(0u, img.At(2, 2));
     EXPECT_EQ(Bgra(50, 50, 50, 200), img.At(0, 1));
 }

@@ -1,0 +1,543 @@
+#include "effects/relief_stages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+#include "effects/gauss_blur.h"
+
+namespace {
+
+using i64 = long long;
+
+inline int ClampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+// A float to int, truncated, saturated far beyond any byte arithmetic it feeds.
+inline int TruncSaturated(float v, float limit) {
+    if (!(v > -limit)) return static_cast<int>(-limit);
+    if (v > limit) return static_cast<int>(limit);
+    return static_cast<int>(v);
+}
+
+bool Usable(const Image32& img) {
+    return img.Width > 0 && img.Height > 0 &&
+           img.Pixels.size() == static_cast<size_t>(img.Width) * static_cast<size_t>(img.Height);
+}
+
+// The part of a box (both ends included) that lies inside the layer, as half-open ranges.
+struct Span {
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+};
+Span InclusiveBoxInLayer(const IntRect& box, int width, int height) {
+    Span s;
+    s.x0 = std::max(box.left, 0);
+    s.y0 = std::max(box.top, 0);
+    s.x1 = static_cast<int>(std::min<i64>(static_cast<i64>(box.right) + 1, width));
+    s.y1 = static_cast<int>(std::min<i64>(static_cast<i64>(box.bottom) + 1, height));
+    return s;
+}
+
+// A copy of the layer pixels in [x0 - 1, x1 + 1) x [y0 - 1, y1 + 1) (within the layer), so a
+// stage reads one neighbour around every pixel it writes from pixels not yet written.
+struct LayerWindow {
+    Image32 Copy;
+    int OffsetX = 0, OffsetY = 0;  // layer position of Copy's (0, 0)
+    bool Make(const Image32& layer, const Span& s) {
+        OffsetX = std::max(s.x0 - 1, 0);
+        OffsetY = std::max(s.y0 - 1, 0);
+        const int right = std::min(s.x1 + 1, layer.Width);
+        const int bottom = std::min(s.y1 + 1, layer.Height);
+        try {
+            Copy = Image32(right - OffsetX, bottom - OffsetY);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        for (int y = 0; y < Copy.Height; ++y) {
+            const uint32_t* src = layer.Row(OffsetY + y) + OffsetX;
+            std::copy(src, src + Copy.Width, Copy.Row(y));
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Relief lighting
+// ---------------------------------------------------------------------------------------------
+
+int ReliefLightValue(int strength) {
+    const float l = static_cast<float>(strength) * 408.0f / 100.0f + 32.0f;
+    return TruncSaturated(l, 1.0e6f);
+}
+
+float ReliefGain(int depth) {
+    float g = 255.0f;
+    if (depth > 2) g = 255.0f / (static_cast<float>(depth) * 0.8f);
+    return g * 6.0f;
+}
+
+void ReliefDirectionStep(int direction, int* dx, int* dy) {
+    switch (direction) {
+    case 1: *dx = 1; *dy = -1; break;
+    case 2: *dx = 1; *dy = 1; break;
+    case 3: *dx = -1; *dy = 1; break;
+    default: *dx = -1; *dy = -1; break;
+    }
+}
+
+bool MakeReliefHeightMap(const Image32& image, const IntRect& box, int radius, GaussBlur& blur,
+                         HeightMap* out) {
+    *out = HeightMap();
+    if (!Usable(image) || !box.HasInk()) return false;
+    // A negative radius would shrink the box below the text; it only means "no blur".
+    const i64 grow = std::max(radius, 0);
+    const i64 left = std::max<i64>(0, box.left - grow);
+    const i64 top = std::max<i64>(0, box.top - grow);
+    i64 w = std::min<i64>(image.Width, static_cast<i64>(box.right) - box.left + 2 * grow);
+    i64 h = std::min<i64>(image.Height, static_cast<i64>(box.bottom) - box.top + 2 * grow);
+    w = std::min<i64>(w, image.Width - left);
+    h = std::min<i64>(h, image.Height - top);
+    if (w <= 0 || h <= 0) return false;
+
+    const size_t workStride = (static_cast<size_t>(w) + 3) / 4 * 4;
+    std::vector<uint8_t> work;
+    try {
+        work.assign(workStride * static_cast<size_t>(h), 255);
+        out->Plane.assign(static_cast<size_t>(w + 2 * HeightMap::kPad) *
+                              static_cast<size_t>(h + 2 * HeightMap::kPad), 0);
+    } catch (const std::bad_alloc&) {
+        *out = HeightMap();
+        return false;
+    }
+    // Inverted alpha: the blur's outside value of 255 then means "no ink".
+    for (i64 y = 0; y < h; ++y) {
+        const uint32_t* src = image.Row(static_cast<int>(top + y)) + left;
+        uint8_t* dst = work.data() + static_cast<size_t>(y) * workStride;
+        for (i64 x = 0; x < w; ++x) dst[x] = static_cast<uint8_t>(255 - PixelA(src[x]));
+    }
+    blur.Blur(work.data(), static_cast<int>(w), static_cast<int>(h), radius);
+
+    out->Left = static_cast<int>(left);
+    out->Top = static_cast<int>(top);
+    out->Width = static_cast<int>(w);
+    out->Height = static_cast<int>(h);
+    out->Stride = out->Width + 2 * HeightMap::kPad;
+    for (int y = 0; y < out->Height; ++y) {
+        const uint8_t* src = work.data() + static_cast<size_t>(y) * workStride;
+        uint8_t* dst = out->Plane.data() + static_cast<size_t>(y + HeightMap::kPad) * out->Stride + HeightMap::kPad;
+        for (int x = 0; x < out->Width; ++x) dst[x] = static_cast<uint8_t>(255 - src[x]);
+    }
+    return true;
+}
+
+void ApplyReliefLighting(Image32& layer, const IntRect& box, int depth, int strength,
+                         int direction, GaussBlur& pump) {
+    if (pump.IsInterrupted()) return;
+    if (!Usable(layer)) return;
+    const int light = ReliefLightValue(strength);
+    int dx = 0, dy = 0;
+    ReliefDirectionStep(direction, &dx, &dy);
+    const int radius = static_cast<int>(std::max<i64>(std::min<i64>(2 * static_cast<i64>(depth), 1 << 20), -(1 << 20)));
+    HeightMap hm;
+    if (!MakeReliefHeightMap(layer, box, radius, pump, &hm)) return;
+    const float gain = ReliefGain(depth);
+
+    // The slope sum over the diamond |o| <= 2 and the three steps a toward the light,
+    //   S = sum_o sum_a 2 h(o) - h(o + a) - h(o + 2a) = 6 D(p) - sum_a D(p + a) + D(p + 2a),
+    // where D is the diamond sum of the heights around a point. D is worked out once for every
+    // point the sums reach (the grown box and 6 around it), so each pixel needs seven reads.
+    constexpr int P = HeightMap::kPad;
+    const int stride = hm.Stride;
+    const int rows = hm.Height + 2 * P;
+    std::vector<uint16_t> diamond;
+    std::vector<uint16_t> v3, v5;
+    try {
+        diamond.assign(static_cast<size_t>(stride) * rows, 0);
+        v3.assign(static_cast<size_t>(stride), 0);
+        v5.assign(static_cast<size_t>(stride), 0);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    const uint8_t* h = hm.Plane.data();
+    for (int py = 2; py < rows - 2; ++py) {
+        const uint8_t* r0 = h + static_cast<size_t>(py) * stride;
+        const uint8_t* rm1 = r0 - stride;
+        const uint8_t* rp1 = r0 + stride;
+        const uint8_t* rm2 = rm1 - stride;
+        const uint8_t* rp2 = rp1 + stride;
+        for (int px = 0; px < stride; ++px) {
+            const uint16_t c3 = static_cast<uint16_t>(rm1[px] + r0[px] + rp1[px]);
+            v3[px] = c3;
+            v5[px] = static_cast<uint16_t>(c3 + rm2[px] + rp2[px]);
+        }
+        uint16_t* d = diamond.data() + static_cast<size_t>(py) * stride;
+        for (int px = 2; px < stride - 2; ++px)
+            d[px] = static_cast<uint16_t>(v5[px] + v3[px - 1] + v3[px + 1] + r0[px - 2] + r0[px + 2]);
+    }
+
+    // Only pixels within 4 of the grown box can see a height; everywhere else S = 0.
+    const int x0 = std::max(hm.Left - 4, 0), x1 = std::min(hm.Left + hm.Width + 4, layer.Width);
+    const int y0 = std::max(hm.Top - 4, 0), y1 = std::min(hm.Top + hm.Height + 4, layer.Height);
+    const ptrdiff_t ax = dx, ay = static_cast<ptrdiff_t>(dy) * stride;
+    for (int y = y0; y < y1; ++y) {
+        uint32_t* row = layer.Row(y);
+        const uint16_t* drow = diamond.data() + static_cast<size_t>(y - hm.Top + P) * stride;
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t p = row[x];
+            if ((p >> 24) == 0) continue;
+            const uint16_t* c = drow + (x - hm.Left + P);
+            int s = 6 * c[0] - c[ax] - c[2 * ax] - c[ay] - c[2 * ay] - c[ax + ay] - c[2 * (ax + ay)];
+            s /= 13;
+            if (s == 0) continue;
+            const float q = static_cast<float>(static_cast<i64>(light) * s) / gain;
+            const int delta = TruncSaturated(q, 4096.0f);
+            const int b = ClampByte(static_cast<int>(p & 0xFF) + delta);
+            const int g = ClampByte(static_cast<int>((p >> 8) & 0xFF) + delta);
+            const int r = ClampByte(static_cast<int>((p >> 16) & 0xFF) + delta);
+            row[x] = (p & 0xFF000000u) | static_cast<uint32_t>(b) | (static_cast<uint32_t>(g) << 8) |
+                     (static_cast<uint32_t>(r) << 16);
+        }
+        if (y % 100 == 0) {
+            pump.PumpMessages();
+            if (pump.IsInterrupted()) break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Emboss
+// ---------------------------------------------------------------------------------------------
+
+void EmbossWeights::Make(float angleDegrees) {
+    double a = std::isfinite(angleDegrees) ? std::fmod(static_cast<double>(angleDegrees), 360.0) : 0.0;
+    if (a < 0) a += 360.0;
+    const int sector = static_cast<int>(a / 45.0) % 8;
+    static const float kRing[8] = {1, 1, 1, 0, -1, -1, -1, 0};
+    for (int i = 0; i < 8; ++i) Weights[(i + sector) % 8] = kRing[i];
+    Weights[8] = 0.0f;
+}
+
+uint32_t EmbossConvolvePixel(const Image32& copy, int x, int y, const EmbossWeights& kernel) {
+    // Ring order clockwise from the top left, then the centre.
+    static const int kOffsets[9][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1},
+                                       {0, 1},   {-1, 1}, {-1, 0}, {0, 0}};
+    const uint32_t centre = copy.At(x, y);
+    float sb = 0, sg = 0, sr = 0;
+    for (int i = 0; i < 9; ++i) {
+        const float w = kernel.Weights[i];
+        if (w == 0.0f) continue;
+        const int nx = x + kOffsets[i][0], ny = y + kOffsets[i][1];
+        uint32_t p = centre;
+        if (nx >= 0 && ny >= 0 && nx < copy.Width && ny < copy.Height) {
+            const uint32_t n = copy.At(nx, ny);
+            if (n >> 24) p = n;
+        }
+        sb += static_cast<float>(p & 0xFF) * w;
+        sg += static_cast<float>((p >> 8) & 0xFF) * w;
+        sr += static_cast<float>((p >> 16) & 0xFF) * w;
+    }
+    auto channel = [](float s) {
+        const float v = s + 128.0f;
+        return static_cast<uint32_t>(v < 0.0f ? 0 : (v > 255.0f ? 255 : static_cast<int>(v)));
+    };
+    return channel(sb) | (channel(sg) << 8) | (channel(sr) << 16);
+}
+
+void ApplyEmboss(Image32& layer, const IntRect& box, const EmbossWeights& kernel) {
+    if (!Usable(layer)) return;
+    if (static_cast<i64>(box.right) - box.left < 2 || static_cast<i64>(box.bottom) - box.top < 2) return;
+    const Span s = InclusiveBoxInLayer(box, layer.Width, layer.Height);
+    if (s.Empty()) return;
+    LayerWindow win;
+    if (!win.Make(layer, s)) return;
+    for (int y = s.y0; y < s.y1; ++y) {
+        uint32_t* row = layer.Row(y);
+        for (int x = s.x0; x < s.x1; ++x) {
+            if ((row[x] >> 24) == 0) continue;
+            // The window holds every neighbour that exists in the layer, so its edges are the
+            // layer's edges wherever the convolution can see one.
+            const uint32_t c = EmbossConvolvePixel(win.Copy, x - win.OffsetX, y - win.OffsetY, kernel);
+            row[x] = (row[x] & 0xFF000000u) | c;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rock
+// ---------------------------------------------------------------------------------------------
+
+void ApplyRockTexture(Image32& layer, const IntRect& box, const Image32* texture) {
+    if (!texture || !Usable(*texture) || !Usable(layer)) return;
+    if (static_cast<i64>(box.right) - box.left < 2 || static_cast<i64>(box.bottom) - box.top < 2) return;
+    const Span s = InclusiveBoxInLayer(box, layer.Width, layer.Height);
+    if (s.Empty()) return;
+    const int tw = texture->Width, th = texture->Height;
+    const uint32_t* tex = texture->Pixels.data();
+    const size_t texCount = texture->Pixels.size();
+    // One row has no row below it: such a texture colours without the bump.
+    const bool bump = th > 1;
+    for (int y = s.y0; y < s.y1; ++y) {
+        uint32_t* row = layer.Row(y);
+        const i64 dyBox = static_cast<i64>(y) - box.top;
+        const int ty = static_cast<int>(dyBox % th);
+        const int by = bump ? static_cast<int>(dyBox % (th - 1)) : 0;
+        for (int x = s.x0; x < s.x1; ++x) {
+            const uint32_t p = row[x];
+            if ((p >> 24) == 0) continue;
+            const int tx = static_cast<int>((static_cast<i64>(x) - box.left) % tw);
+            const uint32_t t = tex[static_cast<size_t>(ty) * tw + tx];
+            int b = static_cast<int>(t & 0xFF), g = static_cast<int>((t >> 8) & 0xFF),
+                r = static_cast<int>((t >> 16) & 0xFF);
+            if (bump) {
+                // The right neighbour is the next pixel of the buffer (the next row's first pixel
+                // for the last column); the row below always exists since by < th - 1.
+                const size_t at = static_cast<size_t>(by) * tw + tx;
+                const int c = static_cast<int>(tex[at] & 0xFF);
+                const int right = static_cast<int>(tex[std::min(at + 1, texCount - 1)] & 0xFF);
+                const int below = static_cast<int>(tex[at + tw] & 0xFF);
+                const int hollow = 2 * c - right - below;
+                if (hollow < 0) {
+                    const int m = static_cast<int>(306.0 * hollow / 170.0);
+                    b = std::max(0, b + m);
+                    g = std::max(0, g + m);
+                    r = std::max(0, r + m);
+                }
+            }
+            row[x] = (p & 0xFF000000u) | static_cast<uint32_t>(b) | (static_cast<uint32_t>(g) << 8) |
+                     (static_cast<uint32_t>(r) << 16);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Metal
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Key colours as red, green, blue: A0 A1 A2 (keys 0..6 by k mod 3), B0 B1 B2 (keys 7..13).
+const uint8_t kMetalColors[7][6][3] = {
+    {{196, 168, 41}, {100, 40, 20}, {252, 219, 106}, {50, 20, 20}, {252, 255, 178}, {245, 211, 52}},
+    {{136, 136, 136}, {0, 0, 0}, {255, 255, 255}, {0, 0, 0}, {255, 255, 255}, {136, 136, 136}},
+    {{186, 91, 33}, {66, 24, 6}, {255, 204, 173}, {66, 24, 6}, {255, 204, 173}, {166, 88, 14}},
+    {{103, 126, 106}, {34, 71, 54}, {153, 206, 214}, {34, 71, 54}, {153, 206, 214}, {103, 126, 106}},
+    {{136, 136, 136}, {48, 48, 48}, {255, 255, 255}, {48, 48, 48}, {255, 255, 255}, {136, 136, 136}},
+    {{122, 80, 56}, {43, 38, 34}, {153, 143, 131}, {35, 36, 30}, {153, 117, 103}, {122, 74, 51}},
+    {{219, 223, 231}, {98, 93, 98}, {67, 65, 68}, {219, 223, 231}, {98, 93, 98}, {67, 65, 68}},
+};
+
+inline uint32_t ColorRef(int r, int g, int b) {
+    return static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16);
+}
+
+// The grey weights as tables of the same double products, summed in the same order.
+struct GreyTables {
+    double R[256], G[256], B[256];
+    GreyTables() {
+        for (int v = 0; v < 256; ++v) {
+            R[v] = 0.299 * v;
+            G[v] = 0.587 * v;
+            B[v] = 0.114 * v;
+        }
+    }
+};
+const GreyTables& Grey() {
+    static const GreyTables tables;
+    return tables;
+}
+
+inline int PixelGrey(uint32_t p) {
+    const GreyTables& t = Grey();
+    return static_cast<int>(t.R[(p >> 16) & 0xFF] + t.G[(p >> 8) & 0xFF] + t.B[p & 0xFF]);
+}
+
+// A COLORREF colour as a layer pixel's blue, green and red (alpha 0).
+inline uint32_t ColorRefToPixel(uint32_t c) {
+    return ((c >> 16) & 0xFF) | (c & 0xFF00) | ((c & 0xFF) << 16);
+}
+
+}  // namespace
+
+void MetalColorKeys(int metalKind, MetalKey keys[14]) {
+    const int kind = (metalKind >= 0 && metalKind <= 6) ? metalKind : 0;
+    const float step = 500.0f / 7.0f;
+    for (int k = 0; k < 14; ++k) {
+        const float pos = k <= 6 ? static_cast<float>(k) * step
+                                 : 500.0f + static_cast<float>(k - 6) * step;
+        keys[k].Position = static_cast<int>(pos);
+        const uint8_t* c = kMetalColors[kind][k <= 6 ? k % 3 : 3 + k % 3];
+        keys[k].Color = ColorRef(c[0], c[1], c[2]);
+    }
+}
+
+int MetalGrey(int r, int g, int b) {
+    return PixelGrey(static_cast<uint32_t>(ClampByte(b)) | (static_cast<uint32_t>(ClampByte(g)) << 8) |
+                     (static_cast<uint32_t>(ClampByte(r)) << 16));
+}
+
+void MetalRamp::Build(const MetalKey* keys, int count) {
+    for (int g = 0; g < 256; ++g) {
+        if (count <= 0) {
+            Colors[g] = 0;
+            continue;
+        }
+        int i = 0;
+        while (i < count && keys[i].Position * 255 / 1000 < g) ++i;
+        const MetalKey& upper = keys[std::min(i, count - 1)];
+        const MetalKey& lower = keys[std::max(i - 1, 0)];
+        const int u = upper.Position * 255 / 1000;
+        const int l = lower.Position * 255 / 1000;
+        float t = 1.0f;
+        if (u != l) t = 1.0f - static_cast<float>(std::abs(g - l)) / static_cast<float>(u - l);
+        uint32_t out = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const float lc = static_cast<float>((lower.Color >> shift) & 0xFF);
+            const float uc = static_cast<float>((upper.Color >> shift) & 0xFF);
+            const float v = lc * t + uc * (1.0f - t);
+            out |= static_cast<uint32_t>(ClampByte(static_cast<int>(v))) << shift;
+        }
+        Colors[g] = out;
+    }
+}
+
+bool MetalMapLuminance(const MetalRamp& ramp, uint32_t pixel, uint32_t* out) {
+    if ((pixel >> 24) == 0) return false;
+    *out = ramp.Colors[std::min(PixelGrey(pixel), 255)];
+    return true;
+}
+
+uint32_t MetalSmoothPixel(const Image32& copy, const MetalRamp& ramp, int x, int y) {
+    static const int kNeighbours[4][2] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
+    uint32_t centre = 0;
+    if (!MetalMapLuminance(ramp, copy.At(x, y), &centre)) return 0;
+    int count = 1;
+    // The centre counts four times in all.
+    int sr = 4 * static_cast<int>(centre & 0xFF), sg = 4 * static_cast<int>((centre >> 8) & 0xFF),
+        sb = 4 * static_cast<int>((centre >> 16) & 0xFF);
+    for (const auto& o : kNeighbours) {
+        const int nx = x + o[0], ny = y + o[1];
+        if (nx < 0 || ny < 0 || nx >= copy.Width || ny >= copy.Height) continue;
+        uint32_t c;
+        if (!MetalMapLuminance(ramp, copy.At(nx, ny), &c)) continue;
+        ++count;
+        sr += static_cast<int>(c & 0xFF);
+        sg += static_cast<int>((c >> 8) & 0xFF);
+        sb += static_cast<int>((c >> 16) & 0xFF);
+    }
+    const int n = count + 3;
+    return ColorRef(sr / n, sg / n, sb / n);
+}
+
+int MetalBlurRadius(int size) {
+    const float r = 6.0f * static_cast<float>(size) / 200.0f + 0.5f;
+    return std::max(TruncSaturated(r, 1.0e6f), 2);
+}
+
+void MetalBlurLuminance(Image32& layer, const IntRect& box, int radius, GaussBlur& blur) {
+    if (!Usable(layer) || !box.HasInk()) return;
+    const i64 left = std::max<i64>(0, static_cast<i64>(box.left) - 10);
+    const i64 top = std::max<i64>(0, static_cast<i64>(box.top) - 10);
+    i64 w = std::min<i64>(layer.Width, static_cast<i64>(box.right) - box.left + 20);
+    i64 h = std::min<i64>(layer.Height, static_cast<i64>(box.bottom) - box.top + 20);
+    w = std::min<i64>(w, layer.Width - left);
+    h = std::min<i64>(h, layer.Height - top);
+    if (w <= 0 || h <= 0) return;
+    const size_t stride = (static_cast<size_t>(w) + 3) / 4 * 4;
+    std::vector<uint8_t> plane;
+    try {
+        plane.assign(stride * static_cast<size_t>(h), 0);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    for (i64 y = 0; y < h; ++y) {
+        const uint32_t* src = layer.Row(static_cast<int>(top + y)) + left;
+        uint8_t* dst = plane.data() + static_cast<size_t>(y) * stride;
+        for (i64 x = 0; x < w; ++x)
+            dst[x] = (src[x] >> 24) == 0 ? 128 : static_cast<uint8_t>(std::min(PixelGrey(src[x]), 255));
+    }
+    blur.Blur(plane.data(), static_cast<int>(w), static_cast<int>(h), radius);
+    for (i64 y = 0; y < h; ++y) {
+        uint32_t* dst = layer.Row(static_cast<int>(top + y)) + left;
+        const uint8_t* v = plane.data() + static_cast<size_t>(y) * stride;
+        for (i64 x = 0; x < w; ++x)
+            dst[x] = (dst[x] & 0xFF000000u) | (static_cast<uint32_t>(v[x]) * 0x010101u);
+    }
+}
+
+uint32_t MetalBump(uint32_t color, const Image32* texture, int x, int y, int boxLeft, int boxTop) {
+    if (!texture || !Usable(*texture) || texture->Width < 2 || texture->Height < 2) return color;
+    const i64 pw = texture->Width - 1, ph = texture->Height - 1;
+    i64 tx = (static_cast<i64>(x) - boxLeft) % pw;
+    i64 ty = (static_cast<i64>(y) - boxTop) % ph;
+    if (tx < 0) tx += pw;
+    if (ty < 0) ty += ph;
+    const int c = PixelB(texture->At(static_cast<int>(tx), static_cast<int>(ty)));
+    const int r = PixelB(texture->At(static_cast<int>(tx + 1), static_cast<int>(ty)));
+    const int d = PixelB(texture->At(static_cast<int>(tx), static_cast<int>(ty + 1)));
+    const int b = 2 * c - r - d;
+    if (b == 0) return color;
+    int m;
+    if (b < 0)
+        m = static_cast<int>(static_cast<float>(b * 255) / 170.0f);
+    else
+        m = static_cast<int>(static_cast<float>(b * 100) / 170.0f);
+    const int cr = ClampByte(static_cast<int>(color & 0xFF) + m);
+    const int cg = ClampByte(static_cast<int>((color >> 8) & 0xFF) + m);
+    const int cb = ClampByte(static_cast<int>((color >> 16) & 0xFF) + m);
+    return ColorRef(cr, cg, cb);
+}
+
+void ApplyMetalColors(Image32& layer, const IntRect& box, const MetalRamp& ramp,
+                      const Image32* texture) {
+    if (!Usable(layer) || !box.HasInk()) return;
+    // The mask inks only inside the text box; the luminance blur reached 10 beyond it.
+    IntRect grown(static_cast<int>(std::max<i64>(static_cast<i64>(box.left) - 10, -1)),
+                  static_cast<int>(std::max<i64>(static_cast<i64>(box.top) - 10, -1)),
+                  static_cast<int>(std::min<i64>(static_cast<i64>(box.right) + 10, layer.Width)),
+                  static_cast<int>(std::min<i64>(static_cast<i64>(box.bottom) + 10, layer.Height)));
+    const Span s = InclusiveBoxInLayer(grown, layer.Width, layer.Height);
+    if (s.Empty()) return;
+    LayerWindow win;
+    if (!win.Make(layer, s)) return;
+    for (int y = s.y0; y < s.y1; ++y) {
+        uint32_t* row = layer.Row(y);
+        for (int x = s.x0; x < s.x1; ++x) {
+            if ((row[x] >> 24) == 0) continue;
+            uint32_t c = MetalSmoothPixel(win.Copy, ramp, x - win.OffsetX, y - win.OffsetY);
+            if (texture) c = MetalBump(c, texture, x, y, box.left, box.top);
+            row[x] = (row[x] & 0xFF000000u) | ColorRefToPixel(c);
+        }
+    }
+}
+
+void TileTextureInto(Image32& layer, const IntRect& box, const Image32* texture) {
+    if (!texture || !Usable(*texture) || !Usable(layer)) return;
+    const Span s = InclusiveBoxInLayer(box, layer.Width, layer.Height);
+    for (int y = s.y0; y < s.y1; ++y) {
+        uint32_t* row = layer.Row(y);
+        const int ty = static_cast<int>((static_cast<i64>(y) - box.top) % texture->Height);
+        for (int x = s.x0; x < s.x1; ++x) {
+            if ((row[x] >> 24) == 0) continue;
+            const int tx = static_cast<int>((static_cast<i64>(x) - box.left) % texture->Width);
+            row[x] = (row[x] & 0xFF000000u) | (texture->At(tx, ty) & 0x00FFFFFFu);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Texture files
+// ---------------------------------------------------------------------------------------------
+
+TextureFileLoaderFn TextureFileLoader = nullptr;
+
+bool LoadTextureFile(const WString& path, int width, int height, Image32* out) {
+    if (!TextureFileLoader || !out || path.IsEmpty()) return false;
+    Image32 img;
+    if (!TextureFileLoader(path, width, height, &img) || !Usable(img)) return false;
+    *out = std::move(img);
+    return true;
+}

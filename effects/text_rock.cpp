@@ -1,0 +1,54 @@
+#include "effects/text_rock.h"
+
+#include <new>
+
+#include "effects/effect_kinds.h"
+#include "effects/shared_state.h"
+#include "effects/text_relief.h"
+#include "host/folders.h"
+
+Image32* RockTexture = nullptr;
+
+void TextRock::LoadParam(const EffectParam& param) {
+    TextEffectBase::LoadParam(param);
+    ReleaseTexture();
+    if (RockTexture) return;
+    // Only the name counts: the texture always comes from the rock folder.
+    const WString name = PathFileName(Param.RockTextureFile);
+    if (name.IsEmpty() || RockFolder().IsEmpty()) return;
+    Image32 img;
+    if (!LoadTextureFile(RockFolder() + WString(u"\\") + name, 0, 0, &img)) return;
+    RockTexture = new (std::nothrow) Image32(std::move(img));
+    if (!RockTexture) return;
+    Loaded = RockTexture;
+    OwnsRockTexture = 1;
+}
+
+void TextRock::ReleaseTexture() {
+    if (!OwnsRockTexture) return;
+    // Someone who replaced the texture meanwhile owns the new one.
+    if (RockTexture == Loaded) {
+        delete RockTexture;
+        RockTexture = nullptr;
+    }
+    Loaded = nullptr;
+    OwnsRockTexture = 0;
+}
+
+void TextRock::Render() {
+    SplitLines();
+    RenderTextMask(TextLayer, 0, 1);
+    if (IsInterrupted()) return;
+    // The shadow is cast by the plain filled text.
+    if (Param.ShadowType != 0) DrawShadow(TextLayer, 1, 1);
+    ApplyTexture(TextLayer);
+    TextRelief::RunInnerPass(TextBounds, 3);
+    if (IsInterrupted()) return;
+    ComposeLayers(Param.ShadowType != 0);
+}
+
+void TextRock::ApplyTexture(Image32* image) {
+    if (image) ApplyRockTexture(*image, TextBounds, RockTexture);
+}
+
+void RunTextRock(ExecEffect2& exec) { RunEffectObject<TextRock>(exec); }
