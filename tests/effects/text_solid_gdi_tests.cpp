@@ -1,0 +1,77 @@
+// The solid kind through real GDI glyph outlines: the walls stand out of the faces the way the
+// eye sees them, and the memory alert is installed with the other Win32 hooks.
+#include <gtest/gtest.h>
+
+#include "effects/effect_kinds.h"
+#include "effects/effects_win.h"
+#include "effects/shared_state.h"
+#include "geometry/render3d.h"
+#include "host/exec_effect.h"
+#include "tests/effects/effects_fixture.h"
+#include "tests/support/png_write.h"
+
+namespace {
+
+const WString kPGothic(u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF");  // ＭＳ Ｐゴシック
+const WString kDejaVu(u"DejaVu Sans");
+
+class SolidGdiTest : public EffectsTest {
+protected:
+    ExecEffect2 exec;
+    void SetUp() override {
+        EffectsTest::SetUp();
+        InstallEffectsWin32Hooks();
+        MakeLayers(1400, 1000);
+        exec.RenderEnabled = 1;
+        exec.Param.Kind = KindSolid;
+        exec.Param.Size = 150;
+        exec.Param.TextColor = 0x808080;
+        exec.Param.Extra[0] = 5;
+        exec.Param.Extra[2] = 0;
+    }
+    InkBox Render(const WString& face, const std::u16string& text, int depthSlider, const char* png) {
+        exec.Param.FontName = face;
+        exec.Param.Text = WString(text);
+        exec.Param.Extra[1] = depthSlider;
+        exec.RunEffect();
+        WritePng(png, *OutputLayer);
+        return InkedBox(*OutputLayer);
+    }
+};
+
+}  // namespace
+
+TEST_F(SolidGdiTest, WallsStandOutAboveTheFacesInBothFaces) {
+    // The eye is above the text, so looking down each column the first opaque pixels belong to
+    // a wall, and the front face (grey 128 lit head-on: 157) lies below them. Walls facing
+    // inward would be hidden behind the faces, and the faces would come first.
+    struct { const WString* face; const char16_t* text; const char* png; } cases[] = {
+        {&kDejaVu, u"HIO", "solid_gdi_latin.png"},
+        {&kPGothic, u"\u30ED\u3042", "solid_gdi_kana.png"},
+    };
+    for (const auto& c : cases) {
+        InkBox box = Render(*c.face, c.text, 9, c.png);
+        ASSERT_GE(box.right, 0) << c.png;
+        EXPECT_TRUE(OutputLayer->Pixels == TextLayer->Pixels);
+        int columns = 0, wallFirst = 0, faces = 0;
+        for (int x = box.left; x <= box.right; ++x) {
+            int y = box.top;
+            while (y <= box.bottom && PixelA(OutputLayer->At(x, y)) != 255) ++y;
+            if (y > box.bottom) continue;
+            ++columns;
+            if (PixelR(OutputLayer->At(x, y)) != 157) ++wallFirst;
+            for (; y <= box.bottom; ++y)
+                if (OutputLayer->At(x, y) == PackBGRA(157, 157, 157, 255)) {
+                    ++faces;
+                    break;
+                }
+        }
+        EXPECT_GT(columns, 100) << c.png;
+        EXPECT_GT(wallFirst, columns * 9 / 10) << c.png;
+        EXPECT_GT(faces, columns / 2) << c.png;
+    }
+}
+
+TEST_F(SolidGdiTest, TheMemoryAlertIsInstalled) {
+    EXPECT_NE(nullptr, GetRender3DMemoryAlert());
+}
