@@ -87,9 +87,10 @@ bool DiskFile::Commit() {
     return ok;
 }
 
-size_t DiskFile::Read(void* dst, size_t n) { return f_ ? std::fread(dst, 1, n, f_) : 0; }
+size_t DiskFile::Read(void* dst, size_t n) { return f_ && n ? std::fread(dst, 1, n, f_) : 0; }
 
 void DiskFile::Write(const void* src, size_t n) {
+    if (n == 0 && f_) return;
     if (!f_ || std::fwrite(src, 1, n, f_) != n) {
         failed_ = true;
         throw FileError("write failed");
