@@ -788,3 +788,22 @@ TEST(Render3DChar, OwnBufferAndPackedOutput) {
         }
     EXPECT_GT(inked, 20);
 }
+
+TEST(Render3DChar, DegenerateSizesAndViewsDrawSafely) {
+    // Damaged parameters put the eye on or in front of the character: nothing may be drawn out
+    // of bounds and no conversion may overflow (the sanitizers watch this test).
+    struct { int size; int view; } cases[] = {{0, 5}, {-100, 5}, {-100, 0}, {1, 10}, {100000, 10}, {100, 1000}};
+    for (const auto& c : cases) {
+        Scene s;
+        s.src.Glyphs[u'A'] = {Square(20, 80, true), Square(30, 40, false)};
+        s.param.Size = c.size;
+        s.param.Extra[0] = c.view;
+        s.Render();
+        if (!LastCharBox.IsEmpty()) {
+            EXPECT_GE(LastCharBox.Left, 0) << c.size;
+            EXPECT_LE(LastCharBox.Right, s.W - 1) << c.size;
+            EXPECT_GE(LastCharBox.Top, 0) << c.size;
+            EXPECT_LE(LastCharBox.Bottom, s.H - 1) << c.size;
+        }
+    }
+}
