@@ -9,7 +9,14 @@
 const char16 kSettingsSection[] = u"VelmoraParam";
 const char16 kPresetOrderSection[] = u"PresetOrder2";
 
+OpenSettingsFn OpenSettingsHook = nullptr;
+
 namespace {
+
+class EmptySource : public ProfileSource {
+public:
+    WString Read(const char16*, const char16*) override { return WString(); }
+};
 
 bool IsBlank(char16 c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
@@ -93,4 +100,11 @@ int32_t ReadIniTextSize(ProfileSource& source) {
 int32_t ReadMaxLogoWidth(ProfileSource& source) {
     int32_t v;
     return ReadNumber(source, u"maxWidth", v) && v >= kMinLogoSide && v <= kMaxLogoSide ? v : kDefaultLogoSide;
+}
+
+std::unique_ptr<ProfileSource> OpenSettings() {
+    std::unique_ptr<ProfileSource> source;
+    if (OpenSettingsHook) source = OpenSettingsHook();
+    if (!source) source = std::make_unique<EmptySource>();
+    return source;
 }

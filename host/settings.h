@@ -64,8 +64,16 @@ std::vector<WString> ReadPresetOrder(ProfileSource& source);
 int32_t ReadIniTextSize(ProfileSource& source);
 int32_t ReadMaxLogoWidth(ProfileSource& source);
 
+// The settings file of the data folder. The Win32 side installs a reader of SettingsFile();
+// without one every key reads as absent.
+using OpenSettingsFn = std::unique_ptr<ProfileSource> (*)();
+extern OpenSettingsFn OpenSettingsHook;
+std::unique_ptr<ProfileSource> OpenSettings();
+
 #ifdef _WIN32
 // The settings file read through GetPrivateProfileStringW (1000-character buffer). An empty
 // path reads nothing: the profile functions would otherwise look in the Windows folder.
 std::unique_ptr<ProfileSource> OpenProfileFile(const WString& path);
+// OpenProfileFile(SettingsFile()).
+std::unique_ptr<ProfileSource> OpenDataFolderSettings();
 #endif

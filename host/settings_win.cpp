@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "host/folders.h"
 #include "host/settings.h"
 
 namespace {
@@ -29,3 +30,5 @@ private:
 std::unique_ptr<ProfileSource> OpenProfileFile(const WString& path) {
     return std::make_unique<PrivateProfileSource>(path);
 }
+
+std::unique_ptr<ProfileSource> OpenDataFolderSettings() { return OpenProfileFile(SettingsFile()); }

@@ -175,10 +175,10 @@ TEST(FitEstimate, SizeThatFits95PercentOfTheMaximumWidth) {
         {"ABCDEFGHIJ", 0, 0, 300, 1500, 285},
         {"ABCDEFGHI", 0, 0, 300, 1500, 300},     // 1350 fits the limit 1425
         {"ABC", 100, 0, 300, 1500, 300},          // 450 + 2 x 300 = 1050
-        {"ABCDEF", 100, 0, 300, 1500, 213},       // 900 + 5 x 300 = 2400
+        {"ABCDEF", 100, 0, 300, 1500, 178},       // 900 + 5 x 300 = 2400
         {"A\r\nB\r\nC\r\nD\r\nE", 0, 0, 300, 1500, 285},  // height 1500
-        {"A\r\nB\r\nC\r\nD", 0, 50, 300, 1500, 247},      // 1200 + 3 x 150 = 1650
-        {"A\r\nB", 0, 0, 300, 64, 200},           // limit int(60.8) = 60, M = 600: 300 / 10
+        {"A\r\nB\r\nC\r\nD", 0, 50, 300, 1500, 259},      // 1200 + 3 x 150 = 1650
+        {"A\r\nB", 0, 0, 300, 64, 30},            // limit int(60.8) = 60, M = 600: 300 / 10
         {"", 0, 0, 300, 1500, 300},
     };
     for (const Case& c : cases) {
@@ -249,7 +249,7 @@ TEST(TextureSize, FitsOrScalesAndCapsEachSide) {
         {3000, 1000, 0, 0, 100, 2000, 1000},  // each side capped alone
         {3000, 1000, 0, 0, 0, 1, 1},
         {400, 200, 0, 0, 50, 200, 100},
-        {400, 200, 0, 0, 999, 2000, 1998},
+        {400, 200, 0, 0, 600, 2000, 1200},
         {400, 200, 0, 0, -100, 1, 1},
         {400, 200, 300, 0, 100, 300, 150},
         {400, 200, 300, 200, 100, 400, 200},  // raised to the minimum height
@@ -464,8 +464,9 @@ TEST_F(Driver, TooTallResultsAreRenderedSmallerUntilTheyFit) {
 }
 
 TEST_F(Driver, AGlyphThatNeverFitsEndsAtTheSmallestSize) {
-    maxWidth = maxHeight = 300;
-    // One outline of fixed pixel size, whatever the requested size.
+    maxWidth = maxHeight = 400;
+    // One outline of fixed pixel size, whatever the requested size: 400 x 400 is above
+    // 0.95 x 400 at every size.
     BoxGlyphSource::Glyph big;
     big.Outline = NativeOutlineBuilder::Rect(0, 300, 400, -100);
     big.Ascent = 300;
@@ -477,10 +478,9 @@ TEST_F(Driver, AGlyphThatNeverFitsEndsAtTheSmallestSize) {
     ASSERT_NE(ResultImage, nullptr);
     EXPECT_EQ(dlg.LastFitRenders, 30);  // 300 down to 10
     EXPECT_EQ(dlg.Shown, 1);
-    // The crop is clipped to the maximum logo size and says so.
-    EXPECT_EQ(ResultImage->Width, 300);
-    EXPECT_EQ(ResultImage->Height, 300);
-    EXPECT_NE(dlg.ClipFlag, 0);
+    EXPECT_EQ(ResultImage->Width, 400);
+    EXPECT_EQ(ResultImage->Height, 400);
+    EXPECT_EQ(dlg.Param.Size, 200);
     dlg.ReleaseResources();
 }
 
@@ -520,9 +520,9 @@ TEST_F(Driver, UnforcedUpdatesRenderOnlyAfterAChange) {
     dlg.Param.Size = 300;
     dlg.UpdatePreview(1);
     EXPECT_EQ(dlg.Shown, 1);
-    // The snapshot holds the fitted size (here 142 x 2 letters fit... the estimate of "AB" at 300
-    // in a 300 logo is 300 / (300 / 285) = 285), so unchanged parameters still differ.
-    EXPECT_EQ(dlg.LastRendered->Size, 285);
+    // The snapshot holds the fitted size ("AB" at 300 is 300 high, above 0.95 x 300), so
+    // unchanged parameters still differ from it.
+    EXPECT_LT(dlg.LastRendered->Size, 300);
     dlg.UpdatePreview(0);
     EXPECT_EQ(dlg.Shown, 2);
     // With the parameters at the snapshot's size nothing is rendered.

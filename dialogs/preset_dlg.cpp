@@ -1,0 +1,128 @@
+#include "dialogs/preset_dlg.h"
+
+#include "effects/render_driver.h"
+#include "effects/shared_state.h"
+#include "host/folders.h"
+#include "host/gradation_files.h"
+#include "host/host_state.h"
+#include "host/settings.h"
+#include "host/velmora2.h"
+
+namespace {
+
+// Puts a value back on every way out of a scope.
+template <class T>
+struct Restore {
+    T& ref;
+    T value;
+    Restore(T& r, T v) : ref(r), value(v) {}
+    ~Restore() { ref = value; }
+};
+
+}  // namespace
+
+PresetDlg::PresetDlg() {
+    DialogMode = 1;
+    SelectedKindId = -1;
+    EditPending = 0;
+    HostRender = 0;
+    RenderEnabled = 0;
+}
+
+PresetDlg::~PresetDlg() {
+    delete LastRendered;
+    LastRendered = nullptr;
+}
+
+void PresetDlg::SetHostRender(int value) { HostRender = value; }
+
+void PresetDlg::PrepareRendering() {
+    if (HostRecord && HostRecord->Data) {
+        const void* block = HostRecord->Data;
+        if (LoadFromLogoData(block, LogoBlockAvailable(block), HostRecord->BackgroundColor)) {
+            HostDataLoaded = 1;
+        } else {
+            ErrorCode = kErrorUndecodable;
+            if (DialogMode && LoadFailedNoticeHook) LoadFailedNoticeHook();
+        }
+    }
+    SettleMaxLogoSize();
+    MakeRenderLayers();
+    // A new render session reads its texture file afresh.
+    ReleaseTextureCache();
+    FreeFillTexture();
+    if (Param.FillKind == 1)
+        LoadTextureImage(Param.TexturePath, &Param, 0, 0);
+    else if (Param.FillKind == 2 && Param.Gradation)
+        LoadGradientSample(Param);
+}
+
+void PresetDlg::UpdatePreview(int force) {
+    if (!PreviewEnabled || UpdateRunning) return;
+    if (!force && (!LastRendered || !LastRendered->Differs(Param))) return;
+    UpdateRunning = 1;
+    {
+        Restore<int32_t> running(UpdateRunning, 0);
+        EnableSendButtons(0);
+        if (!HasVisibleText()) {
+            ClearPreviewImage();
+        } else {
+            delete LastRendered;
+            LastRendered = nullptr;
+            Restore<int32_t> size(Param.Size, Param.Size);
+            FitTextSize();
+            LastRendered = new EffectParam(Param);
+            FitOutcome fit = RunFitLoop(Param.Size, maxWidth, maxHeight, [this](int s) -> const Image32* {
+                Param.Size = s;
+                RunEffect();
+                CropToInk();
+                return ResultImage;
+            });
+            LastFitRenders = fit.Renders;
+            if (fit.Result)
+                SetPreviewImage(*fit.Result);
+            else
+                ClearPreviewImage();
+        }
+        if (EditPending == 0) EnableSendButtons(1);
+    }
+}
+
+void PresetDlg::FitTextSize() {
+    if (IniTextSize <= 0) {
+        std::unique_ptr<ProfileSource> settings = OpenSettings();
+        IniTextSize = ReadIniTextSize(*settings);
+    }
+    SettleMaxLogoSize();
+    Param.Size = EstimateFitSize(Param, IniTextSize, maxWidth);
+}
+
+int PresetDlg::MeasureWidestLine(const WString& text, int* widest) const {
+    return ::MeasureWidestLine(text, IniTextSize, widest);
+}
+
+void PresetDlg::ReloadFillTexture() {
+    if (Param.FillKind == 1)
+        LoadTextureImage(Param.TexturePath, &Param, 0, 0);
+    else if (Param.FillKind == 2 && Param.Gradation)
+        LoadGradientSample(Param);
+}
+
+void PresetDlg::ReleaseResources() {
+    FreeFillTexture();
+    ReleaseTextureCache();
+    ClearPreviewImage();
+    FreeRenderLayers();
+    delete LastRendered;
+    LastRendered = nullptr;
+    UserGradients().Clear();
+    PresetOrder.clear();
+}
+
+void PresetDlg::EnableSendButtons(int enable) {
+    if (!HasSendButtons()) return;
+    if (Param.Text.IsEmpty() || !HasVisibleText()) enable = 0;
+    SetSendButtonsEnabled(enable);
+}
+
+int PresetDlg::HasVisibleText() const { return ::HasVisibleText(Param.Text); }
