@@ -4,6 +4,8 @@
 // and cuts each such interval again at every integer y ("strips"). Inside a strip no two edges
 // cross, so the area between a left and a right edge is accumulated column by column into one
 // float row; a row is reported when its last strip is done, as maximal runs of equal value.
+// The arithmetic of every strip is fixed (single precision, in a fixed order per cell), so the
+// coverage of a pixel does not depend on how the tables are organised.
 //
 // Columns and rows are found by rounding down, so figures left of or above the origin keep their
 // exact coverage. Coordinates are limited to +-CoordLimit (figures reaching further are clipped
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -22,6 +25,13 @@
 namespace {
 
 const float CoordLimit = 32768.0f;
+
+// floor for the coordinate range (well inside int), without a library call.
+inline int FloorToInt(float v) {
+    int i = static_cast<int>(v);
+    return i - (v < static_cast<float>(i) ? 1 : 0);
+}
+inline float FloorF(float v) { return static_cast<float>(FloorToInt(v)); }
 
 // Internal edge: PolyEdge plus the two slopes the coverage step needs.
 struct Edge {
@@ -46,7 +56,7 @@ inline Edge MakeEdge(const Vec2& p0, const Vec2& p1, int winding) {
     return e;
 }
 
-// ---- Event keys: float y in the high half (ordered), kind and edge index in the low half ----
+// ---- Event keys: float y in the high half (ordered bits), kind and edge index in the low half ----
 
 enum : uint32_t { KindStart = 0u, KindEnd = 1u, KindCross = 2u };
 
@@ -63,12 +73,55 @@ inline float FromOrderedBits(uint32_t o) {
     return y;
 }
 
+// y must not be -0 (callers add +0.0f), so that equal y values give equal high halves.
 inline uint64_t MakeKey(float y, uint32_t kind, uint32_t index) {
     return (static_cast<uint64_t>(OrderedBits(y)) << 32) | (static_cast<uint64_t>(kind) << 30) | index;
 }
-inline float KeyY(uint64_t k) { return FromOrderedBits(static_cast<uint32_t>(k >> 32)); }
+inline uint32_t KeyHigh(uint64_t k) { return static_cast<uint32_t>(k >> 32); }
+inline float KeyY(uint64_t k) { return FromOrderedBits(KeyHigh(k)); }
 inline uint32_t KeyKind(uint64_t k) { return static_cast<uint32_t>(k >> 30) & 3u; }
 inline int KeyIndex(uint64_t k) { return static_cast<int>(static_cast<uint32_t>(k) & 0x3fffffffu); }
+
+// Stable sort by y (the high halves). tmp holds n keys.
+void SortKeys(uint64_t* a, uint64_t* tmp, int n) {
+    if (n < 48) {
+        for (int i = 1; i < n; ++i) {
+            uint64_t k = a[i];
+            int j = i - 1;
+            while (j >= 0 && KeyHigh(a[j]) > KeyHigh(k)) {
+                a[j + 1] = a[j];
+                --j;
+            }
+            a[j + 1] = k;
+        }
+        return;
+    }
+    uint32_t hist[4][256];
+    std::memset(hist, 0, sizeof(hist));
+    for (int i = 0; i < n; ++i) {
+        uint32_t h = KeyHigh(a[i]);
+        ++hist[0][h & 255];
+        ++hist[1][(h >> 8) & 255];
+        ++hist[2][(h >> 16) & 255];
+        ++hist[3][h >> 24];
+    }
+    uint64_t* src = a;
+    uint64_t* dst = tmp;
+    for (int p = 0; p < 4; ++p) {
+        const int shift = 8 * p;
+        uint32_t* hp = hist[p];
+        if (hp[(KeyHigh(src[0]) >> shift) & 255] == static_cast<uint32_t>(n)) continue;  // one bucket
+        uint32_t sum = 0;
+        for (int b = 0; b < 256; ++b) {
+            uint32_t c = hp[b];
+            hp[b] = sum;
+            sum += c;
+        }
+        for (int i = 0; i < n; ++i) dst[hp[(KeyHigh(src[i]) >> shift) & 255]++] = src[i];
+        std::swap(src, dst);
+    }
+    if (src != a) std::memcpy(a, src, sizeof(uint64_t) * n);
+}
 
 // Crossing of edges m and n (m the lower index), as a y on edge n; false when there is none.
 inline bool CrossingY(const Edge& m, const Edge& n, float& y) {
@@ -77,7 +130,7 @@ inline bool CrossingY(const Edge& m, const Edge& n, float& y) {
     float t = (m.Dx * (n.Y0 - m.Y0) - m.Dy * (n.X0 - m.X0)) / d;
     if (!(t >= 0.0f && t <= 1.0f)) return false;
     // Rounding may put the crossing just past n's lower end; keep it on the edge.
-    y = std::min(n.Dy * t + n.Y0, n.Y1);
+    y = std::min(n.Dy * t + n.Y0, n.Y1) + 0.0f;
     return true;
 }
 
@@ -89,11 +142,8 @@ inline bool ShareEndpoint(const Edge& a, const Edge& b) {
            (a.X1 == b.X1 && a.Y1 == b.Y1);
 }
 
-inline bool XRangesTouch(const Edge& a, const Edge& b) {
-    float a1 = std::min(a.X0, a.X1), a2 = std::max(a.X0, a.X1);
-    float b1 = std::min(b.X0, b.X1), b2 = std::max(b.X0, b.X1);
-    return !(a1 > b2 || b1 > a2);
-}
+inline float MinX(const Edge& e) { return std::min(e.X0, e.X1); }
+inline float MaxX(const Edge& e) { return std::max(e.X0, e.X1); }
 
 // ---- Coverage row ----
 
@@ -127,7 +177,16 @@ inline void Report(const Row& r, int x, int n, int y, float v) {
 inline int ScanEqual(const float* cells, int from, int to, float v) {
     int j = from;
 #if defined(__SSE2__)
-    __m128 vv = _mm_set1_ps(v);
+    const __m128 vv = _mm_set1_ps(v);
+    // Long interior runs: 16 cells per test.
+    while (j + 16 <= to) {
+        __m128 e0 = _mm_cmpeq_ps(_mm_loadu_ps(cells + j), vv);
+        __m128 e1 = _mm_cmpeq_ps(_mm_loadu_ps(cells + j + 4), vv);
+        __m128 e2 = _mm_cmpeq_ps(_mm_loadu_ps(cells + j + 8), vv);
+        __m128 e3 = _mm_cmpeq_ps(_mm_loadu_ps(cells + j + 12), vv);
+        if (_mm_movemask_ps(_mm_and_ps(_mm_and_ps(e0, e1), _mm_and_ps(e2, e3))) != 0xf) break;
+        j += 16;
+    }
     while (j + 4 <= to) {
         int m = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(cells + j), vv));
         if (m != 0xf) return j + __builtin_ctz(~m & 0xf);
@@ -141,97 +200,138 @@ inline int ScanEqual(const float* cells, int from, int to, float v) {
 // Reports the row's W cells as maximal runs of equal value and clears the touched cells.
 // Cells outside the touched range are known to hold 0.
 void EmitRow(Row& r, int y) {
-    const int first = 1, end = r.W + 1;  // cells first .. end - 1
-    int lo = std::max(r.Lo, first), hi = std::min(r.Hi, end - 1);
+    const int end = r.W + 1;  // cells 1 .. W
+    const int lo = std::max(r.Lo, 1), hi = std::min(r.Hi, r.W);
+    r.Lo = 0x7fffffff;
+    r.Hi = -1;
     float* c = r.Cells;
     if (lo > hi) {
         Report(r, r.Base, r.W, y, 0.0f);
-    } else {
-        int s = first;
-        float v = 0.0f;
-        int j = first;
-        if (lo > first) {
-            j = lo;  // cells before lo are 0, like v
-        } else {
-            v = c[first];
-            j = first + 1;
-        }
-        for (;;) {
-            j = ScanEqual(c, j, hi + 1, v);
-            if (j > hi) break;
-            Report(r, r.Base + s - first, j - s, y, v);
-            s = j;
-            v = c[j];
-            ++j;
-        }
-        // Zero tail after hi.
-        if (hi + 1 < end && !(v == 0.0f)) {
-            Report(r, r.Base + s - first, hi + 1 - s, y, v);
-            s = hi + 1;
-            v = 0.0f;
-        }
-        Report(r, r.Base + s - first, end - s, y, v);
-        std::memset(c + lo, 0, sizeof(float) * (hi - lo + 1));
+        return;
     }
-    r.Lo = 0x7fffffff;
-    r.Hi = -1;
+    int s = 1, j;
+    float v;
+    if (lo > 1) {
+        v = 0.0f;  // cells before lo are 0
+        j = lo;
+    } else {
+        v = c[1];
+        j = 2;
+    }
+    for (;;) {
+        if (j <= hi && c[j] == v) j = ScanEqual(c, j + 1, hi + 1, v);
+        if (j > hi) break;
+        Report(r, r.Base + s - 1, j - s, y, v);
+        s = j;
+        v = c[j];
+        ++j;
+    }
+    if (hi + 1 < end && !(v == 0.0f)) {  // the zero tail after hi starts a run of its own
+        Report(r, r.Base + s - 1, hi + 1 - s, y, v);
+        s = hi + 1;
+        v = 0.0f;
+    }
+    Report(r, r.Base + s - 1, end - s, y, v);
+    std::memset(c + lo, 0, sizeof(float) * (hi - lo + 1));
 }
 
-// Adds sign * (area of each of E's columns inside [ya, yb] lying right of E); returns
-// max(ca, cb) as a cell index. Cell indices are clamped to the row.
-inline int EdgeArea(const Edge& e, float ya, float yb, float h, Row& r, float sign) {
-    float xa = (ya - e.Y0) * e.S + e.X0;
-    float xb = (yb - e.Y0) * e.S + e.X0;
-    int ca = static_cast<int>(std::floor(xa));
-    int cb = static_cast<int>(std::floor(xb));
-    float* cells = r.Cells - r.Base + 1;  // cells[c] is column c
-    const int cmin = r.Base - 1, cmax = r.Base + r.W;
-    ca = std::min(std::max(ca, cmin), cmax);
-    cb = std::min(std::max(cb, cmin), cmax);
+template <bool Sub>
+inline void Put(float& cell, float v) {
+    if (Sub)
+        cell -= v;
+    else
+        cell += v;
+}
+
+// Adds (Sub: subtracts) the area of each of E's columns inside [ya, yb] lying right of E, xa and
+// xb being E's x at ya and yb. Returns max(ca, cb) as a cell index; columns are clamped to the row.
+template <bool Sub>
+inline int EdgeArea(const Edge& e, float xa, float xb, float ya, float yb, float h, Row& r) {
+    const int cmin = r.Base - 1, cmax = r.Base + r.W, off = 1 - r.Base;
+    int ca = std::min(std::max(FloorToInt(xa), cmin), cmax);
+    int cb = std::min(std::max(FloorToInt(xb), cmin), cmax);
+    float* cells = r.Cells;
     if (ca == cb) {
-        cells[ca] += sign * (h * ((float)(ca + 1) - (xa + xb) / 2.0f));
-        int i = ca - r.Base + 1;
+        const int i = ca + off;
+        Put<Sub>(cells[i], h * (static_cast<float>(ca + 1) - (xa + xb) / 2.0f));
         if (i < r.Lo) r.Lo = i;
         if (i > r.Hi) r.Hi = i;
         return i;
     }
     const float k = e.K;
+    int lo, hi;
     if (ca < cb) {
-        float t = (float)(ca + 1) - xa;
-        cells[ca] += sign * (t * t * k / 2.0f);
-        for (int c = ca + 1; c < cb; ++c) cells[c] += sign * (((float)c + 0.5f - xa) * k);
-        cells[cb] += sign * (h - (xb - (float)cb) * (yb - (((float)cb - xa) * k + ya)) / 2.0f);
-        int i0 = ca - r.Base + 1, i1 = cb - r.Base + 1;
-        if (i0 < r.Lo) r.Lo = i0;
-        if (i1 > r.Hi) r.Hi = i1;
-        return i1;
+        const float t = static_cast<float>(ca + 1) - xa;
+        Put<Sub>(cells[ca + off], t * t * k / 2.0f);
+        int c = ca + 1;
+#if defined(__SSE2__)
+        if (cb - c >= 4) {
+            const __m128 half = _mm_set1_ps(0.5f), vxa = _mm_set1_ps(xa), vk = _mm_set1_ps(k);
+            const __m128 step = _mm_set1_ps(4.0f);
+            __m128 cf = _mm_setr_ps(static_cast<float>(c), static_cast<float>(c + 1), static_cast<float>(c + 2),
+                                    static_cast<float>(c + 3));
+            for (; c + 4 <= cb; c += 4) {
+                __m128 a = _mm_mul_ps(_mm_sub_ps(_mm_add_ps(cf, half), vxa), vk);
+                float* p = cells + c + off;
+                __m128 old = _mm_loadu_ps(p);
+                _mm_storeu_ps(p, Sub ? _mm_sub_ps(old, a) : _mm_add_ps(old, a));
+                cf = _mm_add_ps(cf, step);
+            }
+        }
+#endif
+        for (; c < cb; ++c) Put<Sub>(cells[c + off], (static_cast<float>(c) + 0.5f - xa) * k);
+        Put<Sub>(cells[cb + off],
+                 h - (xb - static_cast<float>(cb)) * (yb - ((static_cast<float>(cb) - xa) * k + ya)) / 2.0f);
+        lo = ca + off;
+        hi = cb + off;
+    } else {
+        Put<Sub>(cells[cb + off], (static_cast<float>(cb + 1) - xb) *
+                                      (yb - ((static_cast<float>(cb + 1) - xa) * k + ya)) / 2.0f);
+        int c = cb + 1;
+#if defined(__SSE2__)
+        if (ca - c >= 4) {
+            const __m128 half = _mm_set1_ps(0.5f), vxa = _mm_set1_ps(xa), vk = _mm_set1_ps(k);
+            const __m128 vh = _mm_set1_ps(h), step = _mm_set1_ps(4.0f);
+            __m128 cf = _mm_setr_ps(static_cast<float>(c), static_cast<float>(c + 1), static_cast<float>(c + 2),
+                                    static_cast<float>(c + 3));
+            for (; c + 4 <= ca; c += 4) {
+                __m128 a = _mm_sub_ps(vh, _mm_mul_ps(_mm_sub_ps(_mm_add_ps(cf, half), vxa), vk));
+                float* p = cells + c + off;
+                __m128 old = _mm_loadu_ps(p);
+                _mm_storeu_ps(p, Sub ? _mm_sub_ps(old, a) : _mm_add_ps(old, a));
+                cf = _mm_add_ps(cf, step);
+            }
+        }
+#endif
+        for (; c < ca; ++c) Put<Sub>(cells[c + off], h - (static_cast<float>(c) + 0.5f - xa) * k);
+        Put<Sub>(cells[ca + off], h - (xa - static_cast<float>(ca)) * ((static_cast<float>(ca) - xa) * k) / 2.0f);
+        lo = cb + off;
+        hi = ca + off;
     }
-    cells[cb] += sign * (((float)(cb + 1) - xb) * (yb - (((float)(cb + 1) - xa) * k + ya)) / 2.0f);
-    for (int c = cb + 1; c < ca; ++c) cells[c] += sign * (h - ((float)c + 0.5f - xa) * k);
-    cells[ca] += sign * (h - (xa - (float)ca) * (((float)ca - xa) * k) / 2.0f);
-    int i0 = cb - r.Base + 1, i1 = ca - r.Base + 1;
-    if (i0 < r.Lo) r.Lo = i0;
-    if (i1 > r.Hi) r.Hi = i1;
-    return i1;
+    if (lo < r.Lo) r.Lo = lo;
+    if (hi > r.Hi) r.Hi = hi;
+    return hi;
 }
 
-// The exact area between left edge l and right edge r inside the strip [ya, yb].
-inline void AccumulateSpan(const Edge& l, const Edge& rt, float ya, float yb, Row& r) {
+// The exact area between left edge l and right edge rt inside the strip [ya, yb]: L's column
+// areas, then h for every column right of L up to R's last column, then R's areas taken off.
+inline void AccumulateSpan(const Edge& l, float lxa, float lxb, const Edge& rt, float rxa, float rxb, float ya,
+                           float yb, Row& r) {
     if (l.Dy < 0.001f || rt.Dy < 0.001f) return;
     const float h = yb - ya;
-    int maxL = EdgeArea(l, ya, yb, h, r, 1.0f);
-    // Columns of R's range must be computed before the interior is filled, but R's areas are
-    // subtracted after it: find R's upper column first.
-    float xa = (ya - rt.Y0) * rt.S + rt.X0;
-    float xb = (yb - rt.Y0) * rt.S + rt.X0;
-    int cr = static_cast<int>(std::floor(std::max(xa, xb)));
-    cr = std::min(std::max(cr, r.Base - 1), r.Base + r.W) - r.Base + 1;
+    const int maxL = EdgeArea<false>(l, lxa, lxb, ya, yb, h, r);
+    const int cr = std::min(std::max(FloorToInt(std::max(rxa, rxb)), r.Base - 1), r.Base + r.W) + 1 - r.Base;
     if (cr > maxL) {
         float* c = r.Cells;
-        for (int i = maxL + 1; i <= cr; ++i) c[i] += h;
+        int i = maxL + 1;
+#if defined(__SSE2__)
+        const __m128 vh = _mm_set1_ps(h);
+        for (; i + 4 <= cr + 1; i += 4) _mm_storeu_ps(c + i, _mm_add_ps(_mm_loadu_ps(c + i), vh));
+#endif
+        for (; i <= cr; ++i) c[i] += h;
         if (cr > r.Hi) r.Hi = cr;
     }
-    EdgeArea(rt, ya, yb, h, r, -1.0f);
+    EdgeArea<true>(rt, rxa, rxb, ya, yb, h, r);
 }
 
 struct Crossing {
@@ -243,26 +343,40 @@ inline bool CrossingLess(const Crossing& a, const Crossing& b) {
     return a.X < b.X || (a.X == b.X && a.Edge < b.Edge);
 }
 
-// The sweep over sorted event keys. active must hold room for every edge.
+// Scratch of the sweep, sized for every edge: the active list, per active position the x at the
+// top and bottom of the current strip, and per edge the x at the top of the current strip.
+struct SweepScratch {
+    Crossing* Active;
+    float* Xa;
+    float* Xb;
+    float* XTop;
+};
+
+// The sweep over sorted event keys.
 void Sweep(const Edge* edges, const uint64_t* keys, int nkeys, float maxY, bool nonzero, Row& row,
-           Crossing* active) {
+           const SweepScratch& s) {
+    Crossing* const active = s.Active;
+    float* const xa = s.Xa;
+    float* const xb = s.Xb;
+    float* const xtop = s.XTop;
     int nactive = 0;
     row.Lo = 0x7fffffff;
     row.Hi = -1;
     int i = 0;
     while (i < nkeys) {
         // The row of events at this y: keys [i, j).
-        const float y0 = KeyY(keys[i]);
+        const uint32_t high = KeyHigh(keys[i]);
         int j = i + 1;
-        while (j < nkeys && KeyY(keys[j]) == y0) ++j;
+        while (j < nkeys && KeyHigh(keys[j]) == high) ++j;
         if (j >= nkeys) break;
+        const float y0 = KeyY(keys[i]);
         const float y1 = KeyY(keys[j]);
         const float ymid = (y0 + y1) / 2.0f;
 
         // Ends leave, the rest move to ymid, starts join.
         for (int q = i; q < j; ++q) {
             if (KeyKind(keys[q]) != KindEnd) continue;
-            int e = KeyIndex(keys[q]);
+            const int e = KeyIndex(keys[q]);
             for (int a = 0; a < nactive; ++a) {
                 if (active[a].Edge == e) {
                     for (int b = a + 1; b < nactive; ++b) active[b - 1] = active[b];
@@ -277,15 +391,16 @@ void Sweep(const Edge* edges, const uint64_t* keys, int nkeys, float maxY, bool 
         }
         for (int q = i; q < j; ++q) {
             if (KeyKind(keys[q]) != KindStart) continue;
-            int ei = KeyIndex(keys[q]);
+            const int ei = KeyIndex(keys[q]);
             const Edge& e = edges[ei];
             active[nactive].X = (ymid - e.Y0) * e.Dx / e.Dy + e.X0;
             active[nactive].Edge = ei;
             ++nactive;
+            xtop[ei] = (y0 - e.Y0) * e.S + e.X0;
         }
         // Nearly sorted: insertion sort.
         for (int a = 1; a < nactive; ++a) {
-            Crossing c = active[a];
+            const Crossing c = active[a];
             int b = a - 1;
             while (b >= 0 && CrossingLess(c, active[b])) {
                 active[b + 1] = active[b];
@@ -293,32 +408,41 @@ void Sweep(const Edge* edges, const uint64_t* keys, int nkeys, float maxY, bool 
             }
             active[b + 1] = c;
         }
+        for (int a = 0; a < nactive; ++a) xa[a] = xtop[active[a].Edge];
 
         // Strips that never cross an integer y.
         float y = y0;
         while (y < y1) {
-            const float fy = std::floor(y);
-            const float y2 = (std::floor(y1) - fy >= 1.0f) ? fy + 1.0f : y1;
+            const float fy = FloorF(y);
+            const float y2 = (FloorF(y1) - fy >= 1.0f) ? fy + 1.0f : y1;
+            for (int a = 0; a < nactive; ++a) {
+                const Edge& e = edges[active[a].Edge];
+                xb[a] = (y2 - e.Y0) * e.S + e.X0;
+            }
             if (!nonzero) {
                 for (int a = 0; a + 1 < nactive; a += 2)
-                    AccumulateSpan(edges[active[a].Edge], edges[active[a + 1].Edge], y, y2, row);
+                    AccumulateSpan(edges[active[a].Edge], xa[a], xb[a], edges[active[a + 1].Edge], xa[a + 1],
+                                   xb[a + 1], y, y2, row);
             } else {
                 int sum = 0, open = -1;
                 for (int a = 0; a < nactive; ++a) {
                     if (sum == 0) open = a;
                     sum += edges[active[a].Edge].Winding;
                     if (sum == 0 && open >= 0) {
-                        AccumulateSpan(edges[active[open].Edge], edges[active[a].Edge], y, y2, row);
+                        AccumulateSpan(edges[active[open].Edge], xa[open], xb[open], edges[active[a].Edge], xa[a],
+                                       xb[a], y, y2, row);
                         open = -1;
                     }
                 }
             }
-            if (y2 == std::floor(y2)) EmitRow(row, static_cast<int>(fy));
+            for (int a = 0; a < nactive; ++a) xa[a] = xb[a];
+            if (y2 == FloorF(y2)) EmitRow(row, static_cast<int>(fy));
             y = y2;
         }
+        for (int a = 0; a < nactive; ++a) xtop[active[a].Edge] = xa[a];
         i = j;
     }
-    EmitRow(row, static_cast<int>(std::floor(maxY)));
+    EmitRow(row, FloorToInt(maxY));
 }
 
 // ---- Input preparation ----
@@ -388,25 +512,51 @@ struct Bounds {
     float MinX = INFINITY, MinY = INFINITY, MaxX = -INFINITY, MaxY = -INFINITY;
 };
 
+// Edge and key tables written in place; Limit 0 means unlimited (room was made beforehand).
+struct Tables {
+    Edge* Edges;
+    uint64_t* Keys;
+    int NEdges = 0, NKeys = 0;
+    int EdgeLimit = 0, KeyLimit = 0;
+    bool Overflow = false;
+
+    bool AddPair(const Vec2& prev, const Vec2& cur) {
+        const bool down = prev.Y < cur.Y;
+        if (!down && !(cur.Y < prev.Y)) return false;  // horizontal edges are dropped
+        if (EdgeLimit && (NEdges >= EdgeLimit || NKeys + 2 > KeyLimit)) {
+            Overflow = true;
+            return true;
+        }
+        const uint32_t i = static_cast<uint32_t>(NEdges);
+        const Vec2& p0 = down ? prev : cur;
+        const Vec2& p1 = down ? cur : prev;
+        Keys[NKeys++] = MakeKey(p0.Y, KindStart, i);
+        Keys[NKeys++] = MakeKey(p1.Y, KindEnd, i);
+        Edges[NEdges++] = MakeEdge(p0, p1, down ? 1 : -1);
+        return true;
+    }
+};
+
 // Appends the edges and start/end keys of one figure; its points join the bounds only when it
 // has an edge that is not horizontal (a flat figure covers nothing).
-template <class EdgeSink, class KeySink>
-void AddFigure(const Vec2* pts, int n, EdgeSink& edgesOut, KeySink& keysOut, Bounds& b) {
+void AddFigure(const Vec2* pts, int n, Tables& t, Bounds& b) {
     Bounds fb;
     bool any = false;
-    for (int i = 0; i < n; ++i) {
-        // +0.0f folds -0 into +0 so that equal y values give equal keys.
-        Vec2 cur(pts[i].X + 0.0f, pts[i].Y + 0.0f);
+    // +0.0f folds -0 into +0 so that equal y values give equal keys.
+    const Vec2 first(pts[0].X + 0.0f, pts[0].Y + 0.0f);
+    Vec2 prev = first;
+    fb.MinX = fb.MaxX = first.X;
+    fb.MinY = fb.MaxY = first.Y;
+    for (int i = 1; i < n; ++i) {
+        const Vec2 cur(pts[i].X + 0.0f, pts[i].Y + 0.0f);
         fb.MinX = std::min(fb.MinX, cur.X);
         fb.MaxX = std::max(fb.MaxX, cur.X);
         fb.MinY = std::min(fb.MinY, cur.Y);
         fb.MaxY = std::max(fb.MaxY, cur.Y);
-        if (i == 0) continue;
-        Vec2 prev(pts[i - 1].X + 0.0f, pts[i - 1].Y + 0.0f);
-        any |= edgesOut.AddPair(prev, cur, keysOut);
+        any |= t.AddPair(prev, cur);
+        prev = cur;
     }
-    Vec2 last(pts[n - 1].X + 0.0f, pts[n - 1].Y + 0.0f), first(pts[0].X + 0.0f, pts[0].Y + 0.0f);
-    if (last != first) any |= edgesOut.AddPair(last, first, keysOut);
+    if (prev != first) any |= t.AddPair(prev, first);
     if (any) {
         b.MinX = std::min(b.MinX, fb.MinX);
         b.MaxX = std::max(b.MaxX, fb.MaxX);
@@ -415,30 +565,9 @@ void AddFigure(const Vec2* pts, int n, EdgeSink& edgesOut, KeySink& keysOut, Bou
     }
 }
 
-template <class KeySink>
-struct EdgeBuilder {
-    std::vector<Edge>* Edges;
-    bool AddPair(const Vec2& prev, const Vec2& cur, KeySink& keys) {
-        uint32_t i = static_cast<uint32_t>(Edges->size());
-        if (prev.Y < cur.Y) {
-            keys.push_back(MakeKey(prev.Y, KindStart, i));
-            keys.push_back(MakeKey(cur.Y, KindEnd, i));
-            Edges->push_back(MakeEdge(prev, cur, 1));
-            return true;
-        }
-        if (cur.Y < prev.Y) {
-            keys.push_back(MakeKey(cur.Y, KindStart, i));
-            keys.push_back(MakeKey(prev.Y, KindEnd, i));
-            Edges->push_back(MakeEdge(cur, prev, -1));
-            return true;
-        }
-        return false;
-    }
-};
-
 void PrepareRow(Row& row, const Bounds& b, PixelCallback pc, RunCallback rc, void* user) {
-    row.Base = static_cast<int>(std::floor(b.MinX));
-    row.W = static_cast<int>(std::floor(b.MaxX)) - row.Base + 1;
+    row.Base = FloorToInt(b.MinX);
+    row.W = FloorToInt(b.MaxX) - row.Base + 1;
     row.Pixel = pc;
     row.Run = rc;
     row.User = user;
@@ -446,17 +575,22 @@ void PrepareRow(Row& row, const Bounds& b, PixelCallback pc, RunCallback rc, voi
 
 // Crossing events of the general filler. Edges are grouped in blocks of 64 by index; a pair is
 // tested only when the boxes of both blocks overlap strictly, when the edges' own boxes touch
-// and when they share no endpoint. Candidates are found by sweeping the edges in y order over
-// the sorted start/end keys.
-void AddCrossings(const std::vector<Edge>& edges, const std::vector<uint64_t>& keys, std::vector<uint64_t>& out) {
-    const int ne = static_cast<int>(edges.size());
+// and when they share no endpoint. Candidates (edges whose y ranges touch) are found by sweeping
+// over the sorted start/end keys.
+void AddCrossings(const Edge* edges, int ne, const uint64_t* keys, int nkeys, std::vector<uint64_t>& out) {
     const int nb = (ne + 63) / 64;
+    // Block box: the union of the edges' boxes (P0.Y < P1.Y for every edge).
     std::vector<BBox2> blocks(nb);
     for (int k = 0; k < nb; ++k) {
+        BBox2& bb = blocks[k];
+        bb.X1 = bb.Y1 = INFINITY;
+        bb.X2 = bb.Y2 = -INFINITY;
         for (int m = k * 64; m < std::min(ne, k * 64 + 64); ++m) {
-            BBox2 eb;
-            eb.Set(Vec2(edges[m].X0, edges[m].Y0), Vec2(edges[m].X1, edges[m].Y1), false);
-            blocks[k].Union(eb);
+            const Edge& e = edges[m];
+            bb.X1 = std::min(bb.X1, MinX(e));
+            bb.X2 = std::max(bb.X2, MaxX(e));
+            bb.Y1 = std::min(bb.Y1, e.Y0);
+            bb.Y2 = std::max(bb.Y2, e.Y1);
         }
     }
     std::vector<uint8_t> blockPair(static_cast<size_t>(nb) * nb);
@@ -467,31 +601,39 @@ void AddCrossings(const std::vector<Edge>& edges, const std::vector<uint64_t>& k
             blockPair[static_cast<size_t>(k) * nb + l] = blockPair[static_cast<size_t>(l) * nb + k] = !skip;
         }
 
-    std::vector<int> open;
+    struct Open {
+        float X1, X2;
+        int E;
+    };
+    std::vector<Open> open;
     open.reserve(64);
-    size_t q = 0;
-    while (q < keys.size()) {
-        uint32_t yb = static_cast<uint32_t>(keys[q] >> 32);
-        size_t r = q;
-        // Starts (sorted before ends of the same y) test against everything open, including
-        // edges that end at this y.
-        for (; r < keys.size() && static_cast<uint32_t>(keys[r] >> 32) == yb && KeyKind(keys[r]) == KindStart; ++r) {
-            int n = KeyIndex(keys[r]);
-            for (int o : open) {
-                int a = std::min(o, n), c = std::max(o, n);
-                int ba = a >> 6, bc = c >> 6;
-                if (!blockPair[static_cast<size_t>(ba) * nb + bc]) continue;
-                const Edge &em = edges[a], &en = edges[c];
-                if (!XRangesTouch(em, en) || ShareEndpoint(em, en)) continue;
+    int q = 0;
+    while (q < nkeys) {
+        const uint32_t high = KeyHigh(keys[q]);
+        int r = q + 1;
+        while (r < nkeys && KeyHigh(keys[r]) == high) ++r;
+        // Starts test against everything open, including edges that end at this y.
+        for (int s = q; s < r; ++s) {
+            if (KeyKind(keys[s]) != KindStart) continue;
+            const int n = KeyIndex(keys[s]);
+            const Edge& en = edges[n];
+            const float nx1 = MinX(en), nx2 = MaxX(en);
+            for (const Open& o : open) {
+                if (o.X1 > nx2 || nx1 > o.X2) continue;
+                const int a = std::min(o.E, n), c = std::max(o.E, n);
+                if (!blockPair[static_cast<size_t>(a >> 6) * nb + (c >> 6)]) continue;
+                const Edge &em = edges[a], &ec = edges[c];
+                if (ShareEndpoint(em, ec)) continue;
                 float y;
-                if (CrossingY(em, en, y)) out.push_back(MakeKey(y + 0.0f, KindCross, 0));
+                if (CrossingY(em, ec, y)) out.push_back(MakeKey(y, KindCross, 0));
             }
-            open.push_back(n);
+            open.push_back(Open{nx1, nx2, n});
         }
-        for (; r < keys.size() && static_cast<uint32_t>(keys[r] >> 32) == yb; ++r) {
-            int e = KeyIndex(keys[r]);
+        for (int s = q; s < r; ++s) {
+            if (KeyKind(keys[s]) != KindEnd) continue;
+            const int e = KeyIndex(keys[s]);
             for (size_t u = 0; u < open.size(); ++u)
-                if (open[u] == e) {
+                if (open[u].E == e) {
                     open[u] = open.back();
                     open.pop_back();
                     break;
@@ -506,90 +648,79 @@ void AddCrossings(const std::vector<Edge>& edges, const std::vector<uint64_t>& k
 void FillPolygon(const DynArray<Contour>& contours, PixelCallback pixelCallback, RunCallback runCallback,
                  void* user, int fullCoverage, bool nonzero) {
     (void)fullCoverage;
-    std::vector<Edge> edges;
-    std::vector<uint64_t> keys;
-    std::vector<Vec2> clipped;
-    int total = 0;
-    for (int c = 0; c < contours.Count; ++c) total += std::max(0, contours.Data[c].Points.Count);
-    edges.reserve(total);
-    keys.reserve(2 * static_cast<size_t>(total));
-    EdgeBuilder<std::vector<uint64_t>> builder{&edges};
-    Bounds b;
+    // Figures reaching past the coordinate limit are clipped first; the tables are then sized
+    // for every point that remains.
+    std::vector<std::vector<Vec2>> clipped;
+    std::vector<int> use;  // per contour: -1 skipped, 0 as given, else 1 + index into clipped
+    use.reserve(contours.Count);
+    size_t total = 0;
     for (int c = 0; c < contours.Count; ++c) {
         const DynArray<Vec2>& pts = contours.Data[c].Points;
-        if (pts.Count <= 2) continue;
-        bool finite = true, inRange = true;
-        for (int i = 0; i < pts.Count && finite; ++i) {
-            finite = Finite(pts.Data[i]);
-            inRange = inRange && InRange(pts.Data[i]);
+        int how = -1;
+        if (pts.Count > 2) {
+            bool finite = true, inRange = true;
+            for (int i = 0; i < pts.Count && finite; ++i) {
+                finite = Finite(pts.Data[i]);
+                inRange = inRange && InRange(pts.Data[i]);
+            }
+            if (finite && inRange) {
+                how = 0;
+                total += pts.Count;
+            } else if (finite) {
+                clipped.emplace_back();
+                ClipToLimit(pts.Data, pts.Count, clipped.back());
+                if (clipped.back().size() > 2) {
+                    how = static_cast<int>(clipped.size());
+                    total += clipped.back().size();
+                } else {
+                    clipped.pop_back();
+                }
+            }
         }
-        if (!finite) continue;
-        if (inRange) {
-            AddFigure(pts.Data, pts.Count, builder, keys, b);
-        } else {
-            ClipToLimit(pts.Data, pts.Count, clipped);
-            if (clipped.size() > 2) AddFigure(clipped.data(), static_cast<int>(clipped.size()), builder, keys, b);
+        use.push_back(how);
+    }
+    if (total == 0) return;
+    std::unique_ptr<Edge[]> edgeStore(new Edge[total]);
+    std::unique_ptr<uint64_t[]> keyStore(new uint64_t[2 * total]);
+    Tables t;
+    t.Edges = edgeStore.get();
+    t.Keys = keyStore.get();
+    Bounds b;
+    for (int c = 0; c < contours.Count; ++c) {
+        if (use[c] == 0) AddFigure(contours.Data[c].Points.Data, contours.Data[c].Points.Count, t, b);
+        if (use[c] > 0) {
+            const std::vector<Vec2>& v = clipped[use[c] - 1];
+            AddFigure(v.data(), static_cast<int>(v.size()), t, b);
         }
     }
-    if (keys.empty()) return;
-    std::sort(keys.begin(), keys.end());
+    if (t.NKeys == 0) return;
+    std::unique_ptr<uint64_t[]> sortTmp(new uint64_t[t.NKeys]);
+    SortKeys(t.Keys, sortTmp.get(), t.NKeys);
     std::vector<uint64_t> crossings;
-    AddCrossings(edges, keys, crossings);
+    AddCrossings(t.Edges, t.NEdges, t.Keys, t.NKeys, crossings);
+    const uint64_t* keys = t.Keys;
+    int nkeys = t.NKeys;
+    std::vector<uint64_t> merged;
     if (!crossings.empty()) {
         std::sort(crossings.begin(), crossings.end());
-        std::vector<uint64_t> merged(keys.size() + crossings.size());
-        std::merge(keys.begin(), keys.end(), crossings.begin(), crossings.end(), merged.begin());
-        keys.swap(merged);
+        merged.resize(static_cast<size_t>(nkeys) + crossings.size());
+        std::merge(keys, keys + nkeys, crossings.begin(), crossings.end(), merged.begin(),
+                   [](uint64_t a, uint64_t c) { return KeyHigh(a) < KeyHigh(c); });
+        keys = merged.data();
+        nkeys = static_cast<int>(merged.size());
     }
     Row row;
     PrepareRow(row, b, pixelCallback, runCallback, user);
     std::vector<float> cells(static_cast<size_t>(row.W) + 2, 0.0f);
     row.Cells = cells.data();
-    std::vector<Crossing> active(edges.size() + 1);
-    Sweep(edges.data(), keys.data(), static_cast<int>(keys.size()), b.MaxY, nonzero, row, active.data());
+    const size_t ne = static_cast<size_t>(t.NEdges) + 1;
+    std::unique_ptr<Crossing[]> active(new Crossing[ne]);
+    std::unique_ptr<float[]> xs(new float[3 * ne]);
+    SweepScratch s{active.get(), xs.get(), xs.get() + ne, xs.get() + 2 * ne};
+    Sweep(t.Edges, keys, nkeys, b.MaxY, nonzero, row, s);
 }
 
 namespace {
-
-// Fixed tables of FillPolygonFixed; an overflowing figure is handed to the general filler.
-struct FixedEdges {
-    Edge Items[FixedList<PolyEdge>::Limit];
-    int Count = 0;
-    bool Overflow = false;
-};
-
-struct FixedKeys {
-    uint64_t Items[FixedList<ScanEvent>::Limit];
-    int Count = 0;
-    bool Overflow = false;
-    void push_back(uint64_t k) {
-        if (Count >= FixedList<ScanEvent>::Limit) {
-            Overflow = true;
-            return;
-        }
-        Items[Count++] = k;
-    }
-};
-
-struct FixedEdgeBuilder {
-    FixedEdges* E;
-    bool AddPair(const Vec2& prev, const Vec2& cur, FixedKeys& keys) {
-        int i = E->Count;
-        bool down = prev.Y < cur.Y;
-        if (!down && !(cur.Y < prev.Y)) return false;
-        if (i >= FixedList<PolyEdge>::Limit) {
-            E->Overflow = true;
-            return true;
-        }
-        const Vec2& p0 = down ? prev : cur;
-        const Vec2& p1 = down ? cur : prev;
-        keys.push_back(MakeKey(p0.Y, KindStart, i));
-        keys.push_back(MakeKey(p1.Y, KindEnd, i));
-        E->Items[i] = MakeEdge(p0, p1, down ? 1 : -1);
-        E->Count = i + 1;
-        return true;
-    }
-};
 
 void FillGeneral(const DynArray<Vec2>& points, PixelCallback pc, RunCallback rc, void* user, int full, bool nonzero) {
     DynArray<Contour> one(1, 0);
@@ -606,34 +737,43 @@ void FillPolygonFixed(const DynArray<Vec2>& points, PixelCallback pixelCallback,
     if (n <= 2) return;
     for (int i = 0; i < n; ++i) {
         if (!Finite(points.Data[i])) return;
-        if (!InRange(points.Data[i])) return FillGeneral(points, pixelCallback, runCallback, user, fullCoverage, nonzero);
+        if (!InRange(points.Data[i]))
+            return FillGeneral(points, pixelCallback, runCallback, user, fullCoverage, nonzero);
     }
-    FixedEdges edges;
-    FixedKeys keys;
-    FixedEdgeBuilder builder{&edges};
+    // Fixed tables of at most Limit edges and events; a figure that needs more goes through the
+    // general tables instead.
+    enum { Limit = FixedList<PolyEdge>::Limit };
+    Edge edgeStore[Limit];
+    uint64_t keyStore[Limit], sortTmp[Limit];
+    Tables t;
+    t.Edges = edgeStore;
+    t.Keys = keyStore;
+    t.EdgeLimit = Limit;
+    t.KeyLimit = Limit;
     Bounds b;
-    AddFigure(points.Data, n, builder, keys, b);
-    if (edges.Overflow || keys.Overflow) return FillGeneral(points, pixelCallback, runCallback, user, fullCoverage, nonzero);
-    if (keys.Count == 0) return;
+    AddFigure(points.Data, n, t, b);
+    if (t.Overflow) return FillGeneral(points, pixelCallback, runCallback, user, fullCoverage, nonzero);
+    if (t.NKeys == 0) return;
     // Every pair whose boxes touch and that shares no endpoint.
-    const int ne = edges.Count;
+    const int ne = t.NEdges;
     for (int i = 0; i < ne; ++i)
         for (int j = i + 1; j < ne; ++j) {
-            const Edge &m = edges.Items[i], &e = edges.Items[j];
-            if (!XRangesTouch(m, e) || m.Y0 > e.Y1 || e.Y0 > m.Y1 || ShareEndpoint(m, e)) continue;
+            const Edge &m = edgeStore[i], &e = edgeStore[j];
+            if (MinX(m) > MaxX(e) || MinX(e) > MaxX(m) || m.Y0 > e.Y1 || e.Y0 > m.Y1 || ShareEndpoint(m, e)) continue;
             float y;
             if (CrossingY(m, e, y)) {
-                keys.push_back(MakeKey(y + 0.0f, KindCross, 0));
-                if (keys.Overflow)
-                    return FillGeneral(points, pixelCallback, runCallback, user, fullCoverage, nonzero);
+                if (t.NKeys >= Limit) return FillGeneral(points, pixelCallback, runCallback, user, fullCoverage, nonzero);
+                keyStore[t.NKeys++] = MakeKey(y, KindCross, 0);
             }
         }
-    std::sort(keys.Items, keys.Items + keys.Count);
+    SortKeys(keyStore, sortTmp, t.NKeys);
     Row row;
     PrepareRow(row, b, pixelCallback, runCallback, user);
     InlineFloatRow cells(row.W + 2);
     std::memset(cells.Cells, 0, sizeof(float) * (static_cast<size_t>(row.W) + 2));
     row.Cells = cells.Cells;
-    Crossing active[FixedList<EdgeCrossing>::Limit + 1];
-    Sweep(edges.Items, keys.Items, keys.Count, b.MaxY, nonzero, row, active);
+    Crossing active[Limit + 1];
+    float xs[3 * (Limit + 1)];
+    SweepScratch s{active, xs, xs + Limit + 1, xs + 2 * (Limit + 1)};
+    Sweep(edgeStore, keyStore, t.NKeys, b.MaxY, nonzero, row, s);
 }
