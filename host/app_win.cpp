@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "effects/effects_win.h"
+#include "effects/render_driver.h"
 #include "effects/text_edge.h"
 #include "framework/win/app.h"
 #include "host/image_helpers.h"
@@ -28,6 +29,7 @@ void InstallHooks() {
     InstallSystemAnsiCodec();
     InstallEffectsWin32Hooks();
     RegisterEdgeKinds();
+    InstallRenderDriverWin32Hooks();
     QuickScaleHook = &ScaleQuickResult;
 }
 }  // namespace

@@ -5,8 +5,12 @@
 #include <vector>
 
 #define VELMORA_BUILDING_DLL
+#include "dialogs/preset_dlg.h"
+#include "effects/render_driver.h"
+#include "effects/shared_state.h"
 #include "framework/win/app.h"
 #include "host/exec_effect.h"
+#include "host/image_helpers.h"
 #include "host/host_state.h"
 #include "host/param_records.h"
 #include "host/quick_render.h"
@@ -14,31 +18,26 @@
 
 namespace {
 
-// How many bytes of a host block may be read. A GlobalAlloc block knows its own size; the block's
-// count is trusted only within it. For memory of unknown origin the count is all there is.
-size_t BlockAvailable(const void* block) {
-    if (!block) return 0;
-    SIZE_T global = GlobalSize(const_cast<void*>(block));
-    if (global >= 4) return global;
-    int32_t n;
-    std::memcpy(&n, block, 4);
-    return n > 0 ? static_cast<size_t>(n) + 4 : 4;
-}
-
 int Decode(ExecEffect2& e, const void* block) {
-    return e.LoadFromLogoData(block, BlockAvailable(block), 0);
+    return e.LoadFromLogoData(block, LogoBlockAvailable(block), 0);
 }
 
 void* NewBlock(const ExecEffect2& e) { return e.SaveToLogoData(); }
 
-}  // namespace
-
-void* ExecEffect2::SaveToLogoData() const {
-    std::vector<uint8_t> bytes = BuildLogoData();
-    void* block = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes.size());
-    if (block) std::memcpy(block, bytes.data(), bytes.size());
-    return block;
+// The dialog exports decode the record's block like the dialog would and report a block that
+// cannot be read; the property dialog itself is not part of this build.
+int DialogUnavailable(LogoRecord* record) {
+    if (record && record->Data) {
+        ExecEffect2 e;
+        if (!e.LoadFromLogoData(record->Data, LogoBlockAvailable(record->Data), record->BackgroundColor)) {
+            ErrorCode = kErrorUndecodable;
+            if (DialogMode && LoadFailedNoticeHook) LoadFailedNoticeHook();
+        }
+    }
+    return 0;
 }
+
+}  // namespace
 
 extern "C" {
 
@@ -90,7 +89,7 @@ int VELMORA_CALL Qx3DString_PropertyDialog(LogoRecord* record) {
     DialogMode = 1;
     ErrorCode = 0;
     AutoAccept = 0;
-    return 0;  // the property dialog is not part of this library build
+    return DialogUnavailable(record);
 }
 
 int VELMORA_CALL Qx3DString_PropertyDialog2(LogoRecord* record, int autoAccept) {
@@ -98,7 +97,7 @@ int VELMORA_CALL Qx3DString_PropertyDialog2(LogoRecord* record, int autoAccept) 
     DialogMode = 1;
     ErrorCode = 0;
     AutoAccept = autoAccept;
-    return 0;
+    return DialogUnavailable(record);
 }
 
 int VELMORA_CALL Qx3DString_PropertyDialog3(LogoRecord* record, InitValues* init, int autoAccept) {
@@ -106,7 +105,7 @@ int VELMORA_CALL Qx3DString_PropertyDialog3(LogoRecord* record, InitValues* init
     DialogMode = 1;
     ErrorCode = 0;
     AutoAccept = autoAccept;
-    return 0;
+    return DialogUnavailable(record);
 }
 
 int VELMORA_CALL Qx3DString_PropertyDialog4(LogoRecord* record, QuickParam* quick, int quickMode) {
@@ -114,7 +113,7 @@ int VELMORA_CALL Qx3DString_PropertyDialog4(LogoRecord* record, QuickParam* quic
     DialogMode = 1;
     ErrorCode = 0;
     AutoAccept = quickMode;
-    if (!quickMode) return 0;  // the dialog branch: no property dialog in this build
+    if (!quickMode) return DialogUnavailable(record);  // the dialog branch
     if (!record || !quick) return 0;
     {
         ExecEffect2 exec;
@@ -131,7 +130,42 @@ int VELMORA_CALL Qx3DString_PropertyDialog4(LogoRecord* record, QuickParam* quic
 void* VELMORA_CALL Qx3DString_GetImage(LogoRecord* record, int* width, int* height) {
     ModuleStateScope scope;
     ErrorCode = 0;
-    return nullptr;
+    if (!record) return nullptr;
+    WaitCursor wait;
+    void* result = nullptr;
+    {
+        PresetDlg dlg;
+        dlg.SetHostRecord(record);
+        dlg.BuildFolderPaths();
+        dlg.PrepareRendering();
+        PresetDlg::SetHostRender(1);
+        dlg.RenderEnabled = 1;
+        dlg.UpdatePreview(1);
+        if (record->Data && ResultImage) {
+            int w = ResultImage->Width, h = ResultImage->Height;
+            int fw = w, fh = h;
+            FitIntoBox(w, h, record->BoxWidth, record->BoxHeight, &fw, &fh);
+            if (fw != w || fh != h) {
+                std::unique_ptr<Image32> scaled = ResizeBitmap(*ResultImage, fw, fh);
+                if (scaled) {
+                    delete ResultImage;
+                    ResultImage = scaled.release();
+                }
+            }
+            w = ResultImage->Width;
+            h = ResultImage->Height;
+            const size_t bytes = static_cast<size_t>(w) * 4 * static_cast<size_t>(h);
+            result = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes);
+            if (result) {
+                BitmapToPixels(ResultImage, static_cast<uint8_t*>(result), w, h);
+                if (width) *width = w;
+                if (height) *height = h;
+            }
+        }
+        dlg.ReleaseResources();
+        dlg.ReleaseParams();
+    }
+    return result;
 }
 
 }  // extern "C"
