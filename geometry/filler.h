@@ -1,7 +1,12 @@
 // Exact-area anti-aliased scanline polygon fillers. Coverage (0..65535, 65535 = pixel fully
 // covered) is delivered row by row, top to bottom; within a row the runs tile every column of
 // the figures' bounding box exactly once, left to right, each a maximal stretch of equal
-// accumulated area (zero runs included).
+// accumulated area (zero runs included). Points are float pixels, y downward.
+//
+// Pixel columns and rows are found by rounding down (floor), so parts of a figure left of x = 0
+// or above y = 0 land in columns and rows -1, -2, ... with their exact coverage. Coordinates are
+// limited to +-32768: a figure reaching further is clipped there, which bounds the work of a call.
+// Callers clip the reported pixels to their own target.
 #pragma once
 
 #include "geometry/kit.h"

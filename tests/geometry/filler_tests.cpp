@@ -509,11 +509,9 @@ TEST(FillPolygonFixed, AgreesWithFillPolygon) {
         std::vector<Vec2> q = RandomPolygon(rng, 4, -2, 18, (i % 4 == 0) ? 0.5f : 0.0f);
         for (bool nz : {false, true}) {
             Calls a = FillFixed(q, nz), b = Fill({q}, nz);
-            auto ma = CoverageMap(a), mb = CoverageMap(b);
-            ASSERT_EQ(ma.size(), mb.size()) << "case " << i;
-            for (const auto& kv : ma) ASSERT_NEAR(kv.second, mb[kv.first], 2) << "case " << i;
+            ASSERT_EQ(a, b) << "case " << i;
             double area = RuleArea({q}, nz) * 65536.0;
-            double pixels = static_cast<double>(ma.size());
+            double pixels = static_cast<double>(CoverageMap(a).size());
             EXPECT_NEAR(CoverageSum(a), area, 3 * pixels + 1) << "case " << i;
         }
     }
