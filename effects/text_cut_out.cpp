@@ -1,0 +1,130 @@
+#include "effects/text_cut_out.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "effects/effect_kinds.h"
+#include "effects/shadow.h"
+#include "effects/shared_state.h"
+
+namespace {
+
+int ClampInt(int64_t v, int64_t lo, int64_t hi) { return static_cast<int>(std::min(std::max(v, lo), hi)); }
+
+uint32_t ColorRefToRGB(COLORREF32 c) {
+    return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+// A row range and column range of a layer; empty when either end does not follow the start.
+struct PixelSpan {
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;  // ends excluded
+};
+
+// TextBounds with exclusive right and bottom ends, clipped to a layer of w x h.
+PixelSpan ClipExclusive(const IntRect& b, int w, int h) {
+    PixelSpan s;
+    s.x0 = ClampInt(b.left, 0, w);
+    s.y0 = ClampInt(b.top, 0, h);
+    s.x1 = ClampInt(b.right, s.x0, w);
+    s.y1 = ClampInt(b.bottom, s.y0, h);
+    return s;
+}
+
+}  // namespace
+
+int TextCutout::PlateMargin(int size) { return std::max(size / 16, 2); }
+
+void TextCutout::LoadParam(const EffectParam& param) {
+    TextEffectBase::LoadParam(param);
+    Param.Extra[0] = 0;
+}
+
+void TextCutout::Render() {
+    SplitLines();
+    const int32_t shadowAlpha = Param.ShadowAlpha;
+
+    // The shadow plate: the text in the shadow colour at full coverage, turned into a plate
+    // whose alpha carries ShadowAlpha.
+    Param.ShadowAlpha = 255;
+    RenderTextMask(TextLayer, 1, 1);
+    Param.ShadowAlpha = shadowAlpha;
+    if (IsInterrupted()) return;
+    MakePlate(TextLayer, Param.ShadowColor);
+    // The blur recolours with ShadowAlpha; the plate carries it already, so it is applied once.
+    if (Param.ShadowType == 2) Param.ShadowAlpha = 255;
+    DrawShadow(TextLayer, 1, 0);
+    Param.ShadowAlpha = shadowAlpha;
+
+    // The plate itself: holes cut fully whatever the text alpha.
+    const int32_t textAlpha = Param.TextAlpha;
+    Param.TextAlpha = 255;
+    RenderTextMask(TextLayer, 0, 1);
+    MakePlate(TextLayer, Param.PlateColor);
+    Param.TextAlpha = textAlpha;
+    PumpMessages();
+    if (IsInterrupted()) return;
+
+    FillPlate(OutputLayer);
+    if (OutputLayer) {
+        if (ShadowLayer) DrawImageOver(*OutputLayer, *ShadowLayer, 0.0f, 0.0f);
+        if (TextLayer) DrawImageOver(*OutputLayer, *TextLayer, 0.0f, 0.0f);
+    }
+    if (Param.Extra[0] == 0) ClearOutside();
+}
+
+void TextCutout::MakePlate(Image32* image, COLORREF32 colour) {
+    // Without ink there is no text box to cover.
+    if (!image || image->Empty() || !TextBounds.HasInk()) return;
+    const int64_t d = PlateMargin(Param.Size);
+    const int64_t left = int64_t(TextBounds.left) - d, top = int64_t(TextBounds.top) - d;
+    const int64_t right = int64_t(TextBounds.right) + d, bottom = int64_t(TextBounds.bottom) + d;
+    const int w = image->Width, h = image->Height;
+    // Both ends included, inside the image.
+    const int x0 = ClampInt(left, 0, w), x1 = ClampInt(right, -1, w - 1);
+    const int y0 = ClampInt(top, 0, h), y1 = ClampInt(bottom, -1, h - 1);
+    const uint32_t rgb = ColorRefToRGB(colour);
+    const uint32_t shadowAlpha = uint32_t(ClampInt(Param.ShadowAlpha, 0, 255));
+    for (int y = y0; y <= y1; ++y) {
+        uint32_t* row = image->Row(y);
+        for (int x = x0; x <= x1; ++x) {
+            uint32_t a = 255u - PixelA(row[x]);
+            if (MaskMode) a = a * shadowAlpha / 255;
+            row[x] = rgb | (a << 24);
+        }
+    }
+    TextBounds = IntRect(ClampInt(left, 0, w), ClampInt(top, 0, h), ClampInt(right, 0, w),
+                         ClampInt(bottom, 0, h));
+}
+
+void TextCutout::FillPlate(Image32* image) {
+    if (!image) return;
+    image->Clear(0);
+    const PixelSpan s = ClipExclusive(TextBounds, image->Width, image->Height);
+    for (int y = s.y0; y < s.y1; ++y) {
+        uint32_t* row = image->Row(y);
+        for (int x = s.x0; x < s.x1; ++x) {
+            FillColor c;
+            FillColorAt(x, y, &c);
+            row[x] = PackBGRA(uint8_t(c.B), uint8_t(c.G), uint8_t(c.R), uint8_t(c.A));
+        }
+    }
+}
+
+void TextCutout::ClearOutside() {
+    if (!OutputLayer || OutputLayer->Empty()) return;
+    // Everything outside the plate goes, on every side and to the layer's edges, so no part of
+    // a shadow thrown beyond the plate stays behind.
+    Image32& out = *OutputLayer;
+    const PixelSpan s = ClipExclusive(TextBounds, out.Width, out.Height);
+    for (int y = 0; y < out.Height; ++y) {
+        uint32_t* row = out.Row(y);
+        if (y < s.y0 || y >= s.y1) {
+            std::fill(row, row + out.Width, 0u);
+        } else {
+            std::fill(row, row + s.x0, 0u);
+            std::fill(row + s.x1, row + out.Width, 0u);
+        }
+    }
+}
+
+void RunTextCutOut(ExecEffect2& exec) { RunEffectObject<TextCutout>(exec); }
