@@ -17,6 +17,11 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DVELMORA_FUZZ=ON -DVELMORA_BENCH=OFF >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log"; exit 1; }
+if [ ! -f "$build/tests/fuzz/targets.txt" ]; then
+  grep -A3 "CMake Warning" "$build/configure.log" || true
+  echo "fuzz targets not configured (needs clang++ and its libFuzzer runtime)"
+  exit 1
+fi
 cmake --build "$build" -j"${FUZZ_BUILD_JOBS:-6}" --target velmora_fuzz
 
 fuzz=$build/tests/fuzz

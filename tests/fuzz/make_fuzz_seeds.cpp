@@ -118,7 +118,7 @@ void LogoAndPresetSeeds() {
         {"legacy_1_0_solid", 1, 0, 1, true},
     };
     for (const Legacy& l : legacy) {
-        LegacyBlockSpec s;
+        LegacyBlockValues s;
         s.H0 = l.h0;
         s.H1 = l.h1;
         s.Code = l.code;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-struct LegacyBlockSpec {
+struct LegacyBlockValues {
     int32_t H0 = 5, H1 = 2;
     std::string Text = "Logo";      // ANSI bytes
     std::string FontName = "Face";  // ANSI bytes
@@ -43,7 +43,7 @@ public:
     }
 };
 
-inline std::vector<uint8_t> LegacyBlock(const LegacyBlockSpec& s) {
+inline std::vector<uint8_t> LegacyBlock(const LegacyBlockValues& s) {
     LegacyBlockWriter w;
     w.Int(s.H0);
     w.Int(s.H1);

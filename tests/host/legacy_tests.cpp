@@ -38,8 +38,8 @@ struct Imported {
     EffectParam param;
 };
 
-Imported Import(const LegacyBlockSpec& spec) {
-    std::vector<uint8_t> block = LegacyBlock(spec);
+Imported Import(const LegacyBlockValues& values) {
+    std::vector<uint8_t> block = LegacyBlock(values);
     ExecEffect2 e;
     FillSentinels(e.Param);
     Imported out;
@@ -60,7 +60,7 @@ protected:
 }  // namespace
 
 TEST_F(LegacyImport, SimpleKindInTheOldestAndTheLaterForms) {
-    LegacyBlockSpec s;
+    LegacyBlockValues s;
     s.Code = 2;
     s.Size = 221;
     s.E[1] = 3;
@@ -157,7 +157,7 @@ TEST_F(LegacyImport, EveryOldCodeConverts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "code " << c.code);
-        LegacyBlockSpec s;
+        LegacyBlockValues s;
         s.Code = c.code;
         for (size_t i = 0; i < c.e.size(); ++i) s.E[i] = c.e[i];
         Imported r = Import(s);
@@ -169,7 +169,7 @@ TEST_F(LegacyImport, EveryOldCodeConverts) {
 TEST_F(LegacyImport, ShadowAngleTable) {
     const float angles[] = {135.0f, 180.0f, 225.0f, 270.0f, 315.0f, 0.0f, 45.0f, 90.0f};
     for (int32_t i = 0; i < 8; ++i) {
-        LegacyBlockSpec s;
+        LegacyBlockValues s;
         s.Code = 2;
         s.E[2] = i;
         EXPECT_EQ(Import(s).param.ShadowAngle, angles[i]) << i;
@@ -179,7 +179,7 @@ TEST_F(LegacyImport, ShadowAngleTable) {
 TEST_F(LegacyImport, CommonFieldsOfEveryCode) {
     for (int32_t code = 0; code <= 8; ++code) {
         SCOPED_TRACE(code);
-        LegacyBlockSpec s;
+        LegacyBlockValues s;
         s.Code = code;
         s.Text = "Ab\xE9";
         s.FontName = "Serif";
@@ -208,7 +208,7 @@ TEST_F(LegacyImport, CommonFieldsOfEveryCode) {
 }
 
 TEST_F(LegacyImport, TextureRecordSelectsTheTextureFill) {
-    LegacyBlockSpec s;
+    LegacyBlockValues s;
     s.Value0 = 1;
     s.TexturePath = "D:\\tex\\wood.bmp";
     s.E[9] = 1234;
@@ -224,7 +224,7 @@ TEST_F(LegacyImport, TextureRecordSelectsTheTextureFill) {
 TEST_F(LegacyImport, LongTexturePathsAreKeptWholeAndSteppedOver) {
     for (size_t len : {259u, 260u, 261u, 1000u, 70000u}) {
         SCOPED_TRACE(len);
-        LegacyBlockSpec s;
+        LegacyBlockValues s;
         s.Value0 = 1;
         s.TexturePath = "C:\\" + std::string(len - 3, 'x');
         for (int i = 0; i < 10; ++i) s.E[i] = 100 + i;
@@ -253,7 +253,7 @@ TEST_F(LegacyImport, DoubleByteTextIsSteppedOverByItsBytes) {
             return WString(out);
         },
         [](const WString& t) { return std::string(t.Length(), '?'); });
-    LegacyBlockSpec s;
+    LegacyBlockValues s;
     s.Text = "\x82\xA0\x82\xA0";
     s.Value0 = 1;
     s.TexturePath = "C:\\\x82\xA0\x82\xA0\x82\xA0.png";
@@ -269,7 +269,7 @@ TEST_F(LegacyImport, RejectedHeadersLeaveEverythingAsItWas) {
     struct Case { int32_t h0, h1; } cases[] = {{1, 1}, {3, 0}, {1, 2}, {2, 0}, {7, -1}, {1, -5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "header " << c.h0 << "," << c.h1);
-        LegacyBlockSpec s;
+        LegacyBlockValues s;
         s.H0 = c.h0;
         s.H1 = c.h1;
         Imported r = Import(s);
@@ -280,7 +280,7 @@ TEST_F(LegacyImport, RejectedHeadersLeaveEverythingAsItWas) {
     }
     // The reader alone refuses the headers the dispatcher would send elsewhere.
     for (const Case& c : {Case{0, 1}, Case{-3, 2}, Case{4, 3}}) {
-        LegacyBlockSpec s;
+        LegacyBlockValues s;
         s.H0 = c.h0;
         s.H1 = c.h1;
         std::vector<uint8_t> block = LegacyBlock(s);
@@ -291,7 +291,7 @@ TEST_F(LegacyImport, RejectedHeadersLeaveEverythingAsItWas) {
 
 // Each truncated copy sits in memory of exactly its length, so an over-read is caught.
 TEST_F(LegacyImport, TruncatedBlocksFailCleanlyAtEveryLength) {
-    LegacyBlockSpec s;
+    LegacyBlockValues s;
     s.Value0 = 1;
     s.TexturePath = "C:\\t.png";
     for (int32_t h0 : {1, 6}) {
@@ -340,7 +340,7 @@ TEST_F(LegacyImport, UnpackReportsTheBytesItTook) {
 // Old values far outside their ranges: the arithmetic wraps like the old 32-bit code instead of
 // overflowing.
 TEST_F(LegacyImport, ExtremeValuesStayDefined) {
-    LegacyBlockSpec s;
+    LegacyBlockValues s;
     s.H0 = 1;
     s.H1 = 0;
     s.Size = INT_MAX;
@@ -366,7 +366,7 @@ TEST_F(LegacyImport, ExtremeValuesStayDefined) {
 }
 
 TEST_F(LegacyImport, NextSaveWritesTheTaggedForm) {
-    LegacyBlockSpec s;
+    LegacyBlockValues s;
     s.Code = 4;
     s.E[0] = 2;
     std::vector<uint8_t> old = LegacyBlock(s);
