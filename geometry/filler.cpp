@@ -151,7 +151,11 @@ struct Row {
     float* Cells;  // cell 1 + c - Base holds column c; cells 0 and W + 1 are spare
     int Base;      // floor(minX)
     int W;         // columns reported
-    int Lo, Hi;    // touched cells of the current row (Lo > Hi: none)
+    int Lo, Hi;    // cells written in the current row (Lo > Hi: none)
+    // One bit per cell that received an edge's own area in the current row. Two neighbouring
+    // cells without one received exactly the same interior additions (an interior stretch
+    // always ends at a cell of the edge that bounds it), so they hold the same value.
+    uint64_t* EdgeBits;
     PixelCallback Pixel;
     RunCallback Run;
     void* User;
@@ -173,66 +177,65 @@ inline void Report(const Row& r, int x, int n, int y, float v) {
     }
 }
 
-// First index in [from, to) whose cell differs from v (to when none).
-inline int ScanEqual(const float* cells, int from, int to, float v) {
-    int j = from;
-#if defined(__SSE2__)
-    const __m128 vv = _mm_set1_ps(v);
-    // Long interior runs: 16 cells per test.
-    while (j + 16 <= to) {
-        __m128 e0 = _mm_cmpeq_ps(_mm_loadu_ps(cells + j), vv);
-        __m128 e1 = _mm_cmpeq_ps(_mm_loadu_ps(cells + j + 4), vv);
-        __m128 e2 = _mm_cmpeq_ps(_mm_loadu_ps(cells + j + 8), vv);
-        __m128 e3 = _mm_cmpeq_ps(_mm_loadu_ps(cells + j + 12), vv);
-        if (_mm_movemask_ps(_mm_and_ps(_mm_and_ps(e0, e1), _mm_and_ps(e2, e3))) != 0xf) break;
-        j += 16;
-    }
-    while (j + 4 <= to) {
-        int m = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(cells + j), vv));
-        if (m != 0xf) return j + __builtin_ctz(~m & 0xf);
-        j += 4;
-    }
-#endif
-    while (j < to && cells[j] == v) ++j;
-    return j;
-}
-
-// Reports the row's W cells as maximal runs of equal value and clears the touched cells.
-// Cells outside the touched range are known to hold 0.
-void EmitRow(Row& r, int y) {
-    const int end = r.W + 1;  // cells 1 .. W
-    const int lo = std::max(r.Lo, 1), hi = std::min(r.Hi, r.W);
-    r.Lo = 0x7fffffff;
-    r.Hi = -1;
-    float* c = r.Cells;
-    if (lo > hi) {
-        Report(r, r.Base, r.W, y, 0.0f);
+inline void MarkCells(uint64_t* bits, int lo, int hi) {
+    const int wl = lo >> 6, wh = hi >> 6;
+    const uint64_t ml = ~0ull << (lo & 63), mh = ~0ull >> (63 - (hi & 63));
+    if (wl == wh) {
+        bits[wl] |= ml & mh;
         return;
     }
-    int s = 1, j;
-    float v;
-    if (lo > 1) {
-        v = 0.0f;  // cells before lo are 0
-        j = lo;
-    } else {
-        v = c[1];
-        j = 2;
+    bits[wl] |= ml;
+    for (int w = wl + 1; w < wh; ++w) bits[w] = ~0ull;
+    bits[wh] |= mh;
+}
+
+// First marked cell at or after i, or end when there is none before end.
+inline int NextMarked(const uint64_t* bits, int i, int end) {
+    int w = i >> 6;
+    const int last = (end - 1) >> 6;
+    if (w > last) return end;
+    uint64_t word = bits[w] & (~0ull << (i & 63));
+    while (!word) {
+        if (++w > last) return end;
+        word = bits[w];
     }
-    for (;;) {
-        if (j <= hi && c[j] == v) j = ScanEqual(c, j + 1, hi + 1, v);
-        if (j > hi) break;
-        Report(r, r.Base + s - 1, j - s, y, v);
-        s = j;
-        v = c[j];
-        ++j;
-    }
-    if (hi + 1 < end && !(v == 0.0f)) {  // the zero tail after hi starts a run of its own
-        Report(r, r.Base + s - 1, hi + 1 - s, y, v);
-        s = hi + 1;
-        v = 0.0f;
+    return std::min(end, (w << 6) + __builtin_ctzll(word));
+}
+
+// Reports the row's W cells as maximal runs of equal value and clears the written cells.
+// Only cells with an edge's area need a look of their own; any other cell equals its left
+// neighbour when that one has none either.
+void EmitRow(Row& r, int y) {
+    const int end = r.W + 1;  // cells 1 .. W
+    const int rawLo = r.Lo, rawHi = r.Hi;
+    r.Lo = 0x7fffffff;
+    r.Hi = -1;
+    const float* c = r.Cells;
+    const uint64_t* bits = r.EdgeBits;
+    int s = 1, i = 2;
+    float v = c[1];
+    while (i < end) {
+        if (!((bits[i >> 6] >> (i & 63)) & 1)) {
+            if (!(c[i] == v)) {
+                Report(r, r.Base + s - 1, i - s, y, v);
+                s = i;
+                v = c[i];
+            }
+            i = NextMarked(bits, i + 1, end);
+            continue;
+        }
+        if (!(c[i] == v)) {
+            Report(r, r.Base + s - 1, i - s, y, v);
+            s = i;
+            v = c[i];
+        }
+        ++i;
     }
     Report(r, r.Base + s - 1, end - s, y, v);
-    std::memset(c + lo, 0, sizeof(float) * (hi - lo + 1));
+    if (rawLo <= rawHi) {
+        std::memset(r.Cells + rawLo, 0, sizeof(float) * (rawHi - rawLo + 1));
+        std::memset(r.EdgeBits + (rawLo >> 6), 0, sizeof(uint64_t) * ((rawHi >> 6) - (rawLo >> 6) + 1));
+    }
 }
 
 template <bool Sub>
@@ -245,8 +248,14 @@ inline void Put(float& cell, float v) {
 
 // Adds (Sub: subtracts) the area of each of E's columns inside [ya, yb] lying right of E, xa and
 // xb being E's x at ya and yb. Returns max(ca, cb) as a cell index; columns are clamped to the row.
+// What the strips need of an active edge, copied in active order for sequential access.
+struct ActiveEdge {
+    float Y0, X0, S, K, Dy;
+    int Winding;
+};
+
 template <bool Sub>
-inline int EdgeArea(const Edge& e, float xa, float xb, float ya, float yb, float h, Row& r) {
+inline int EdgeArea(const ActiveEdge& e, float xa, float xb, float ya, float yb, float h, Row& r) {
     const int cmin = r.Base - 1, cmax = r.Base + r.W, off = 1 - r.Base;
     int ca = std::min(std::max(FloorToInt(xa), cmin), cmax);
     int cb = std::min(std::max(FloorToInt(xb), cmin), cmax);
@@ -256,6 +265,7 @@ inline int EdgeArea(const Edge& e, float xa, float xb, float ya, float yb, float
         Put<Sub>(cells[i], h * (static_cast<float>(ca + 1) - (xa + xb) / 2.0f));
         if (i < r.Lo) r.Lo = i;
         if (i > r.Hi) r.Hi = i;
+        r.EdgeBits[i >> 6] |= 1ull << (i & 63);
         return i;
     }
     const float k = e.K;
@@ -310,13 +320,14 @@ inline int EdgeArea(const Edge& e, float xa, float xb, float ya, float yb, float
     }
     if (lo < r.Lo) r.Lo = lo;
     if (hi > r.Hi) r.Hi = hi;
+    MarkCells(r.EdgeBits, lo, hi);
     return hi;
 }
 
 // The exact area between left edge l and right edge rt inside the strip [ya, yb]: L's column
 // areas, then h for every column right of L up to R's last column, then R's areas taken off.
-inline void AccumulateSpan(const Edge& l, float lxa, float lxb, const Edge& rt, float rxa, float rxb, float ya,
-                           float yb, Row& r) {
+inline void AccumulateSpan(const ActiveEdge& l, float lxa, float lxb, const ActiveEdge& rt, float rxa, float rxb,
+                           float ya, float yb, Row& r) {
     if (l.Dy < 0.001f || rt.Dy < 0.001f) return;
     const float h = yb - ya;
     const int maxL = EdgeArea<false>(l, lxa, lxb, ya, yb, h, r);
@@ -343,10 +354,12 @@ inline bool CrossingLess(const Crossing& a, const Crossing& b) {
     return a.X < b.X || (a.X == b.X && a.Edge < b.Edge);
 }
 
-// Scratch of the sweep, sized for every edge: the active list, per active position the x at the
-// top and bottom of the current strip, and per edge the x at the top of the current strip.
+// Scratch of the sweep, sized for every edge: the active list and its edges in active order,
+// per active position the x at the top and bottom of the current strip, and per edge the x at
+// the top of the current strip.
 struct SweepScratch {
     Crossing* Active;
+    ActiveEdge* Edges;
     float* Xa;
     float* Xb;
     float* XTop;
@@ -356,8 +369,9 @@ struct SweepScratch {
 void Sweep(const Edge* edges, const uint64_t* keys, int nkeys, float maxY, bool nonzero, Row& row,
            const SweepScratch& s) {
     Crossing* const active = s.Active;
-    float* const xa = s.Xa;
-    float* const xb = s.Xb;
+    ActiveEdge* const ae = s.Edges;
+    float* xa = s.Xa;
+    float* xb = s.Xb;
     float* const xtop = s.XTop;
     int nactive = 0;
     row.Lo = 0x7fffffff;
@@ -408,34 +422,33 @@ void Sweep(const Edge* edges, const uint64_t* keys, int nkeys, float maxY, bool 
             }
             active[b + 1] = c;
         }
-        for (int a = 0; a < nactive; ++a) xa[a] = xtop[active[a].Edge];
+        for (int a = 0; a < nactive; ++a) {
+            const Edge& e = edges[active[a].Edge];
+            ae[a] = ActiveEdge{e.Y0, e.X0, e.S, e.K, e.Dy, e.Winding};
+            xa[a] = xtop[active[a].Edge];
+        }
 
         // Strips that never cross an integer y.
         float y = y0;
         while (y < y1) {
             const float fy = FloorF(y);
             const float y2 = (FloorF(y1) - fy >= 1.0f) ? fy + 1.0f : y1;
-            for (int a = 0; a < nactive; ++a) {
-                const Edge& e = edges[active[a].Edge];
-                xb[a] = (y2 - e.Y0) * e.S + e.X0;
-            }
+            for (int a = 0; a < nactive; ++a) xb[a] = (y2 - ae[a].Y0) * ae[a].S + ae[a].X0;
             if (!nonzero) {
                 for (int a = 0; a + 1 < nactive; a += 2)
-                    AccumulateSpan(edges[active[a].Edge], xa[a], xb[a], edges[active[a + 1].Edge], xa[a + 1],
-                                   xb[a + 1], y, y2, row);
+                    AccumulateSpan(ae[a], xa[a], xb[a], ae[a + 1], xa[a + 1], xb[a + 1], y, y2, row);
             } else {
                 int sum = 0, open = -1;
                 for (int a = 0; a < nactive; ++a) {
                     if (sum == 0) open = a;
-                    sum += edges[active[a].Edge].Winding;
+                    sum += ae[a].Winding;
                     if (sum == 0 && open >= 0) {
-                        AccumulateSpan(edges[active[open].Edge], xa[open], xb[open], edges[active[a].Edge], xa[a],
-                                       xb[a], y, y2, row);
+                        AccumulateSpan(ae[open], xa[open], xb[open], ae[a], xa[a], xb[a], y, y2, row);
                         open = -1;
                     }
                 }
             }
-            for (int a = 0; a < nactive; ++a) xa[a] = xb[a];
+            std::swap(xa, xb);
             if (y2 == FloorF(y2)) EmitRow(row, static_cast<int>(fy));
             y = y2;
         }
@@ -712,11 +725,14 @@ void FillPolygon(const DynArray<Contour>& contours, PixelCallback pixelCallback,
     Row row;
     PrepareRow(row, b, pixelCallback, runCallback, user);
     std::vector<float> cells(static_cast<size_t>(row.W) + 2, 0.0f);
+    std::vector<uint64_t> bits((static_cast<size_t>(row.W) + 2 + 63) / 64, 0);
     row.Cells = cells.data();
+    row.EdgeBits = bits.data();
     const size_t ne = static_cast<size_t>(t.NEdges) + 1;
     std::unique_ptr<Crossing[]> active(new Crossing[ne]);
+    std::unique_ptr<ActiveEdge[]> activeEdges(new ActiveEdge[ne]);
     std::unique_ptr<float[]> xs(new float[3 * ne]);
-    SweepScratch s{active.get(), xs.get(), xs.get() + ne, xs.get() + 2 * ne};
+    SweepScratch s{active.get(), activeEdges.get(), xs.get(), xs.get() + ne, xs.get() + 2 * ne};
     Sweep(t.Edges, keys, nkeys, b.MaxY, nonzero, row, s);
 }
 
@@ -772,8 +788,20 @@ void FillPolygonFixed(const DynArray<Vec2>& points, PixelCallback pixelCallback,
     InlineFloatRow cells(row.W + 2);
     std::memset(cells.Cells, 0, sizeof(float) * (static_cast<size_t>(row.W) + 2));
     row.Cells = cells.Cells;
+    // Edge marks: inline for rows the inline cells hold, else on the heap.
+    uint64_t inlineBits[(InlineFloatRow::InlineCells + 63) / 64];
+    std::vector<uint64_t> heapBits;
+    const size_t words = (static_cast<size_t>(row.W) + 2 + 63) / 64;
+    if (words <= sizeof(inlineBits) / sizeof(inlineBits[0])) {
+        std::memset(inlineBits, 0, sizeof(uint64_t) * words);
+        row.EdgeBits = inlineBits;
+    } else {
+        heapBits.assign(words, 0);
+        row.EdgeBits = heapBits.data();
+    }
     Crossing active[Limit + 1];
+    ActiveEdge activeEdges[Limit + 1];
     float xs[3 * (Limit + 1)];
-    SweepScratch s{active, xs, xs + Limit + 1, xs + 2 * (Limit + 1)};
+    SweepScratch s{active, activeEdges, xs, xs + Limit + 1, xs + 2 * (Limit + 1)};
     Sweep(edgeStore, keyStore, t.NKeys, b.MaxY, nonzero, row, s);
 }
