@@ -144,6 +144,7 @@ std::vector<Entry> GalleryEntries(const WString& rockSample, const WString& text
     add("simple-texture", [textureSample](EffectParam& p) {
         p.Kind = 2; p.Text = u"Stone"; p.Bold = 1; UseTexture(p, textureSample);
     });
+    add("simple-hiragana", [](EffectParam& p) { p.Kind = 2; p.Text = u"\u3042\u3044\u3046\u3048\u304A"; p.TextColor = 0x206020; });
     add("simple-one-char", [](EffectParam& p) { p.Kind = 2; p.Text = u"\u5B57"; p.TextColor = 0x3040C0; });
     add("neon", [](EffectParam& p) { p.Kind = 17; p.Text = u"Neon"; p.TextColor = 0xFF60FF; });
     add("many-steps", [](EffectParam& p) {
@@ -160,8 +161,9 @@ std::vector<Entry> GalleryEntries(const WString& rockSample, const WString& text
     add("emboss", [](EffectParam& p) { p.Kind = 8; p.Text = u"Emboss"; p.TextColor = 0xB0B0B0; });
     add("rock", [rockSample](EffectParam& p) { p.Kind = 5; p.Text = u"Rock"; p.RockTextureFile = rockSample; });
     add("rock-shadow", [](EffectParam& p) {
-        p.Kind = 5; p.Text = u"Granite"; p.RockTextureFile = u"\u7D20\u674001.jpg"; p.ShadowType = 2;
+        p.Kind = 5; p.Text = u"Granite"; p.RockTextureFile = u"granite.jpg"; p.ShadowType = 2;
     });
+    add("rock-marble", [](EffectParam& p) { p.Kind = 5; p.Text = u"Marble"; p.RockTextureFile = u"marble.jpg"; });
     const char* metals[] = {"gold", "silver", "copper", "bronze", "stainless", "iron", "iron2"};
     for (int m = 0; m < 7; ++m)
         add(std::string("metal-") + metals[m], [m](EffectParam& p) {
@@ -196,7 +198,7 @@ std::vector<Entry> GalleryEntries(const WString& rockSample, const WString& text
         p.Kind = 1; p.Text = u"Solid";
         UseGradient(p, Gradient(L"gold", 90, {{0x30E0FF, 0}, {0x0080C0, 1000}}));
     });
-    add("solid-texture", [textureSample](EffectParam& p) { p.Kind = 1; p.Text = u"Wood"; UseTexture(p, textureSample); });
+    add("solid-texture", [textureSample](EffectParam& p) { p.Kind = 1; p.Text = u"Rock"; UseTexture(p, textureSample); });
     add("ten-full-width", [](EffectParam& p) { p.Kind = 2; p.Text = U(kTen); p.TextColor = 0x00C0FF; });
     (void)kind;
     return e;
