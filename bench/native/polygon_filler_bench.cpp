@@ -258,7 +258,7 @@ void BenchOurs(benchmark::State& st, GlyphCase* g) {
         benchmark::ClobberMemory();
     }
     st.counters["pixels"] = benchmark::Counter(static_cast<double>(g->Pixels), benchmark::Counter::kIsIterationInvariantRate);
-    st.counters["edges"] = g->Edges;
+    st.counters["points"] = g->Edges;
 }
 
 void BenchFreeType(benchmark::State& st, GlyphCase* g, bool curves) {
@@ -404,7 +404,7 @@ int main(int argc, char** argv) {
             RenderFreeType(&g->Polygon, g->Theirs);
             int maxDiff;
             double mean = MeanDifference(g->Ours, g->Theirs, &maxDiff);
-            std::fprintf(stderr, "%-18s %4dx%-4d edges %5d  mean |ours-FT| %.3f gray levels, max %d\n", g->Name.c_str(),
+            std::fprintf(stderr, "%-18s %4dx%-4d points %5d  mean |ours-FT| %.3f gray levels, max %d\n", g->Name.c_str(),
                          g->Ours.W, g->Ours.H, g->Edges, mean, maxDiff);
             Glyphs.push_back(g);
         }
