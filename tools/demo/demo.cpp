@@ -240,7 +240,7 @@ void Label(Image32& sheet, const std::string& text, int x, int y) {
 int Gallery(Api& api, const std::wstring& outDir) {
     BuildFolderPaths();
     const WString texture = RockFolder() + WString(u"\\granite.jpg");
-    const WString firstRock = WString(u"\u7D20\u674001.jpg");
+    const WString firstRock = WString(u"\u7D20\u675001.jpg");
     std::vector<Entry> entries = GalleryEntries(firstRock, texture);
     CreateDirectoryW(outDir.c_str(), nullptr);
 
