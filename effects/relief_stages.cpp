@@ -40,26 +40,33 @@ Span InclusiveBoxInLayer(const IntRect& box, int width, int height) {
     return s;
 }
 
-// A copy of the layer pixels in [x0 - 1, x1 + 1) x [y0 - 1, y1 + 1) (within the layer), so a
-// stage reads one neighbour around every pixel it writes from pixels not yet written.
+// A copy of the layer pixels in [x0 - 1, x1 + 1) x [y0 - 1, y1 + 1), so a stage reads one
+// neighbour around every pixel it writes from pixels not yet written. Where that ring lies
+// outside the layer it holds transparent black: the stages treat a neighbour outside the layer
+// like a transparent one, so they read the copy without bounds checks.
 struct LayerWindow {
     Image32 Copy;
     int OffsetX = 0, OffsetY = 0;  // layer position of Copy's (0, 0)
     bool Make(const Image32& layer, const Span& s) {
-        OffsetX = std::max(s.x0 - 1, 0);
-        OffsetY = std::max(s.y0 - 1, 0);
-        const int right = std::min(s.x1 + 1, layer.Width);
-        const int bottom = std::min(s.y1 + 1, layer.Height);
+        OffsetX = s.x0 - 1;
+        OffsetY = s.y0 - 1;
         try {
-            Copy = Image32(right - OffsetX, bottom - OffsetY);
+            Copy = Image32(s.x1 - s.x0 + 2, s.y1 - s.y0 + 2);
         } catch (const std::bad_alloc&) {
             return false;
         }
-        for (int y = 0; y < Copy.Height; ++y) {
-            const uint32_t* src = layer.Row(OffsetY + y) + OffsetX;
-            std::copy(src, src + Copy.Width, Copy.Row(y));
+        const int x0 = std::max(OffsetX, 0), x1 = std::min(OffsetX + Copy.Width, layer.Width);
+        for (int cy = 0; cy < Copy.Height; ++cy) {
+            const int y = OffsetY + cy;
+            if (y < 0 || y >= layer.Height) continue;
+            const uint32_t* src = layer.Row(y);
+            std::copy(src + x0, src + x1, Copy.Row(cy) + (x0 - OffsetX));
         }
         return true;
+    }
+    // Address of layer pixel (x, y) in the copy.
+    const uint32_t* At(int x, int y) const {
+        return Copy.Pixels.data() + static_cast<size_t>(y - OffsetY) * Copy.Width + (x - OffsetX);
     }
 };
 
@@ -254,14 +261,35 @@ void ApplyEmboss(Image32& layer, const IntRect& box, const EmbossWeights& kernel
     if (s.Empty()) return;
     LayerWindow win;
     if (!win.Make(layer, s)) return;
+    // The non-zero taps as offsets in the copy. Their weights are whole numbers for every angle,
+    // so integer sums give the float sums exactly.
+    static const int kOffsets[9][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1},
+                                       {0, 1},   {-1, 1}, {-1, 0}, {0, 0}};
+    ptrdiff_t tapOffset[9];
+    int tapWeight[9];
+    int taps = 0;
+    for (int i = 0; i < 9; ++i) {
+        if (kernel.Weights[i] == 0.0f) continue;
+        tapOffset[taps] = static_cast<ptrdiff_t>(kOffsets[i][1]) * win.Copy.Width + kOffsets[i][0];
+        tapWeight[taps] = static_cast<int>(kernel.Weights[i]);
+        ++taps;
+    }
+    auto channel = [](int v) { return static_cast<uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); };
     for (int y = s.y0; y < s.y1; ++y) {
         uint32_t* row = layer.Row(y);
-        for (int x = s.x0; x < s.x1; ++x) {
+        const uint32_t* src = win.At(s.x0, y);
+        for (int x = s.x0; x < s.x1; ++x, ++src) {
             if ((row[x] >> 24) == 0) continue;
-            // The window holds every neighbour that exists in the layer, so its edges are the
-            // layer's edges wherever the convolution can see one.
-            const uint32_t c = EmbossConvolvePixel(win.Copy, x - win.OffsetX, y - win.OffsetY, kernel);
-            row[x] = (row[x] & 0xFF000000u) | c;
+            const uint32_t centre = *src;
+            int sb = 0, sg = 0, sr = 0;
+            for (int t = 0; t < taps; ++t) {
+                const uint32_t n = src[tapOffset[t]];
+                const uint32_t p = (n >> 24) ? n : centre;
+                sb += static_cast<int>(p & 0xFF) * tapWeight[t];
+                sg += static_cast<int>((p >> 8) & 0xFF) * tapWeight[t];
+                sr += static_cast<int>((p >> 16) & 0xFF) * tapWeight[t];
+            }
+            row[x] = (row[x] & 0xFF000000u) | channel(sb + 128) | (channel(sg + 128) << 8) | (channel(sr + 128) << 16);
         }
     }
 }
@@ -503,11 +531,35 @@ void ApplyMetalColors(Image32& layer, const IntRect& box, const MetalRamp& ramp,
     if (s.Empty()) return;
     LayerWindow win;
     if (!win.Make(layer, s)) return;
+    // Every pixel of the window mapped once; the top bit marks the inked ones.
+    std::vector<uint32_t> mapped;
+    try {
+        mapped.resize(win.Copy.Pixels.size());
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    for (size_t i = 0; i < mapped.size(); ++i) {
+        const uint32_t p = win.Copy.Pixels[i];
+        mapped[i] = (p >> 24) ? (ramp.Colors[std::min(PixelGrey(p), 255)] | 0x80000000u) : 0u;
+    }
+    const int w = win.Copy.Width;
     for (int y = s.y0; y < s.y1; ++y) {
         uint32_t* row = layer.Row(y);
-        for (int x = s.x0; x < s.x1; ++x) {
+        const uint32_t* m = mapped.data() + static_cast<size_t>(y - win.OffsetY) * w + (s.x0 - win.OffsetX);
+        for (int x = s.x0; x < s.x1; ++x, ++m) {
             if ((row[x] >> 24) == 0) continue;
-            uint32_t c = MetalSmoothPixel(win.Copy, ramp, x - win.OffsetX, y - win.OffsetY);
+            const uint32_t centre = m[0];
+            int count = 4;
+            int sr = 4 * static_cast<int>(centre & 0xFF), sg = 4 * static_cast<int>((centre >> 8) & 0xFF),
+                sb = 4 * static_cast<int>((centre >> 16) & 0xFF);
+            for (const uint32_t n : {m[-w], m[-1], m[1], m[w]}) {
+                if (!(n & 0x80000000u)) continue;
+                ++count;
+                sr += static_cast<int>(n & 0xFF);
+                sg += static_cast<int>((n >> 8) & 0xFF);
+                sb += static_cast<int>((n >> 16) & 0xFF);
+            }
+            uint32_t c = ColorRef(sr / count, sg / count, sb / count);
             if (texture) c = MetalBump(c, texture, x, y, box.left, box.top);
             row[x] = (row[x] & 0xFF000000u) | ColorRefToPixel(c);
         }

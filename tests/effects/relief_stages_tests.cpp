@@ -284,6 +284,31 @@ TEST(EmbossStages, ApplyStaysInsideTheInkAndTheLayer) {
     EXPECT_TRUE(thin.Pixels == before.Pixels);
 }
 
+// A layer of random colours and alphas, a quarter of it transparent, inked up to its edges.
+Image32 RandomLayer(int w, int h, uint32_t seed) {
+    Image32 img(w, h);
+    Lcg rnd(seed);
+    for (uint32_t& p : img.Pixels)
+        if (rnd.Next(4)) p = Bgra(rnd.Next(256), rnd.Next(256), rnd.Next(256), 1 + rnd.Next(255));
+    return img;
+}
+
+TEST(EmbossStages, ApplyIsTheConvolutionOfEveryInkedPixel) {
+    for (float angle : {45.0f, 200.0f}) {
+        EmbossWeights k;
+        k.Make(angle);
+        const Image32 before = RandomLayer(23, 17, 5);
+        Image32 img = before;
+        ApplyEmboss(img, IntRect(0, 0, 23, 16), k);
+        for (int y = 0; y < 17; ++y)
+            for (int x = 0; x < 23; ++x) {
+                const uint32_t p = before.At(x, y);
+                const uint32_t expected = PixelA(p) ? (p & 0xFF000000u) | EmbossConvolvePixel(before, x, y, k) : p;
+                ASSERT_EQ(expected, img.At(x, y)) << x << "," << y << " angle " << angle;
+            }
+    }
+}
+
 // ---- Rock ----
 
 TEST(RockStages, TextureTilesFromTheBoxCorner) {
@@ -467,6 +492,33 @@ TEST(MetalStages, ColouringKeepsAlphaAndSilverStaysGrey) {
     Image32 flat(7, 5, Bgra(90, 10, 20, 255));
     ApplyMetalColors(withFlat, box, ramp, &flat);
     EXPECT_TRUE(withFlat.Pixels == img.Pixels);
+}
+
+TEST(MetalStages, ColouringIsTheSmoothedRampWithTheBump) {
+    const Image32 before = RandomLayer(21, 19, 9);
+    const Image32 bumpy = RandomLayer(5, 4, 10);
+    MetalKey keys[14];
+    MetalColorKeys(2, keys);
+    MetalRamp ramp;
+    ramp.Build(keys, 14);
+    const IntRect box(0, 0, 21, 18);
+    for (const Image32* texture : {static_cast<const Image32*>(nullptr), &bumpy}) {
+        Image32 img = before;
+        ApplyMetalColors(img, box, ramp, texture);
+        for (int y = 0; y < 19; ++y)
+            for (int x = 0; x < 21; ++x) {
+                const uint32_t p = before.At(x, y);
+                if (!PixelA(p)) {
+                    ASSERT_EQ(p, img.At(x, y));
+                    continue;
+                }
+                uint32_t c = MetalSmoothPixel(before, ramp, x, y);
+                if (texture) c = MetalBump(c, texture, x, y, box.left, box.top);
+                // COLORREF back to the pixel's blue, green, red.
+                const uint32_t expected = Bgra((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, PixelA(p));
+                ASSERT_EQ(expected, img.At(x, y)) << x << "," << y;
+            }
+    }
 }
 
 TEST(MetalStages, LuminanceBlurCoversTheBoxGrownByTen) {
