@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 root=$(pwd)
 jobs=${JOBS:-$(nproc)}
 
-packages=(cmake make g++ pkg-config googletest libbenchmark-dev libfreetype-dev
+packages=(cmake make g++ pkg-config googletest libbenchmark-dev libfreetype-dev libclang-rt-14-dev
           g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine xvfb xauth
           fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core imagemagick clang)
 

@@ -15,6 +15,8 @@ bool SizeMatches(const Image32& image, int width, int height) {
            image.Pixels.size() == size_t(width > 0 ? width : 0) * size_t(height > 0 ? height : 0);
 }
 
+} // namespace
+
 std::unique_ptr<Image32> NewImage(int width, int height) {
     if (width <= 0 || height <= 0) return nullptr;
     try {
@@ -25,8 +27,6 @@ std::unique_ptr<Image32> NewImage(int width, int height) {
         return nullptr;
     }
 }
-
-} // namespace
 
 void PixelsToBitmap(const uint8_t* pixels, Image32* image, int width, int height) {
     if (!pixels || !image || !SizeMatches(*image, width, height) || image->Pixels.empty()) return;

@@ -30,6 +30,9 @@ int BitmapToPixels(const Image32* image, uint8_t* buffer, int width, int height)
 // outside image are transparent black. None for an empty rectangle or when memory runs out.
 std::unique_ptr<Image32> CropBitmap(const Image32& image, const CropRect& rect);
 
+// A transparent image of that size; none for a size of 0 or less or when memory runs out.
+std::unique_ptr<Image32> NewImage(int width, int height);
+
 // A copy of image; none when memory runs out.
 std::unique_ptr<Image32> CloneBitmap(const Image32& image);
 

@@ -21,17 +21,6 @@ bool Usable(const Image32& img) {
            img.Pixels.size() == size_t(img.Width) * size_t(img.Height);
 }
 
-std::unique_ptr<Image32> NewImage(int width, int height) {
-    if (width <= 0 || height <= 0) return nullptr;
-    try {
-        return std::make_unique<Image32>(width, height, 0u);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    } catch (const std::length_error&) {
-        return nullptr;
-    }
-}
-
 // A GDI+ bitmap over an Image32's pixels (32-bit ARGB, stride = width * 4); deleted with the
 // wrapper. The image must outlive it and keep its size.
 class WrappedBitmap {
