@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "effects/effect_kinds.h"
+#include "effects/render_stats.h"
 #include "effects/shared_state.h"
 #include "host/quick_render.h"
 #include "host/velmora2.h"
@@ -63,6 +64,7 @@ void ExecEffect2::RunEffect() {
             }
         } else if (OutputLayer) {
             OutputLayer->Clear(0);
+            CountLayerPass();
         }
     }
     if (Quick) {
@@ -83,6 +85,7 @@ void ExecEffect2::CropToInk() {
     const Image32& out = *OutputLayer;
     const int width = out.Width, height = out.Height;
     int left = width + 1, top = height + 1, right = -1, bottom = -1;
+    CountLayerPass();
     for (int y = 0; y < height; ++y) {
         const uint32_t* row = out.Row(y);
         int first = -1, last = -1;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "effects/render_stats.h"
 #include "effects/shared_state.h"
 #include "effects/tool_gradation.h"
 #include "host/effect_param.h"
@@ -147,6 +148,8 @@ FitOutcome RunFitLoop(int startSize, int maxW, int maxH, const std::function<con
     for (;;) {
         const Image32* result = render(size);
         ++out.Renders;
+        ++RenderStats::FitRenders;
+        RenderStats::LastFitSize = size;
         out.Size = size;
         out.Result = result;
         if (!result) return out;
@@ -212,6 +215,7 @@ void MakeRenderLayers() {
         OutputLayer = new Image32(w, h);
         TextLayer = new Image32(w, h);
         ShadowLayer = new Image32(w, h);
+        RenderStats::LayerPasses += 3;  // made zeroed
     } catch (const std::bad_alloc&) {
         delete OutputLayer;
         delete TextLayer;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "effects/gauss_blur.h"
+#include "effects/render_stats.h"
 #include "host/effect_param.h"
 
 namespace {
@@ -85,6 +86,7 @@ void DrawImageOver(Image32& dst, const Image32& src, float dx, float dy) {
     if (fxFloor <= -double(src.Width) - 1 || fxFloor >= double(dst.Width) + 1 ||
         fyFloor <= -double(src.Height) - 1 || fyFloor >= double(dst.Height) + 1)
         return;
+    if (src.Width == dst.Width && src.Height == dst.Height) CountLayerPass();  // a layer onto a layer
     const int ix = int(fxFloor), iy = int(fyFloor);
     // Fractions in 1/256 pixel; the sample at (x - ix) weighs 256 - fx, the one left of it fx.
     int fx = int(std::lround((double(dx) - fxFloor) * 256.0));
@@ -148,6 +150,7 @@ void TintShadow(Image32& layer, uint32_t colorRef, int shadowAlpha) {
     if (!Usable(layer)) return;
     const uint32_t rgb = ShadowRGB(colorRef);
     const uint32_t sa = uint32_t(ClampAlpha(shadowAlpha));
+    CountLayerPass();
     for (uint32_t& p : layer.Pixels) {
         const uint32_t a = p >> 24;
         if (a) p = rgb | ((a * sa / 255) << 24);
@@ -213,7 +216,10 @@ void DrawShadow(Image32& shadowLayer, const Image32& image, const ShadowStyle& s
     if (pump.IsInterrupted()) return;
     float dx = 0, dy = 0;
     if (style.Type != 0) ShadowOffset(style.Size, style.Distance, style.Angle, dx, dy);
-    if (clear) shadowLayer.Clear(0);
+    if (clear) {
+        shadowLayer.Clear(0);
+        CountLayerPass();
+    }
     if (style.Type != 0) DrawImageOver(shadowLayer, image, dx, dy);
     if (style.Type == 1) {
         if (tint) TintShadow(shadowLayer, style.Color, style.Alpha);

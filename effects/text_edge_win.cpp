@@ -10,6 +10,7 @@
 #include <gdiplus.h>
 
 #include "effects/effect_kinds.h"
+#include "effects/render_stats.h"
 #include "effects/shadow.h"
 #include "effects/shared_state.h"
 #include "effects/text_edge.h"
@@ -76,6 +77,7 @@ INT FirstStyle(const FontFamily& family) {
 // The inked box of an image, exclusive on the right and bottom like the mask's box.
 IntRect InkBox(const Image32& image) {
     IntRect box = IntRect::Empty();
+    CountLayerPass();
     for (int y = 0; y < image.Height; ++y) {
         const uint32_t* row = image.Row(y);
         int x0 = 0;
@@ -126,6 +128,7 @@ void TextEdge::DrawOutlinedText(Image32* image) {
     g.SetSmoothingMode(SmoothingModeAntiAlias);
     g.SetPixelOffsetMode(PixelOffsetModeHighQuality);
     g.Clear(Color(0, 0, 0, 0));
+    CountLayerPass();
 
     WorkOutPenWidth();
     std::unique_ptr<FontFamily> family = FindFamily(Param.FontName);
@@ -176,9 +179,11 @@ void TextEdge::DrawOutlinedText(Image32* image) {
 void TextEdge::Compose() {
     if (!OutputLayer) return;
     OutputLayer->Clear(0);
+    CountLayerPass();
     DrawOutlinedText(OutputLayer);
     if (IsInterrupted() || Param.ShadowType == 0) return;
     std::unique_ptr<Image32> kept = CloneBitmap(*OutputLayer);
+    CountLayerPass();
     if (!kept) return;
     // No mask ran, so the blurred shadow takes its box from what was drawn.
     TextBounds = InkBox(*OutputLayer);
@@ -202,6 +207,7 @@ void RunTextEdge(ExecEffect2& exec) {
 
 TextEdge2::TextEdge2() {
     if (OutputLayer) Work = new Image32(OutputLayer->Width, OutputLayer->Height);
+    if (Work) CountLayerPass();
 }
 
 TextEdge2::~TextEdge2() { delete Work; }
@@ -234,6 +240,7 @@ void TextEdge2::DrawDoubleOutline(Image32* image) {
     g.SetPixelOffsetMode(PixelOffsetModeHalf);
     g.SetTextRenderingHint(TextRenderingHintAntiAlias);
     g.Clear(Color(0, 0, 0, 0));
+    CountLayerPass();
 
     OuterWidth = OuterPenWidth();
     Pen outer(Opaque(Param.Edge2UseTextColor ? Param.TextColor : Param.EdgeColor), OuterWidth);
@@ -288,6 +295,7 @@ void TextEdge2::Compose() {
     DrawDoubleOutline(TextLayer);
     RenderTextMask(ShadowLayer, 0, 1);
     Work->Clear(0);
+    CountLayerPass();
     DrawImageOver(*Work, *TextLayer, 0.0f, 0.0f);
     DrawImageOver(*Work, *ShadowLayer, 0.0f, 0.0f);
     if (Param.ShadowType != 0) {
@@ -300,6 +308,7 @@ void TextEdge2::Compose() {
     }
     if (IsInterrupted()) return;
     OutputLayer->Clear(0);
+    CountLayerPass();
     if (Param.ShadowType != 0) DrawImageOver(*OutputLayer, *ShadowLayer, 0.0f, 0.0f);
     DrawImageOver(*OutputLayer, *Work, 0.0f, 0.0f);
 }

@@ -1,6 +1,7 @@
 #include "effects/text_many_steps.h"
 
 #include "effects/effect_kinds.h"
+#include "effects/render_stats.h"
 #include "effects/shadow.h"
 #include "effects/shared_state.h"
 
@@ -8,6 +9,7 @@ void TextManySteps::Render() {
     SplitLines();
     if (!TextLayer || !ShadowLayer) return;
     TextLayer->Clear(0);
+    CountLayerPass();
     const ColorList& steps = Param.StepColors;
     int dx = 0, dy = 0;
     steps.GetDirectionStep(dx, dy);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "effects/render_stats.h"
 #include "effects/shared_state.h"
 #include "effects/text_effect_base.h"
 
@@ -34,7 +35,10 @@ bool TextureUsable() {
 void TextEffectBase::RenderTextMask(Image32* image, int maskMode, int clear) {
     if (!image || EditPending) return;
     MaskMode = maskMode;
-    if (clear) image->Clear(0);
+    if (clear) {
+        image->Clear(0);
+        CountLayerPass();
+    }
     RenderChars(image->Pixels.empty() ? nullptr : image->Pixels.data(), image->Width, image->Height);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effects/effect_kinds.h"
+#include "effects/render_stats.h"
 #include "effects/shadow.h"
 #include "effects/shared_state.h"
 #include "geometry/render3d_effect.h"
@@ -86,6 +87,7 @@ void TextSolid::Render() {
     if (IsInterrupted()) return;
     if (OutputLayer) OutputLayer->Clear(0);
     if (TextLayer) TextLayer->Clear(0);
+    RenderStats::LayerPasses += 2;
 
     // The colour buffer (colour plane, then alpha plane) and the renderer live on the heap.
     std::vector<uint8_t> buffer(static_cast<size_t>(ColorBufferBytes(kCanvas, kCanvas)), 0);
