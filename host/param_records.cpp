@@ -5,10 +5,26 @@
 
 namespace {
 
+// The ANSI form of text cut to at most `keep` bytes, never inside a character: in a double-byte
+// code page a cut through a character would leave a stray lead byte.
+std::string AnsiCut(const WString& text, size_t keep) {
+    std::string ansi = WideToAnsiS(text);
+    if (ansi.size() <= keep) return ansi;
+    std::string out;
+    for (size_t i = 0; i < text.Length();) {
+        // A surrogate pair converts as one character.
+        size_t n = (text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.Length()) ? 2 : 1;
+        std::string one = WideToAnsiS(text.Mid(i, n));
+        if (out.size() + one.size() > keep) break;
+        out += one;
+        i += n;
+    }
+    return out;
+}
+
 // Copies at most `keep` bytes of the ANSI form and terminates it inside a field of `field` bytes.
 void PutAnsi(char* field, size_t field_size, size_t keep, const WString& text) {
-    std::string ansi = WideToAnsiS(text);
-    if (ansi.size() > keep) ansi.resize(keep);
+    std::string ansi = AnsiCut(text, keep);
     std::memset(field, 0, field_size);
     std::memcpy(field, ansi.data(), ansi.size());
 }

@@ -125,6 +125,15 @@ TEST_F(Exports, CodePageOfTheSystemConvertsAnsiRecords) {
     ASSERT_EQ(dll.GetParam(big, &out), 1);
     EXPECT_EQ(std::strlen(out.Text), 40u);
     EXPECT_EQ(std::memcmp(out.Text, "\x82\xa0\x82\xa0", 4), 0);
+
+    // "a" and twenty double-byte characters are 41 bytes: the cut keeps whole characters only.
+    std::wstring odd = L"a" + std::wstring(20, L'\u3042');
+    w.Text = &odd[0];
+    void* oddBlock = Keep(dll.SetParam2(nullptr, &w));
+    ASSERT_EQ(dll.GetParam(oddBlock, &out), 1);
+    EXPECT_EQ(std::strlen(out.Text), 39u);
+    EXPECT_EQ(static_cast<unsigned char>(out.Text[37]), 0x82u);
+    EXPECT_EQ(static_cast<unsigned char>(out.Text[38]), 0xA0u);
 }
 
 TEST_F(Exports, SetParam2AppliesOnlyTheSelectedFields) {
