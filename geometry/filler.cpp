@@ -248,14 +248,8 @@ inline void Put(float& cell, float v) {
 
 // Adds (Sub: subtracts) the area of each of E's columns inside [ya, yb] lying right of E, xa and
 // xb being E's x at ya and yb. Returns max(ca, cb) as a cell index; columns are clamped to the row.
-// What the strips need of an active edge, copied in active order for sequential access.
-struct ActiveEdge {
-    float Y0, X0, S, K, Dy;
-    int Winding;
-};
-
 template <bool Sub>
-inline int EdgeArea(const ActiveEdge& e, float xa, float xb, float ya, float yb, float h, Row& r) {
+inline int EdgeArea(const float k, float xa, float xb, float ya, float yb, float h, Row& r) {
     const int cmin = r.Base - 1, cmax = r.Base + r.W, off = 1 - r.Base;
     int ca = std::min(std::max(FloorToInt(xa), cmin), cmax);
     int cb = std::min(std::max(FloorToInt(xb), cmin), cmax);
@@ -268,7 +262,6 @@ inline int EdgeArea(const ActiveEdge& e, float xa, float xb, float ya, float yb,
         r.EdgeBits[i >> 6] |= 1ull << (i & 63);
         return i;
     }
-    const float k = e.K;
     int lo, hi;
     if (ca < cb) {
         const float t = static_cast<float>(ca + 1) - xa;
@@ -326,11 +319,11 @@ inline int EdgeArea(const ActiveEdge& e, float xa, float xb, float ya, float yb,
 
 // The exact area between left edge l and right edge rt inside the strip [ya, yb]: L's column
 // areas, then h for every column right of L up to R's last column, then R's areas taken off.
-inline void AccumulateSpan(const ActiveEdge& l, float lxa, float lxb, const ActiveEdge& rt, float rxa, float rxb,
+inline void AccumulateSpan(float lk, float ldy, float lxa, float lxb, float rk, float rdy, float rxa, float rxb,
                            float ya, float yb, Row& r) {
-    if (l.Dy < 0.001f || rt.Dy < 0.001f) return;
+    if (ldy < 0.001f || rdy < 0.001f) return;
     const float h = yb - ya;
-    const int maxL = EdgeArea<false>(l, lxa, lxb, ya, yb, h, r);
+    const int maxL = EdgeArea<false>(lk, lxa, lxb, ya, yb, h, r);
     const int cr = std::min(std::max(FloorToInt(std::max(rxa, rxb)), r.Base - 1), r.Base + r.W) + 1 - r.Base;
     if (cr > maxL) {
         float* c = r.Cells;
@@ -342,37 +335,44 @@ inline void AccumulateSpan(const ActiveEdge& l, float lxa, float lxb, const Acti
         for (; i <= cr; ++i) c[i] += h;
         if (cr > r.Hi) r.Hi = cr;
     }
-    EdgeArea<true>(rt, rxa, rxb, ya, yb, h, r);
+    EdgeArea<true>(rk, rxa, rxb, ya, yb, h, r);
 }
 
-struct Crossing {
-    float X;
-    int Edge;
+// The active edges in active order, one array per field so that the per-event and per-strip
+// loops over them run on contiguous data (and vectorise). Every array holds one slot per edge.
+struct ActiveSet {
+    float *Y0, *X0, *Dx, *Dy, *S, *K;
+    float* X;   // x at the middle of the current event interval: the sort key with Edge
+    float* XA;  // x at the top of the current strip
+    float* XB;  // x at its bottom
+    int *Index, *Winding;  // edge index, winding
+    int* Free;  // slots of edges that ended, reused by edges that start
+
+    // Room for n slots in one float and one int block.
+    static size_t FloatCount(size_t n) { return 9 * n; }
+    static size_t IntCount(size_t n) { return 3 * n; }
+    void Bind(float* f, int* i, size_t n) {
+        Y0 = f, X0 = f + n, Dx = f + 2 * n, Dy = f + 3 * n, S = f + 4 * n, K = f + 5 * n;
+        X = f + 6 * n, XA = f + 7 * n, XB = f + 8 * n;
+        Index = i, Winding = i + n, Free = i + 2 * n;
+    }
+    void Move(int to, int from) {
+        Y0[to] = Y0[from], X0[to] = X0[from], Dx[to] = Dx[from], Dy[to] = Dy[from], S[to] = S[from];
+        K[to] = K[from], X[to] = X[from], XA[to] = XA[from], Index[to] = Index[from], Winding[to] = Winding[from];
+    }
+    void Set(int a, const Edge& e, int index) {
+        Y0[a] = e.Y0, X0[a] = e.X0, Dx[a] = e.Dx, Dy[a] = e.Dy, S[a] = e.S, K[a] = e.K;
+        Index[a] = index, Winding[a] = e.Winding;
+    }
+    bool Less(int a, int b) const { return X[a] < X[b] || (X[a] == X[b] && Index[a] < Index[b]); }
 };
 
-inline bool CrossingLess(const Crossing& a, const Crossing& b) {
-    return a.X < b.X || (a.X == b.X && a.Edge < b.Edge);
-}
-
-// Scratch of the sweep, sized for every edge: the active list and its edges in active order,
-// per active position the x at the top and bottom of the current strip, and per edge the x at
-// the top of the current strip.
-struct SweepScratch {
-    Crossing* Active;
-    ActiveEdge* Edges;
-    float* Xa;
-    float* Xb;
-    float* XTop;
-};
-
-// The sweep over sorted event keys.
+// The sweep over sorted event keys. The active order is the order by (x at the interval's
+// middle, edge index), a strict total order, so it does not depend on where edges that start
+// are put first: they take the slots of edges that ended (at a vertex of a chain, the one that
+// continues it), which mostly leaves the order sorted already.
 void Sweep(const Edge* edges, const uint64_t* keys, int nkeys, float maxY, bool nonzero, Row& row,
-           const SweepScratch& s) {
-    Crossing* const active = s.Active;
-    ActiveEdge* const ae = s.Edges;
-    float* xa = s.Xa;
-    float* xb = s.Xb;
-    float* const xtop = s.XTop;
+           ActiveSet& s) {
     int nactive = 0;
     row.Lo = 0x7fffffff;
     row.Hi = -1;
@@ -387,72 +387,82 @@ void Sweep(const Edge* edges, const uint64_t* keys, int nkeys, float maxY, bool 
         const float y1 = KeyY(keys[j]);
         const float ymid = (y0 + y1) / 2.0f;
 
-        // Ends leave, the rest move to ymid, starts join.
+        // Ends leave their slots free, starts fill them or join at the end.
+        int nfree = 0;
         for (int q = i; q < j; ++q) {
             if (KeyKind(keys[q]) != KindEnd) continue;
             const int e = KeyIndex(keys[q]);
-            for (int a = 0; a < nactive; ++a) {
-                if (active[a].Edge == e) {
-                    for (int b = a + 1; b < nactive; ++b) active[b - 1] = active[b];
-                    --nactive;
+            for (int a = 0; a < nactive; ++a)
+                if (s.Index[a] == e) {
+                    s.Index[a] = -1;
+                    s.Free[nfree++] = a;
                     break;
                 }
-            }
         }
-        for (int a = 0; a < nactive; ++a) {
-            const Edge& e = edges[active[a].Edge];
-            active[a].X = (ymid - e.Y0) * e.Dx / e.Dy + e.X0;
-        }
+        int used = 0;
         for (int q = i; q < j; ++q) {
             if (KeyKind(keys[q]) != KindStart) continue;
             const int ei = KeyIndex(keys[q]);
             const Edge& e = edges[ei];
-            active[nactive].X = (ymid - e.Y0) * e.Dx / e.Dy + e.X0;
-            active[nactive].Edge = ei;
-            ++nactive;
-            xtop[ei] = (y0 - e.Y0) * e.S + e.X0;
+            const int a = used < nfree ? s.Free[used++] : nactive++;
+            s.Set(a, e, ei);
+            s.XA[a] = (y0 - e.Y0) * e.S + e.X0;
         }
-        // Nearly sorted: insertion sort.
+        if (used < nfree) {
+            int w = 0;
+            for (int a = 0; a < nactive; ++a) {
+                if (s.Index[a] < 0) continue;
+                if (w != a) s.Move(w, a);
+                ++w;
+            }
+            nactive = w;
+        }
+        {
+            const float *y0s = s.Y0, *x0s = s.X0, *dxs = s.Dx, *dys = s.Dy;
+            float* xs = s.X;
+            for (int a = 0; a < nactive; ++a) xs[a] = (ymid - y0s[a]) * dxs[a] / dys[a] + x0s[a];
+        }
         for (int a = 1; a < nactive; ++a) {
-            const Crossing c = active[a];
+            if (!s.Less(a, a - 1)) continue;
+            // Insertion of slot a, parked in slot nactive.
+            s.Move(nactive, a);
             int b = a - 1;
-            while (b >= 0 && CrossingLess(c, active[b])) {
-                active[b + 1] = active[b];
+            while (b >= 0 && s.Less(nactive, b)) {
+                s.Move(b + 1, b);
                 --b;
             }
-            active[b + 1] = c;
-        }
-        for (int a = 0; a < nactive; ++a) {
-            const Edge& e = edges[active[a].Edge];
-            ae[a] = ActiveEdge{e.Y0, e.X0, e.S, e.K, e.Dy, e.Winding};
-            xa[a] = xtop[active[a].Edge];
+            s.Move(b + 1, nactive);
         }
 
         // Strips that never cross an integer y.
+        const float *y0s = s.Y0, *x0s = s.X0, *ss = s.S, *ks = s.K, *dys = s.Dy;
         float y = y0;
         while (y < y1) {
             const float fy = FloorF(y);
             const float y2 = (FloorF(y1) - fy >= 1.0f) ? fy + 1.0f : y1;
-            for (int a = 0; a < nactive; ++a) xb[a] = (y2 - ae[a].Y0) * ae[a].S + ae[a].X0;
+            const float* xa = s.XA;
+            float* xb = s.XB;
+            for (int a = 0; a < nactive; ++a) xb[a] = (y2 - y0s[a]) * ss[a] + x0s[a];
             if (!nonzero) {
                 for (int a = 0; a + 1 < nactive; a += 2)
-                    AccumulateSpan(ae[a], xa[a], xb[a], ae[a + 1], xa[a + 1], xb[a + 1], y, y2, row);
+                    AccumulateSpan(ks[a], dys[a], xa[a], xb[a], ks[a + 1], dys[a + 1], xa[a + 1], xb[a + 1], y, y2,
+                                   row);
             } else {
                 int sum = 0, open = -1;
                 for (int a = 0; a < nactive; ++a) {
                     if (sum == 0) open = a;
-                    sum += ae[a].Winding;
+                    sum += s.Winding[a];
                     if (sum == 0 && open >= 0) {
-                        AccumulateSpan(ae[open], xa[open], xb[open], ae[a], xa[a], xb[a], y, y2, row);
+                        AccumulateSpan(ks[open], dys[open], xa[open], xb[open], ks[a], dys[a], xa[a], xb[a], y, y2,
+                                       row);
                         open = -1;
                     }
                 }
             }
-            std::swap(xa, xb);
+            std::swap(s.XA, s.XB);
             if (y2 == FloorF(y2)) EmitRow(row, static_cast<int>(fy));
             y = y2;
         }
-        for (int a = 0; a < nactive; ++a) xtop[active[a].Edge] = xa[a];
         i = j;
     }
     EmitRow(row, FloorToInt(maxY));
@@ -729,10 +739,10 @@ void FillPolygon(const DynArray<Contour>& contours, PixelCallback pixelCallback,
     row.Cells = cells.data();
     row.EdgeBits = bits.data();
     const size_t ne = static_cast<size_t>(t.NEdges) + 1;
-    std::unique_ptr<Crossing[]> active(new Crossing[ne]);
-    std::unique_ptr<ActiveEdge[]> activeEdges(new ActiveEdge[ne]);
-    std::unique_ptr<float[]> xs(new float[3 * ne]);
-    SweepScratch s{active.get(), activeEdges.get(), xs.get(), xs.get() + ne, xs.get() + 2 * ne};
+    std::unique_ptr<float[]> af(new float[ActiveSet::FloatCount(ne)]);
+    std::unique_ptr<int[]> ai(new int[ActiveSet::IntCount(ne)]);
+    ActiveSet s;
+    s.Bind(af.get(), ai.get(), ne);
     Sweep(t.Edges, keys, nkeys, b.MaxY, nonzero, row, s);
 }
 
@@ -799,9 +809,9 @@ void FillPolygonFixed(const DynArray<Vec2>& points, PixelCallback pixelCallback,
         heapBits.assign(words, 0);
         row.EdgeBits = heapBits.data();
     }
-    Crossing active[Limit + 1];
-    ActiveEdge activeEdges[Limit + 1];
-    float xs[3 * (Limit + 1)];
-    SweepScratch s{active, activeEdges, xs, xs + Limit + 1, xs + 2 * (Limit + 1)};
+    float af[9 * (Limit + 1)];
+    int ai[3 * (Limit + 1)];
+    ActiveSet s;
+    s.Bind(af, ai, Limit + 1);
     Sweep(edgeStore, keyStore, t.NKeys, b.MaxY, nonzero, row, s);
 }
