@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -249,10 +250,8 @@ inline void Put(float& cell, float v) {
 // Adds (Sub: subtracts) the area of each of E's columns inside [ya, yb] lying right of E, xa and
 // xb being E's x at ya and yb. Returns max(ca, cb) as a cell index; columns are clamped to the row.
 template <bool Sub>
-inline int EdgeArea(const float k, float xa, float xb, float ya, float yb, float h, Row& r) {
-    const int cmin = r.Base - 1, cmax = r.Base + r.W, off = 1 - r.Base;
-    int ca = std::min(std::max(FloorToInt(xa), cmin), cmax);
-    int cb = std::min(std::max(FloorToInt(xb), cmin), cmax);
+inline int EdgeArea(const float k, float xa, float xb, int ca, int cb, float ya, float yb, float h, Row& r) {
+    const int off = 1 - r.Base;
     float* cells = r.Cells;
     if (ca == cb) {
         const int i = ca + off;
@@ -319,12 +318,14 @@ inline int EdgeArea(const float k, float xa, float xb, float ya, float yb, float
 
 // The exact area between left edge l and right edge rt inside the strip [ya, yb]: L's column
 // areas, then h for every column right of L up to R's last column, then R's areas taken off.
-inline void AccumulateSpan(float lk, float ldy, float lxa, float lxb, float rk, float rdy, float rxa, float rxb,
-                           float ya, float yb, Row& r) {
+// The columns (lca, lcb, rca, rcb) are those of the x values, clamped to the row; R's last
+// column is the larger of its two, as floor and the clamp keep the order.
+inline void AccumulateSpan(float lk, float ldy, float lxa, float lxb, int lca, int lcb, float rk, float rdy, float rxa,
+                           float rxb, int rca, int rcb, float ya, float yb, Row& r) {
     if (ldy < 0.001f || rdy < 0.001f) return;
     const float h = yb - ya;
-    const int maxL = EdgeArea<false>(lk, lxa, lxb, ya, yb, h, r);
-    const int cr = std::min(std::max(FloorToInt(std::max(rxa, rxb)), r.Base - 1), r.Base + r.W) + 1 - r.Base;
+    const int maxL = EdgeArea<false>(lk, lxa, lxb, lca, lcb, ya, yb, h, r);
+    const int cr = std::max(rca, rcb) + 1 - r.Base;
     if (cr > maxL) {
         float* c = r.Cells;
         int i = maxL + 1;
@@ -335,7 +336,7 @@ inline void AccumulateSpan(float lk, float ldy, float lxa, float lxb, float rk, 
         for (; i <= cr; ++i) c[i] += h;
         if (cr > r.Hi) r.Hi = cr;
     }
-    EdgeArea<true>(rk, rxa, rxb, ya, yb, h, r);
+    EdgeArea<true>(rk, rxa, rxb, rca, rcb, ya, yb, h, r);
 }
 
 // The active edges in active order, one array per field so that the per-event and per-strip
@@ -346,19 +347,21 @@ struct ActiveSet {
     float* XA;  // x at the top of the current strip
     float* XB;  // x at its bottom
     int *Index, *Winding;  // edge index, winding
+    int *CA, *CB;          // columns of XA and XB, clamped to the row
     int* Free;  // slots of edges that ended, reused by edges that start
 
     // Room for n slots in one float and one int block.
     static size_t FloatCount(size_t n) { return 9 * n; }
-    static size_t IntCount(size_t n) { return 3 * n; }
+    static size_t IntCount(size_t n) { return 5 * n; }
     void Bind(float* f, int* i, size_t n) {
         Y0 = f, X0 = f + n, Dx = f + 2 * n, Dy = f + 3 * n, S = f + 4 * n, K = f + 5 * n;
         X = f + 6 * n, XA = f + 7 * n, XB = f + 8 * n;
-        Index = i, Winding = i + n, Free = i + 2 * n;
+        Index = i, Winding = i + n, Free = i + 2 * n, CA = i + 3 * n, CB = i + 4 * n;
     }
     void Move(int to, int from) {
         Y0[to] = Y0[from], X0[to] = X0[from], Dx[to] = Dx[from], Dy[to] = Dy[from], S[to] = S[from];
         K[to] = K[from], X[to] = X[from], XA[to] = XA[from], Index[to] = Index[from], Winding[to] = Winding[from];
+        CA[to] = CA[from];
     }
     void Set(int a, const Edge& e, int index) {
         Y0[a] = e.Y0, X0[a] = e.X0, Dx[a] = e.Dx, Dy[a] = e.Dy, S[a] = e.S, K[a] = e.K;
@@ -374,6 +377,7 @@ struct ActiveSet {
 void Sweep(const Edge* edges, const uint64_t* keys, int nkeys, float maxY, bool nonzero, Row& row,
            ActiveSet& s) {
     int nactive = 0;
+    const int cmin = row.Base - 1, cmax = row.Base + row.W;
     row.Lo = 0x7fffffff;
     row.Hi = -1;
     int i = 0;
@@ -407,6 +411,7 @@ void Sweep(const Edge* edges, const uint64_t* keys, int nkeys, float maxY, bool 
             const int a = used < nfree ? s.Free[used++] : nactive++;
             s.Set(a, e, ei);
             s.XA[a] = (y0 - e.Y0) * e.S + e.X0;
+            s.CA[a] = std::min(std::max(FloorToInt(s.XA[a]), cmin), cmax);
         }
         if (used < nfree) {
             int w = 0;
@@ -418,8 +423,9 @@ void Sweep(const Edge* edges, const uint64_t* keys, int nkeys, float maxY, bool 
             nactive = w;
         }
         {
-            const float *y0s = s.Y0, *x0s = s.X0, *dxs = s.Dx, *dys = s.Dy;
-            float* xs = s.X;
+            const float *__restrict y0s = s.Y0, *__restrict x0s = s.X0, *__restrict dxs = s.Dx,
+                                    *__restrict dys = s.Dy;
+            float* __restrict xs = s.X;
             for (int a = 0; a < nactive; ++a) xs[a] = (ymid - y0s[a]) * dxs[a] / dys[a] + x0s[a];
         }
         for (int a = 1; a < nactive; ++a) {
@@ -435,31 +441,35 @@ void Sweep(const Edge* edges, const uint64_t* keys, int nkeys, float maxY, bool 
         }
 
         // Strips that never cross an integer y.
-        const float *y0s = s.Y0, *x0s = s.X0, *ss = s.S, *ks = s.K, *dys = s.Dy;
+        const float *__restrict y0s = s.Y0, *__restrict x0s = s.X0, *__restrict ss = s.S, *ks = s.K, *dys = s.Dy;
         float y = y0;
         while (y < y1) {
             const float fy = FloorF(y);
             const float y2 = (FloorF(y1) - fy >= 1.0f) ? fy + 1.0f : y1;
             const float* xa = s.XA;
-            float* xb = s.XB;
+            float* __restrict xb = s.XB;
+            const int* ca = s.CA;
+            int* __restrict cb = s.CB;
             for (int a = 0; a < nactive; ++a) xb[a] = (y2 - y0s[a]) * ss[a] + x0s[a];
+            for (int a = 0; a < nactive; ++a) cb[a] = std::min(std::max(FloorToInt(xb[a]), cmin), cmax);
             if (!nonzero) {
                 for (int a = 0; a + 1 < nactive; a += 2)
-                    AccumulateSpan(ks[a], dys[a], xa[a], xb[a], ks[a + 1], dys[a + 1], xa[a + 1], xb[a + 1], y, y2,
-                                   row);
+                    AccumulateSpan(ks[a], dys[a], xa[a], xb[a], ca[a], cb[a], ks[a + 1], dys[a + 1], xa[a + 1],
+                                   xb[a + 1], ca[a + 1], cb[a + 1], y, y2, row);
             } else {
                 int sum = 0, open = -1;
                 for (int a = 0; a < nactive; ++a) {
                     if (sum == 0) open = a;
                     sum += s.Winding[a];
                     if (sum == 0 && open >= 0) {
-                        AccumulateSpan(ks[open], dys[open], xa[open], xb[open], ks[a], dys[a], xa[a], xb[a], y, y2,
-                                       row);
+                        AccumulateSpan(ks[open], dys[open], xa[open], xb[open], ca[open], cb[open], ks[a], dys[a],
+                                       xa[a], xb[a], ca[a], cb[a], y, y2, row);
                         open = -1;
                     }
                 }
             }
             std::swap(s.XA, s.XB);
+            std::swap(s.CA, s.CB);
             if (y2 == FloorF(y2)) EmitRow(row, static_cast<int>(fy));
             y = y2;
         }
@@ -600,10 +610,29 @@ void PrepareRow(Row& row, const Bounds& b, PixelCallback pc, RunCallback rc, voi
 // tested only when the boxes of both blocks overlap strictly, when the edges' own boxes touch
 // and when they share no endpoint. Candidates (edges whose y ranges touch) are found by sweeping
 // over the sorted start/end keys.
-void AddCrossings(const Edge* edges, int ne, const uint64_t* keys, int nkeys, std::vector<uint64_t>& out) {
+struct OpenEdge {
+    float X1, X2;
+    int E;
+};
+
+// Tables of the general filler, kept from call to call so that small figures allocate nothing.
+struct FillScratch {
+    std::vector<int> Use;
+    std::vector<Edge> Edges;
+    std::vector<uint64_t> Keys, SortTmp, Crossings, Merged, Bits;
+    std::vector<BBox2> Blocks;
+    std::vector<uint8_t> BlockPair;
+    std::vector<OpenEdge> Open;
+    std::vector<float> Cells, ActiveF;
+    std::vector<int> ActiveI;
+};
+
+void AddCrossings(const Edge* edges, int ne, const uint64_t* keys, int nkeys, std::vector<uint64_t>& out,
+                  FillScratch& sc) {
     const int nb = (ne + 63) / 64;
     // Block box: the union of the edges' boxes (P0.Y < P1.Y for every edge).
-    std::vector<BBox2> blocks(nb);
+    std::vector<BBox2>& blocks = sc.Blocks;
+    blocks.resize(nb);
     for (int k = 0; k < nb; ++k) {
         BBox2& bb = blocks[k];
         bb.X1 = bb.Y1 = INFINITY;
@@ -616,7 +645,8 @@ void AddCrossings(const Edge* edges, int ne, const uint64_t* keys, int nkeys, st
             bb.Y2 = std::max(bb.Y2, e.Y1);
         }
     }
-    std::vector<uint8_t> blockPair(static_cast<size_t>(nb) * nb);
+    std::vector<uint8_t>& blockPair = sc.BlockPair;
+    blockPair.resize(static_cast<size_t>(nb) * nb);
     for (int k = 0; k < nb; ++k)
         for (int l = k; l < nb; ++l) {
             const BBox2 &a = blocks[k], &b = blocks[l];
@@ -624,12 +654,8 @@ void AddCrossings(const Edge* edges, int ne, const uint64_t* keys, int nkeys, st
             blockPair[static_cast<size_t>(k) * nb + l] = blockPair[static_cast<size_t>(l) * nb + k] = !skip;
         }
 
-    struct Open {
-        float X1, X2;
-        int E;
-    };
-    std::vector<Open> open;
-    open.reserve(64);
+    std::vector<OpenEdge>& open = sc.Open;
+    open.clear();
     int q = 0;
     while (q < nkeys) {
         const uint32_t high = KeyHigh(keys[q]);
@@ -641,7 +667,7 @@ void AddCrossings(const Edge* edges, int ne, const uint64_t* keys, int nkeys, st
             const int n = KeyIndex(keys[s]);
             const Edge& en = edges[n];
             const float nx1 = MinX(en), nx2 = MaxX(en);
-            for (const Open& o : open) {
+            for (const OpenEdge& o : open) {
                 if (o.X1 > nx2 || nx1 > o.X2) continue;
                 const int a = std::min(o.E, n), c = std::max(o.E, n);
                 if (!blockPair[static_cast<size_t>(a >> 6) * nb + (c >> 6)]) continue;
@@ -650,7 +676,7 @@ void AddCrossings(const Edge* edges, int ne, const uint64_t* keys, int nkeys, st
                 float y;
                 if (CrossingY(em, ec, y)) out.push_back(MakeKey(y, KindCross, 0));
             }
-            open.push_back(Open{nx1, nx2, n});
+            open.push_back(OpenEdge{nx1, nx2, n});
         }
         for (int s = q; s < r; ++s) {
             if (KeyKind(keys[s]) != KindEnd) continue;
@@ -668,14 +694,18 @@ void AddCrossings(const Edge* edges, int ne, const uint64_t* keys, int nkeys, st
 
 }  // namespace
 
-void FillPolygon(const DynArray<Contour>& contours, PixelCallback pixelCallback, RunCallback runCallback,
-                 void* user, int fullCoverage, bool nonzero) {
-    (void)fullCoverage;
+namespace {
+
+FillScratch SharedScratch;
+std::atomic_flag SharedScratchBusy = ATOMIC_FLAG_INIT;
+
+void FillWith(FillScratch& sc, const DynArray<Contour>& contours, PixelCallback pixelCallback,
+              RunCallback runCallback, void* user, bool nonzero) {
     // Figures reaching past the coordinate limit are clipped first; the tables are then sized
     // for every point that remains.
     std::vector<std::vector<Vec2>> clipped;
-    std::vector<int> use;  // per contour: -1 skipped, 0 as given, else 1 + index into clipped
-    use.reserve(contours.Count);
+    std::vector<int>& use = sc.Use;  // per contour: -1 skipped, 0 as given, else 1 + index into clipped
+    use.clear();
     size_t total = 0;
     for (int c = 0; c < contours.Count; ++c) {
         const DynArray<Vec2>& pts = contours.Data[c].Points;
@@ -703,11 +733,11 @@ void FillPolygon(const DynArray<Contour>& contours, PixelCallback pixelCallback,
         use.push_back(how);
     }
     if (total == 0) return;
-    std::unique_ptr<Edge[]> edgeStore(new Edge[total]);
-    std::unique_ptr<uint64_t[]> keyStore(new uint64_t[2 * total]);
+    if (sc.Edges.size() < total) sc.Edges.resize(total);
+    if (sc.Keys.size() < 2 * total) sc.Keys.resize(2 * total);
     Tables t;
-    t.Edges = edgeStore.get();
-    t.Keys = keyStore.get();
+    t.Edges = sc.Edges.data();
+    t.Keys = sc.Keys.data();
     Bounds b;
     for (int c = 0; c < contours.Count; ++c) {
         if (use[c] == 0) AddFigure(contours.Data[c].Points.Data, contours.Data[c].Points.Count, t, b);
@@ -717,13 +747,14 @@ void FillPolygon(const DynArray<Contour>& contours, PixelCallback pixelCallback,
         }
     }
     if (t.NKeys == 0) return;
-    std::unique_ptr<uint64_t[]> sortTmp(new uint64_t[t.NKeys]);
-    SortKeys(t.Keys, sortTmp.get(), t.NKeys);
-    std::vector<uint64_t> crossings;
-    AddCrossings(t.Edges, t.NEdges, t.Keys, t.NKeys, crossings);
+    if (sc.SortTmp.size() < static_cast<size_t>(t.NKeys)) sc.SortTmp.resize(t.NKeys);
+    SortKeys(t.Keys, sc.SortTmp.data(), t.NKeys);
+    std::vector<uint64_t>& crossings = sc.Crossings;
+    crossings.clear();
+    AddCrossings(t.Edges, t.NEdges, t.Keys, t.NKeys, crossings, sc);
     const uint64_t* keys = t.Keys;
     int nkeys = t.NKeys;
-    std::vector<uint64_t> merged;
+    std::vector<uint64_t>& merged = sc.Merged;
     if (!crossings.empty()) {
         std::sort(crossings.begin(), crossings.end());
         merged.resize(static_cast<size_t>(nkeys) + crossings.size());
@@ -734,16 +765,36 @@ void FillPolygon(const DynArray<Contour>& contours, PixelCallback pixelCallback,
     }
     Row row;
     PrepareRow(row, b, pixelCallback, runCallback, user);
-    std::vector<float> cells(static_cast<size_t>(row.W) + 2, 0.0f);
-    std::vector<uint64_t> bits((static_cast<size_t>(row.W) + 2 + 63) / 64, 0);
+    std::vector<float>& cells = sc.Cells;
+    std::vector<uint64_t>& bits = sc.Bits;
+    cells.assign(static_cast<size_t>(row.W) + 2, 0.0f);
+    bits.assign((static_cast<size_t>(row.W) + 2 + 63) / 64, 0);
     row.Cells = cells.data();
     row.EdgeBits = bits.data();
     const size_t ne = static_cast<size_t>(t.NEdges) + 1;
-    std::unique_ptr<float[]> af(new float[ActiveSet::FloatCount(ne)]);
-    std::unique_ptr<int[]> ai(new int[ActiveSet::IntCount(ne)]);
+    if (sc.ActiveF.size() < ActiveSet::FloatCount(ne)) sc.ActiveF.resize(ActiveSet::FloatCount(ne));
+    if (sc.ActiveI.size() < ActiveSet::IntCount(ne)) sc.ActiveI.resize(ActiveSet::IntCount(ne));
     ActiveSet s;
-    s.Bind(af.get(), ai.get(), ne);
+    s.Bind(sc.ActiveF.data(), sc.ActiveI.data(), ne);
     Sweep(t.Edges, keys, nkeys, b.MaxY, nonzero, row, s);
+}
+
+}  // namespace
+
+void FillPolygon(const DynArray<Contour>& contours, PixelCallback pixelCallback, RunCallback runCallback,
+                 void* user, int fullCoverage, bool nonzero) {
+    (void)fullCoverage;
+    // One caller at a time uses the shared tables; another thread, or a callback filling again,
+    // gets tables of its own.
+    if (!SharedScratchBusy.test_and_set(std::memory_order_acquire)) {
+        struct Release {
+            ~Release() { SharedScratchBusy.clear(std::memory_order_release); }
+        } release;
+        FillWith(SharedScratch, contours, pixelCallback, runCallback, user, nonzero);
+        return;
+    }
+    FillScratch own;
+    FillWith(own, contours, pixelCallback, runCallback, user, nonzero);
 }
 
 namespace {
@@ -810,7 +861,7 @@ void FillPolygonFixed(const DynArray<Vec2>& points, PixelCallback pixelCallback,
         row.EdgeBits = heapBits.data();
     }
     float af[9 * (Limit + 1)];
-    int ai[3 * (Limit + 1)];
+    int ai[5 * (Limit + 1)];
     ActiveSet s;
     s.Bind(af, ai, Limit + 1);
     Sweep(edgeStore, keyStore, t.NKeys, b.MaxY, nonzero, row, s);
