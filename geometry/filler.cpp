@@ -350,9 +350,12 @@ struct ActiveSet {
     int *CA, *CB;          // columns of XA and XB, clamped to the row
     int* Free;  // slots of edges that ended, reused by edges that start
 
+    // Slots for ne edges: one to park a slot in while sorting, and whole groups of four for the
+    // vector loops, which also fill the slots past the last active one.
+    static constexpr size_t Slots(size_t ne) { return (ne + 4 + 3) & ~static_cast<size_t>(3); }
     // Room for n slots in one float and one int block.
-    static size_t FloatCount(size_t n) { return 9 * n; }
-    static size_t IntCount(size_t n) { return 5 * n; }
+    static constexpr size_t FloatCount(size_t n) { return 9 * n; }
+    static constexpr size_t IntCount(size_t n) { return 5 * n; }
     void Bind(float* f, int* i, size_t n) {
         Y0 = f, X0 = f + n, Dx = f + 2 * n, Dy = f + 3 * n, S = f + 4 * n, K = f + 5 * n;
         X = f + 6 * n, XA = f + 7 * n, XB = f + 8 * n;
@@ -426,7 +429,16 @@ void Sweep(const Edge* edges, const uint64_t* keys, int nkeys, float maxY, bool 
             const float *__restrict y0s = s.Y0, *__restrict x0s = s.X0, *__restrict dxs = s.Dx,
                                     *__restrict dys = s.Dy;
             float* __restrict xs = s.X;
+#if defined(__SSE2__)
+            const __m128 vm = _mm_set1_ps(ymid);
+            for (int a = 0; a < nactive; a += 4)
+                _mm_storeu_ps(xs + a, _mm_add_ps(_mm_div_ps(_mm_mul_ps(_mm_sub_ps(vm, _mm_loadu_ps(y0s + a)),
+                                                                       _mm_loadu_ps(dxs + a)),
+                                                            _mm_loadu_ps(dys + a)),
+                                                 _mm_loadu_ps(x0s + a)));
+#else
             for (int a = 0; a < nactive; ++a) xs[a] = (ymid - y0s[a]) * dxs[a] / dys[a] + x0s[a];
+#endif
         }
         for (int a = 1; a < nactive; ++a) {
             if (!s.Less(a, a - 1)) continue;
@@ -450,8 +462,25 @@ void Sweep(const Edge* edges, const uint64_t* keys, int nkeys, float maxY, bool 
             float* __restrict xb = s.XB;
             const int* ca = s.CA;
             int* __restrict cb = s.CB;
+#if defined(__SSE2__)
+            // Clamping before the floor gives the clamped floor: both are monotone and the
+            // limits are whole.
+            const __m128 v2 = _mm_set1_ps(y2), vlo = _mm_set1_ps(static_cast<float>(cmin)),
+                         vhi = _mm_set1_ps(static_cast<float>(cmax));
+            for (int a = 0; a < nactive; a += 4) {
+                const __m128 x =
+                    _mm_add_ps(_mm_mul_ps(_mm_sub_ps(v2, _mm_loadu_ps(y0s + a)), _mm_loadu_ps(ss + a)),
+                               _mm_loadu_ps(x0s + a));
+                _mm_storeu_ps(xb + a, x);
+                const __m128 c = _mm_min_ps(_mm_max_ps(x, vlo), vhi);
+                const __m128i t = _mm_cvttps_epi32(c);
+                const __m128i below = _mm_castps_si128(_mm_cmplt_ps(c, _mm_cvtepi32_ps(t)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(cb + a), _mm_add_epi32(t, below));
+            }
+#else
             for (int a = 0; a < nactive; ++a) xb[a] = (y2 - y0s[a]) * ss[a] + x0s[a];
             for (int a = 0; a < nactive; ++a) cb[a] = std::min(std::max(FloorToInt(xb[a]), cmin), cmax);
+#endif
             if (!nonzero) {
                 for (int a = 0; a + 1 < nactive; a += 2)
                     AccumulateSpan(ks[a], dys[a], xa[a], xb[a], ca[a], cb[a], ks[a + 1], dys[a + 1], xa[a + 1],
@@ -771,7 +800,7 @@ void FillWith(FillScratch& sc, const DynArray<Contour>& contours, PixelCallback 
     bits.assign((static_cast<size_t>(row.W) + 2 + 63) / 64, 0);
     row.Cells = cells.data();
     row.EdgeBits = bits.data();
-    const size_t ne = static_cast<size_t>(t.NEdges) + 1;
+    const size_t ne = ActiveSet::Slots(static_cast<size_t>(t.NEdges));
     if (sc.ActiveF.size() < ActiveSet::FloatCount(ne)) sc.ActiveF.resize(ActiveSet::FloatCount(ne));
     if (sc.ActiveI.size() < ActiveSet::IntCount(ne)) sc.ActiveI.resize(ActiveSet::IntCount(ne));
     ActiveSet s;
@@ -860,9 +889,9 @@ void FillPolygonFixed(const DynArray<Vec2>& points, PixelCallback pixelCallback,
         heapBits.assign(words, 0);
         row.EdgeBits = heapBits.data();
     }
-    float af[9 * (Limit + 1)];
-    int ai[5 * (Limit + 1)];
+    float af[ActiveSet::FloatCount(ActiveSet::Slots(Limit))];
+    int ai[ActiveSet::IntCount(ActiveSet::Slots(Limit))];
     ActiveSet s;
-    s.Bind(af, ai, Limit + 1);
+    s.Bind(af, ai, ActiveSet::Slots(Limit));
     Sweep(edgeStore, keyStore, t.NKeys, b.MaxY, nonzero, row, s);
 }
