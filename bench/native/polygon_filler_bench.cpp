@@ -383,12 +383,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "note: built with sanitizers; configure with -DVELMORA_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release for figures\n");
 #endif
     if (FT_Init_FreeType(&Library)) return 1;
-    struct Spec {
+    struct GlyphChoice {
         const char* font;
         unsigned long code;
         const char* name;
-    } specs[] = {{LatinFont, 'a', "latin_a"}, {JapaneseFont, 0x3042, "kana_a"}, {JapaneseFont, 0x9B31, "kanji_utsu"}};
-    for (const Spec& s : specs)
+    } choices[] = {{LatinFont, 'a', "latin_a"}, {JapaneseFont, 0x3042, "kana_a"}, {JapaneseFont, 0x9B31, "kanji_utsu"}};
+    for (const GlyphChoice& s : choices)
         for (int size : {50, 300, 1000}) {
             GlyphCase* g = LoadGlyph(s.font, s.code, size, std::string(s.name) + "/" + std::to_string(size));
             if (!g) {
