@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "effects/effect_kinds.h"
+#include "effects/layer_ink.h"
 #include "effects/render_stats.h"
 #include "effects/shared_state.h"
 #include "host/quick_render.h"
@@ -42,6 +43,9 @@ EffectRunner FindEffectRunner(int kind) {
 }
 
 namespace {
+// Kinds that draw only through the operations that keep the layers' ink extents (layer_ink.h).
+bool KeepsLayerInk(int kind) { return kind == KindSimple || kind == KindNeon || kind == KindManySteps; }
+
 // RenderBusy is 1 exactly while a render runs, also when an exception leaves it.
 struct BusyScope {
     BusyScope() { RenderBusy = 1; }
@@ -56,6 +60,12 @@ void ExecEffect2::RunEffect() {
             const int kind = Param.Kind;
             // Effects draw into all three layers; without them there is nothing to draw into.
             if (OutputLayer && TextLayer && ShadowLayer) {
+                if (!KeepsLayerInk(kind)) {
+                    // It may draw anywhere: from now on its layers are cleared and read whole.
+                    MarkLayerInked(*OutputLayer);
+                    MarkLayerInked(*TextLayer);
+                    MarkLayerInked(*ShadowLayer);
+                }
                 if (kind >= 100) {
                     RunExtendedKind(kind);
                 } else if (EffectRunner run = FindEffectRunner(kind)) {
@@ -63,8 +73,9 @@ void ExecEffect2::RunEffect() {
                 }
             }
         } else if (OutputLayer) {
-            OutputLayer->Clear(0);
-            CountLayerPass();
+            // Whole: this is the dialogs' render, and whoever drew here before is not known.
+            MarkLayerInked(*OutputLayer);
+            ClearLayerInk(*OutputLayer);
         }
     }
     if (Quick) {
@@ -85,17 +96,19 @@ void ExecEffect2::CropToInk() {
     const Image32& out = *OutputLayer;
     const int width = out.Width, height = out.Height;
     int left = width + 1, top = height + 1, right = -1, bottom = -1;
-    CountLayerPass();
-    for (int y = 0; y < height; ++y) {
+    // Outside the part that may hold ink every pixel is transparent.
+    const InkExtent ink = LayerInk(out);
+    if (ink.Covers(out)) CountLayerPass();
+    for (int y = ink.Top; y < ink.Bottom; ++y) {
         const uint32_t* row = out.Row(y);
         int first = -1, last = -1;
-        for (int x = 0; x < width; ++x)
+        for (int x = ink.Left; x < ink.Right; ++x)
             if (row[x] >> 24) {
                 first = x;
                 break;
             }
         if (first < 0) continue;
-        for (int x = width - 1; x >= first; --x)
+        for (int x = ink.Right - 1; x >= first; --x)
             if (row[x] >> 24) {
                 last = x;
                 break;

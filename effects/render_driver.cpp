@@ -4,7 +4,9 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <vector>
 
+#include "effects/layer_ink.h"
 #include "effects/render_stats.h"
 #include "effects/shared_state.h"
 #include "effects/tool_gradation.h"
@@ -44,6 +46,45 @@ std::unique_ptr<Image32> StretchNearest(const Image32& src, int w, int h) {
         for (int x = 0; x < w; ++x) dst[x] = row[int64_t{x} * src.Width / w];
     }
     return out;
+}
+
+// The layers of the last render, kept for the next one: a new layer's memory costs a page fault
+// per 4 KB when it is first touched (about 25 ms for three 2000 x 2000 layers under Wine), while
+// clearing what the last render inked costs next to nothing. Only tracked layers are kept.
+constexpr size_t kSpareLayers = 3;
+std::vector<std::unique_ptr<Image32>>& SpareLayers() {
+    static std::vector<std::unique_ptr<Image32>> spare;
+    return spare;
+}
+
+void ReleaseLayer(Image32*& layer) {
+    if (layer && IsTrackedLayer(*layer) && SpareLayers().size() < kSpareLayers) {
+        SpareLayers().emplace_back(layer);
+    } else {
+        ForgetLayer(layer);
+        delete layer;
+    }
+    layer = nullptr;
+}
+
+// A transparent layer of w x h, a kept one when there is one of that size.
+Image32* TakeLayer(int w, int h) {
+    std::vector<std::unique_ptr<Image32>>& spare = SpareLayers();
+    while (!spare.empty()) {
+        std::unique_ptr<Image32> layer = std::move(spare.back());
+        spare.pop_back();
+        if (layer->Width == w && layer->Height == h && IsTrackedLayer(*layer)) {
+            ClearLayerInk(*layer);
+            return layer.release();
+        }
+        ForgetLayer(layer.get());
+    }
+    return NewTrackedLayer(w, h);
+}
+
+void DropSpareLayers() {
+    for (std::unique_ptr<Image32>& layer : SpareLayers()) ForgetLayer(layer.get());
+    SpareLayers().clear();
 }
 
 bool Usable(const Image32* img) {
@@ -195,31 +236,30 @@ void SettleMaxLogoSize() {
 }
 
 void FreeRenderLayers() {
-    delete OutputLayer;
-    delete TextLayer;
-    delete ShadowLayer;
+    ReleaseLayer(OutputLayer);
+    ReleaseLayer(TextLayer);
+    ReleaseLayer(ShadowLayer);
     delete ResultImage;
-    OutputLayer = TextLayer = ShadowLayer = ResultImage = nullptr;
+    ResultImage = nullptr;
 }
 
 void MakeRenderLayers() {
-    delete OutputLayer;
-    delete TextLayer;
-    delete ShadowLayer;
-    OutputLayer = TextLayer = ShadowLayer = nullptr;
+    ReleaseLayer(OutputLayer);
+    ReleaseLayer(TextLayer);
+    ReleaseLayer(ShadowLayer);
     if (maxWidth <= 0 || maxHeight <= 0) return;
     const int w = maxWidth + kLayerMargin, h = maxHeight + kLayerMargin;
-    // New images are transparent black already: the same as clearing one and copying it twice,
-    // without touching every pixel three more times.
-    try {
-        OutputLayer = new Image32(w, h);
-        TextLayer = new Image32(w, h);
-        ShadowLayer = new Image32(w, h);
-        RenderStats::LayerPasses += 3;  // made zeroed
-    } catch (const std::bad_alloc&) {
-        delete OutputLayer;
-        delete TextLayer;
-        OutputLayer = TextLayer = ShadowLayer = nullptr;
+    OutputLayer = TakeLayer(w, h);
+    TextLayer = TakeLayer(w, h);
+    ShadowLayer = TakeLayer(w, h);
+    if (!OutputLayer || !TextLayer || !ShadowLayer) {
+        // Out of memory: no layers (renders then draw nothing), and nothing kept either.
+        for (Image32** layer : {&OutputLayer, &TextLayer, &ShadowLayer}) {
+            ForgetLayer(*layer);
+            delete *layer;
+            *layer = nullptr;
+        }
+        DropSpareLayers();
     }
 }
 

@@ -60,9 +60,12 @@ void TextureTargetSize(int imgW, int imgH, int fitWidth, int minHeight, int text
 // maxWidth takes maxWidth.
 void SettleMaxLogoSize();
 // Replaces the three layers by transparent ones of (maxWidth + 500) x (maxHeight + 500). When
-// memory runs out no layers remain and renders draw nothing.
+// memory runs out no layers remain and renders draw nothing. The layers keep their ink extents
+// (effects/layer_ink.h).
 void MakeRenderLayers();
-// Deletes the layers and ResultImage.
+// Releases the layers and deletes ResultImage. The layers' memory is kept for the next
+// MakeRenderLayers (three layers, 48 MB at the default maximum logo size) until the process ends,
+// or until a later MakeRenderLayers runs out of memory.
 void FreeRenderLayers();
 // Deletes FillTexture.
 void FreeFillTexture();

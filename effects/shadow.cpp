@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "effects/gauss_blur.h"
+#include "effects/layer_ink.h"
 #include "effects/render_stats.h"
 #include "host/effect_param.h"
 
@@ -86,7 +87,10 @@ void DrawImageOver(Image32& dst, const Image32& src, float dx, float dy) {
     if (fxFloor <= -double(src.Width) - 1 || fxFloor >= double(dst.Width) + 1 ||
         fyFloor <= -double(src.Height) - 1 || fyFloor >= double(dst.Height) + 1)
         return;
-    if (src.Width == dst.Width && src.Height == dst.Height) CountLayerPass();  // a layer onto a layer
+    // Only the part of src that may hold ink is drawn: the rest is transparent and changes nothing.
+    const InkExtent ink = LayerInk(src);
+    if (ink.Empty()) return;
+    if (ink.Covers(src) && src.Width == dst.Width && src.Height == dst.Height) CountLayerPass();
     const int ix = int(fxFloor), iy = int(fyFloor);
     // Fractions in 1/256 pixel; the sample at (x - ix) weighs 256 - fx, the one left of it fx.
     int fx = int(std::lround((double(dx) - fxFloor) * 256.0));
@@ -96,8 +100,9 @@ void DrawImageOver(Image32& dst, const Image32& src, float dx, float dy) {
     if (fy == 256) { fy = 0; ++oy; }
 
     if (fx == 0 && fy == 0) {
-        const int x0 = std::max(0, ox), x1 = std::min(dst.Width, ox + src.Width);
-        const int y0 = std::max(0, oy), y1 = std::min(dst.Height, oy + src.Height);
+        const int x0 = std::max(0, ox + ink.Left), x1 = std::min(dst.Width, ox + ink.Right);
+        const int y0 = std::max(0, oy + ink.Top), y1 = std::min(dst.Height, oy + ink.Bottom);
+        AddLayerInk(dst, x0, y0, x1, y1);
         for (int y = y0; y < y1; ++y) {
             uint32_t* d = dst.Row(y);
             const uint32_t* s = src.Row(y - oy) - ox;
@@ -113,8 +118,9 @@ void DrawImageOver(Image32& dst, const Image32& src, float dx, float dy) {
     const uint32_t w00 = uint32_t(fx * fy), w10 = uint32_t((256 - fx) * fy);
     const uint32_t w01 = uint32_t(fx * (256 - fy)), w11 = uint32_t((256 - fx) * (256 - fy));
     // A destination pixel reads source columns x - ox - 1 and x - ox.
-    const int x0 = std::max(0, ox), x1 = std::min(dst.Width, ox + src.Width + 1);
-    const int y0 = std::max(0, oy), y1 = std::min(dst.Height, oy + src.Height + 1);
+    const int x0 = std::max(0, ox + ink.Left), x1 = std::min(dst.Width, ox + ink.Right + 1);
+    const int y0 = std::max(0, oy + ink.Top), y1 = std::min(dst.Height, oy + ink.Bottom + 1);
+    AddLayerInk(dst, x0, y0, x1, y1);
     for (int y = y0; y < y1; ++y) {
         const int sy = y - oy;
         uint32_t* d = dst.Row(y);
@@ -150,10 +156,15 @@ void TintShadow(Image32& layer, uint32_t colorRef, int shadowAlpha) {
     if (!Usable(layer)) return;
     const uint32_t rgb = ShadowRGB(colorRef);
     const uint32_t sa = uint32_t(ClampAlpha(shadowAlpha));
-    CountLayerPass();
-    for (uint32_t& p : layer.Pixels) {
-        const uint32_t a = p >> 24;
-        if (a) p = rgb | ((a * sa / 255) << 24);
+    // Transparent pixels stay as they are, so only the part that may hold ink is visited.
+    const InkExtent ink = LayerInk(layer);
+    if (ink.Covers(layer)) CountLayerPass();
+    for (int y = ink.Top; y < ink.Bottom; ++y) {
+        uint32_t* row = layer.Row(y);
+        for (int x = ink.Left; x < ink.Right; ++x) {
+            const uint32_t a = row[x] >> 24;
+            if (a) row[x] = rgb | ((a * sa / 255) << 24);
+        }
     }
 }
 
@@ -203,6 +214,7 @@ void BlurShadow(Image32& layer, const ShadowBox& text, int radius, float dx, flo
 
     const uint32_t rgb = ShadowRGB(colorRef);
     const uint32_t sa = uint32_t(ClampAlpha(shadowAlpha));
+    AddLayerInk(layer, rg.left, rg.top, rg.left + rg.width, rg.top + rg.height);
     for (int i = 0; i < rg.height; ++i) {
         uint32_t* out = layer.Row(rg.top + i) + rg.left;
         const uint8_t* v = plane.data() + size_t(i) * stride;
@@ -216,10 +228,7 @@ void DrawShadow(Image32& shadowLayer, const Image32& image, const ShadowStyle& s
     if (pump.IsInterrupted()) return;
     float dx = 0, dy = 0;
     if (style.Type != 0) ShadowOffset(style.Size, style.Distance, style.Angle, dx, dy);
-    if (clear) {
-        shadowLayer.Clear(0);
-        CountLayerPass();
-    }
+    if (clear) ClearLayerInk(shadowLayer);
     if (style.Type != 0) DrawImageOver(shadowLayer, image, dx, dy);
     if (style.Type == 1) {
         if (tint) TintShadow(shadowLayer, style.Color, style.Alpha);

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "effects/glyph_source.h"
+#include "effects/layer_ink.h"
 #include "effects/outline_parser.h"
-#include "effects/render_stats.h"
 #include "effects/shadow.h"
 #include "effects/shared_state.h"
 #include "geometry/filler.h"
@@ -220,8 +220,7 @@ void TextEffectBase::TintShadow(Image32* image) {
 
 void TextEffectBase::ComposeLayers(int withShadow) {
     if (!OutputLayer) return;
-    OutputLayer->Clear(0);
-    CountLayerPass();
+    ClearLayerInk(*OutputLayer);
     if (withShadow && ShadowLayer) DrawImageOver(*OutputLayer, *ShadowLayer, 0.0f, 0.0f);
     if (TextLayer) DrawImageOver(*OutputLayer, *TextLayer, 0.0f, 0.0f);
 }

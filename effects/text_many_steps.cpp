@@ -1,15 +1,14 @@
 #include "effects/text_many_steps.h"
 
 #include "effects/effect_kinds.h"
-#include "effects/render_stats.h"
+#include "effects/layer_ink.h"
 #include "effects/shadow.h"
 #include "effects/shared_state.h"
 
 void TextManySteps::Render() {
     SplitLines();
     if (!TextLayer || !ShadowLayer) return;
-    TextLayer->Clear(0);
-    CountLayerPass();
+    ClearLayerInk(*TextLayer);
     const ColorList& steps = Param.StepColors;
     int dx = 0, dy = 0;
     steps.GetDirectionStep(dx, dy);

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "effects/render_stats.h"
+#include "effects/layer_ink.h"
 #include "effects/shared_state.h"
 #include "effects/text_effect_base.h"
 
@@ -35,10 +35,17 @@ bool TextureUsable() {
 void TextEffectBase::RenderTextMask(Image32* image, int maskMode, int clear) {
     if (!image || EditPending) return;
     MaskMode = maskMode;
-    if (clear) {
-        image->Clear(0);
-        CountLayerPass();
-    }
+    if (clear) ClearLayerInk(*image);
+    // The pixel writers grow TextBounds over everything they write (runs to their exclusive end);
+    // the layer's ink extent takes it on every way out.
+    struct KeepInk {
+        const TextEffectBase& effect;
+        const Image32& layer;
+        ~KeepInk() {
+            const IntRect& b = effect.TextBounds;
+            if (b.HasInk()) AddLayerInk(layer, b.left, b.top, b.right + 1, b.bottom + 1);
+        }
+    } keep{*this, *image};
     RenderChars(image->Pixels.empty() ? nullptr : image->Pixels.data(), image->Width, image->Height);
 }
 

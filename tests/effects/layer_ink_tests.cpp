@@ -1,0 +1,228 @@
+// The ink extents of the driver's layers: renders on layers that keep them must give exactly the
+// pixels of renders on plain layers, whatever ran before, and anything not known to keep an
+// extent must be treated as inked everywhere.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "effects/effect_kinds.h"
+#include "effects/layer_ink.h"
+#include "effects/render_driver.h"
+#include "effects/shadow.h"
+#include "host/exec_effect.h"
+#include "host/image_helpers.h"
+#include "tests/effects/effects_fixture.h"
+
+namespace {
+
+// A kind that writes pixels straight into the layers, far from any text, as kinds that draw by
+// their own means (GDI+ paths, the 3D renderer) do.
+constexpr int kRawKind = 77;
+void RunRawWriter(ExecEffect2&) {
+    for (Image32* layer : {OutputLayer, TextLayer, ShadowLayer}) {
+        layer->At(0, 0) = 0xFF203040u;
+        layer->At(layer->Width - 1, layer->Height - 1) = 0x80506070u;
+    }
+}
+
+struct Step {
+    int Kind;
+    const char16* Text;
+    int Shadow;  // 0 none, 1 clear, 2 blurred
+    int Size;
+    float Angle;
+    int Alignment;
+};
+
+// After every render: the three layers and the crop.
+struct Snapshot {
+    std::vector<uint32_t> Output, Text, Shadow, Result;
+    int ResultW = -1, ResultH = -1, Clip = -1;
+};
+
+class LayerInkTest : public EffectsTest {
+protected:
+    // Layers of 1000 x 800 (maxWidth 500 + 500, maxHeight 300 + 500), so that the text can reach
+    // every edge.
+    static constexpr int kW = 1000, kH = 800;
+
+    static void PlainLayers() {
+        FreeLayers();
+        OutputLayer = new Image32(kW, kH);
+        TextLayer = new Image32(kW, kH);
+        ShadowLayer = new Image32(kW, kH);
+    }
+
+    static std::vector<Snapshot> Run(const std::vector<Step>& steps) {
+        std::vector<Snapshot> out;
+        ExecEffect2 exec;
+        exec.RenderEnabled = 1;
+        exec.Param.TextColor = 0x2080F0;
+        for (const Step& s : steps) {
+            exec.Param.Kind = s.Kind;
+            exec.Param.Text = WString(s.Text);
+            exec.Param.ShadowType = s.Shadow;
+            exec.Param.Size = s.Size;
+            exec.Param.ShadowAngle = s.Angle;
+            exec.Param.Alignment = s.Alignment;
+            exec.RunEffect();
+            exec.CropToInk();
+            Snapshot snap;
+            snap.Output = OutputLayer->Pixels;
+            snap.Text = TextLayer->Pixels;
+            snap.Shadow = ShadowLayer->Pixels;
+            if (ResultImage) {
+                snap.Result = ResultImage->Pixels;
+                snap.ResultW = ResultImage->Width;
+                snap.ResultH = ResultImage->Height;
+            }
+            snap.Clip = exec.ClipFlag;
+            out.push_back(std::move(snap));
+        }
+        return out;
+    }
+
+    static void ExpectSame(const std::vector<Snapshot>& want, const std::vector<Snapshot>& got,
+                           const std::vector<Step>& steps) {
+        ASSERT_EQ(want.size(), got.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "step " << i << ": kind " << steps[i].Kind << ", shadow "
+                                            << steps[i].Shadow << ", size " << steps[i].Size);
+            EXPECT_TRUE(want[i].Output == got[i].Output);
+            EXPECT_TRUE(want[i].Text == got[i].Text);
+            EXPECT_TRUE(want[i].Shadow == got[i].Shadow);
+            EXPECT_TRUE(want[i].Result == got[i].Result);
+            EXPECT_EQ(want[i].ResultW, got[i].ResultW);
+            EXPECT_EQ(want[i].ResultH, got[i].ResultH);
+            EXPECT_EQ(want[i].Clip, got[i].Clip);
+        }
+    }
+
+    void SetUp() override {
+        EffectsTest::SetUp();
+        FreeLayers();
+        RegisterEffectRunner(kRawKind, &RunRawWriter);
+    }
+    void TearDown() override {
+        FreeRenderLayers();
+        EffectsTest::TearDown();
+    }
+};
+
+// Big renders before small ones (the small one must clear everything the big one left), the
+// shadows thrown every way and cut at the layer edges, text past the right and bottom edges,
+// kinds that keep no extent in between, an empty text (the dialogs' clear), and sizes that give
+// partly covered edge pixels.
+const std::vector<Step> kSequence = {
+    {KindSimple, u"ABC", 2, 295, 135.0f, 1},
+    {KindSimple, u"AB", 0, 95, 135.0f, 1},
+    {KindManySteps, u"AB\r\nCD", 1, 185, 315.0f, 1},
+    {KindNeon, u"W", 2, 145, 135.0f, 0},
+    {KindSimple, u"MMMMMMMMMMMMMMMMMMMMMMMM", 2, 205, 45.0f, 2},  // past the right edge
+    {KindSimple, u"A\r\nB\r\nC\r\nD", 1, 255, 200.0f, 1},               // past the bottom
+    {KindRelief, u"ABC", 1, 105, 135.0f, 1},                          // keeps no extent
+    {kRawKind, u"A", 0, 100, 135.0f, 1},                              // draws by its own means
+    {KindSimple, u"AB", 1, 75, 90.0f, 1},
+    {KindSimple, u"", 0, 100, 135.0f, 1},                             // nothing to render
+    {KindManySteps, u"\u5B57\u5B57", 2, 135, 270.0f, 1},
+    {KindStainedGlass, u"AB", 2, 115, 135.0f, 1},                     // keeps no extent
+    {KindManySteps, u"A", 0, 65, 135.0f, 0},
+    {KindSimple, u"A", 2, 35, 0.0f, 1},
+};
+
+TEST_F(LayerInkTest, RendersOnTrackedLayersEqualRendersOnPlainLayers) {
+    PlainLayers();
+    const std::vector<Snapshot> plain = Run(kSequence);
+
+    MakeRenderLayers();
+    ASSERT_NE(nullptr, OutputLayer);
+    ASSERT_EQ(kW, OutputLayer->Width);
+    ASSERT_EQ(kH, OutputLayer->Height);
+    ASSERT_TRUE(IsTrackedLayer(*OutputLayer));
+    ExpectSame(plain, Run(kSequence), kSequence);
+
+    // The same again on the layers kept from the run above, handed out again after a release.
+    FreeRenderLayers();
+    MakeRenderLayers();
+    ASSERT_TRUE(IsTrackedLayer(*TextLayer));
+    ExpectSame(plain, Run(kSequence), kSequence);
+}
+
+TEST_F(LayerInkTest, KeptLayersComeBackTransparent) {
+    MakeRenderLayers();
+    Run({{KindSimple, u"ABC", 2, 295, 135.0f, 1}});
+    const Image32* kept = TextLayer;
+    FreeRenderLayers();
+    EXPECT_EQ(nullptr, OutputLayer);
+    EXPECT_EQ(nullptr, ResultImage);
+    MakeRenderLayers();
+    EXPECT_EQ(kept, TextLayer);  // the memory is reused...
+    const std::vector<uint32_t> clear(size_t(kW) * kH, 0u);
+    for (Image32* layer : {OutputLayer, TextLayer, ShadowLayer}) {
+        EXPECT_TRUE(layer->Pixels == clear);  // ...and fully transparent
+        EXPECT_TRUE(LayerInk(*layer).Empty());
+    }
+}
+
+TEST_F(LayerInkTest, OnlyTheDriversLayersKeepAnExtent) {
+    MakeRenderLayers();
+    ASSERT_TRUE(IsTrackedLayer(*OutputLayer));
+    // A copy, a new image of the same size, or a resized layer counts as inked everywhere.
+    std::unique_ptr<Image32> copy = CloneBitmap(*OutputLayer);
+    Image32 fresh(kW, kH);
+    for (const Image32* img : {static_cast<const Image32*>(copy.get()), static_cast<const Image32*>(&fresh)}) {
+        EXPECT_FALSE(IsTrackedLayer(*img));
+        const InkExtent e = LayerInk(*img);
+        EXPECT_TRUE(e.Covers(*img));
+    }
+    // A layer deleted behind the driver's back and replaced by one at the same address is not
+    // taken for the old one.
+    Image32* old = OutputLayer;
+    delete OutputLayer;
+    OutputLayer = new Image32(kW, kH);
+    if (OutputLayer == old) {
+        EXPECT_FALSE(IsTrackedLayer(*OutputLayer));
+    }
+    OutputLayer->At(kW - 1, kH - 1) = 0xFF000000u;
+    ExecEffect2 exec;
+    exec.CropToInk();
+    ASSERT_NE(nullptr, ResultImage);
+    EXPECT_EQ(1, ResultImage->Width);
+    EXPECT_EQ(1, ResultImage->Height);
+    // Marked inked, a driver layer is read and cleared whole again.
+    TextLayer->At(3, 4) = 0xFF102030u;
+    MarkLayerInked(*TextLayer);
+    ClearLayerInk(*TextLayer);
+    EXPECT_EQ(0u, TextLayer->At(3, 4));
+    EXPECT_TRUE(LayerInk(*TextLayer).Empty());
+}
+
+TEST_F(LayerInkTest, BlitsGrowTheExtentByWhatTheyCanWrite) {
+    MakeRenderLayers();
+    Image32 src(20, 10, 0xFF00FF00u);
+    // Whole and fractional positions, partly off every edge.
+    const float positions[][2] = {{5, 7}, {5.5f, 7.25f}, {-6.5f, -3.75f}, {kW - 8.5f, kH - 4.5f}};
+    for (const auto& p : positions) {
+        ClearLayerInk(*ShadowLayer);
+        Image32 plain(kW, kH);
+        DrawImageOver(plain, src, p[0], p[1]);
+        DrawImageOver(*ShadowLayer, src, p[0], p[1]);
+        EXPECT_TRUE(plain.Pixels == ShadowLayer->Pixels);
+        // Everything inked lies inside the extent.
+        const InkExtent e = LayerInk(*ShadowLayer);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (ShadowLayer->At(x, y)) {
+                    ASSERT_TRUE(x >= e.Left && x < e.Right && y >= e.Top && y < e.Bottom) << x << ", " << y;
+                }
+        // A layer's extent limits what it hands on.
+        Image32 onto(kW, kH);
+        DrawImageOver(onto, *ShadowLayer, 0.5f, 0.5f);
+        Image32 reference(kW, kH), copy(*ShadowLayer);
+        DrawImageOver(reference, copy, 0.5f, 0.5f);
+        EXPECT_TRUE(onto.Pixels == reference.Pixels);
+    }
+}
+
+}  // namespace
