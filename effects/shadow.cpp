@@ -111,24 +111,31 @@ void DrawImageOver(Image32& dst, const Image32& src, float dx, float dy) {
         return;
     }
 
-    auto sample = [&](int sx, int sy) -> uint32_t {
-        if (sx < 0 || sy < 0 || sx >= src.Width || sy >= src.Height) return 0;
-        return src.At(sx, sy);
-    };
     const uint32_t w00 = uint32_t(fx * fy), w10 = uint32_t((256 - fx) * fy);
     const uint32_t w01 = uint32_t(fx * (256 - fy)), w11 = uint32_t((256 - fx) * (256 - fy));
     // A destination pixel reads source columns x - ox - 1 and x - ox.
     const int x0 = std::max(0, ox + ink.Left), x1 = std::min(dst.Width, ox + ink.Right + 1);
     const int y0 = std::max(0, oy + ink.Top), y1 = std::min(dst.Height, oy + ink.Bottom + 1);
     AddLayerInk(dst, x0, y0, x1, y1);
+    // Source pixels outside src read as transparent.
+    auto srcRow = [&](int sy) { return sy >= 0 && sy < src.Height ? src.Row(sy) : nullptr; };
     for (int y = y0; y < y1; ++y) {
         const int sy = y - oy;
+        const uint32_t* above = srcRow(sy - 1);
+        const uint32_t* below = srcRow(sy);
         uint32_t* d = dst.Row(y);
         for (int x = x0; x < x1; ++x) {
             const int sx = x - ox;
-            const uint32_t p00 = sample(sx - 1, sy - 1), p10 = sample(sx, sy - 1);
-            const uint32_t p01 = sample(sx - 1, sy), p11 = sample(sx, sy);
+            const bool hasLeft = sx >= 1 && sx - 1 < src.Width, hasRight = sx >= 0 && sx < src.Width;
+            const uint32_t p00 = above && hasLeft ? above[sx - 1] : 0u, p10 = above && hasRight ? above[sx] : 0u;
+            const uint32_t p01 = below && hasLeft ? below[sx - 1] : 0u, p11 = below && hasRight ? below[sx] : 0u;
             if (((p00 | p10 | p01 | p11) >> 24) == 0) continue;
+            if (p00 == p10 && p00 == p01 && p00 == p11) {
+                // Four equal samples mix to themselves (the weights sum to 65536): the inside of
+                // a shape, most of what a blit of text visits.
+                d[x] = Over(d[x], p00);
+                continue;
+            }
             // Premultiplied bilinear mix; weights sum to 65536.
             uint64_t a = 0, c[3] = {0, 0, 0};
             const uint32_t px[4] = {p00, p10, p01, p11};

@@ -13,8 +13,9 @@
 # per image is measured inside one process, (time of 1 + K images - time of 1 image) / K, so that
 # neither start-up nor the first font load counts; their whole-process time for one image is shown
 # beside it. Ratio = ours / theirs per image; the goal is at most 0.5 for the plain kinds.
-# IM_THREADS (default 1) sets their thread limit, IM_EXTRA (default 6) K, IM_SAVE=<folder> writes
-# their picture of every case there.
+# IM_THREADS (default 1) sets their thread limit, IM_EXTRA (default 10) K, IM_REPS (default 5) how
+# often each is measured, IM_SAVE=<folder> writes their picture of every case there. Cases whose
+# ImageMagick command is the same (the plain kinds share theirs) are measured once.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -42,11 +43,12 @@ layer=$(( ${max_width:-1500} + 500 ))
 # The default face "ＭＳ Ｐゴシック" is IPAPGothic in the Wine prefix (cmake/wine-prefix.sh).
 font=$(fc-match -f '%{file}' IPAPGothic)
 im_threads=${IM_THREADS:-1}
-im_extra=${IM_EXTRA:-6}  # K: images added to the in-process measurement
+im_extra=${IM_EXTRA:-10}  # K: images added to the in-process measurement
+im_reps=${IM_REPS:-5}     # measurements of each, the median taken
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-echo "# build $build, layers ${layer}x${layer}, font $font, ImageMagick threads $im_threads, runs $runs" >&2
+echo "# build $build, layers ${layer}x${layer}, font $font, ImageMagick threads $im_threads, runs $runs, load $(cut -d" " -f1-3 /proc/loadavg)"
 "$root/cmake/wine-run.sh" "$bin/logo_bench_static.exe" --runs 1 "${bench_args[@]}" | grep -v '^#' > "$tmp/work.tsv"
 "$root/cmake/wine-run.sh" "$bin/logo_bench.exe" --runs "$runs" "${bench_args[@]}" | grep -v '^#' > "$tmp/time.tsv"
 
@@ -98,6 +100,7 @@ im_time() {  # count size text shadow width height
 printf '%-4s %-13s %-6s %-6s %8s %9s %9s %6s %5s %10s %5s %7s %s\n' \
   kind name text shadow ours_ms theirs_ms im_proc_ms ratio size result fits passes goal
 fails=0
+declare -A im_cache
 while IFS=$'\t' read -r kind name text shadow ms ms_min w h _rest; do
   [ "$kind" = kind ] && continue
   work=$(awk -F'\t' -v k="$kind" -v t="$text" -v s="$shadow" '$1 == k && $3 == t && $4 == s { print $9, $10, $11 }' "$tmp/work.tsv")
@@ -108,18 +111,24 @@ while IFS=$'\t' read -r kind name text shadow ms ms_min w h _rest; do
     continue
   fi
   str=$(text_of "$text")
-  one=(); many=()
-  for (( i = 0; i < 3; ++i )); do
-    one+=( "$(im_time 1 "$size" "$str" "$shadow" "$w" "$h")" )
-    many+=( "$(im_time $(( 1 + im_extra )) "$size" "$str" "$shadow" "$w" "$h")" )
-  done
+  # The blurred shadow's window follows our result; the other cases' commands do not.
+  key="$size-$text-$shadow"; [ "$shadow" = blur ] && key="$key-${w}x$h"
   if [ -n "${IM_SAVE:-}" ]; then  # their picture of the case, to look at
     mkdir -p "$IM_SAVE"
     args=(); im_image "$size" "$str" "$shadow" "$w" "$h"
     convert "${args[@]:0:${#args[@]}-3}" "$IM_SAVE/$kind-$text-$shadow.png"
   fi
-  t1=$(printf '%s\n' "${one[@]}" | median)
-  tn=$(printf '%s\n' "${many[@]}" | median)
+  if [ -z "${im_cache[$key]:-}" ]; then
+    one=(); many=()
+    for (( i = 0; i < im_reps; ++i )); do
+      one+=( "$(im_time 1 "$size" "$str" "$shadow" "$w" "$h")" )
+      many+=( "$(im_time $(( 1 + im_extra )) "$size" "$str" "$shadow" "$w" "$h")" )
+    done
+    t1=$(printf '%s\n' "${one[@]}" | median)
+    tn=$(printf '%s\n' "${many[@]}" | median)
+    im_cache[$key]="$t1 $tn"
+  fi
+  read -r t1 tn <<< "${im_cache[$key]}"
   theirs=$(awk -v a="$t1" -v b="$tn" -v k="$im_extra" 'BEGIN { v = (b - a) / k; if (v < 0.1) v = 0.1; printf "%.1f", v }')
   ratio=$(awk -v o="$ms" -v t="$theirs" 'BEGIN { printf "%.2f", o / t }')
   goal=""

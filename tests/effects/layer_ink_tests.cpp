@@ -3,6 +3,7 @@
 // extent must be treated as inked everywhere.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -222,6 +223,69 @@ TEST_F(LayerInkTest, BlitsGrowTheExtentByWhatTheyCanWrite) {
         Image32 reference(kW, kH), copy(*ShadowLayer);
         DrawImageOver(reference, copy, 0.5f, 0.5f);
         EXPECT_TRUE(onto.Pixels == reference.Pixels);
+    }
+}
+
+// The blit written out plainly: every destination pixel mixes its four source neighbours
+// (premultiplied, weights in 1/65536) and is drawn source-over.
+uint32_t RefOver(uint32_t dst, uint32_t src) {
+    const uint32_t sa = src >> 24, da = dst >> 24;
+    if (sa == 255 || da == 0) return sa ? src : dst;
+    if (sa == 0) return dst;
+    const uint32_t dw = (da * (255 - sa) + 127) / 255, oa = sa + dw;
+    uint32_t out = oa << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t c = (((src >> shift) & 0xFF) * sa + ((dst >> shift) & 0xFF) * dw + oa / 2) / oa;
+        out |= std::min(c, 255u) << shift;
+    }
+    return out;
+}
+
+void RefDraw(Image32& dst, const Image32& src, int ox, int oy, int fx, int fy) {
+    auto at = [&](int x, int y) { return x < 0 || y < 0 || x >= src.Width || y >= src.Height ? 0u : src.At(x, y); };
+    const uint32_t w[4] = {uint32_t(fx * fy), uint32_t((256 - fx) * fy), uint32_t(fx * (256 - fy)),
+                           uint32_t((256 - fx) * (256 - fy))};
+    for (int y = 0; y < dst.Height; ++y)
+        for (int x = 0; x < dst.Width; ++x) {
+            const int sx = x - ox, sy = y - oy;
+            const uint32_t p[4] = {at(sx - 1, sy - 1), at(sx, sy - 1), at(sx - 1, sy), at(sx, sy)};
+            uint64_t a = 0, c[3] = {0, 0, 0};
+            for (int k = 0; k < 4; ++k) {
+                const uint64_t aw = uint64_t(p[k] >> 24) * w[k];
+                a += aw;
+                for (int ch = 0; ch < 3; ++ch) c[ch] += aw * ((p[k] >> (8 * ch)) & 0xFF);
+            }
+            const uint32_t oa = uint32_t((a + 32768) >> 16);
+            if (oa == 0) continue;
+            uint32_t s = oa << 24;
+            for (int ch = 0; ch < 3; ++ch) s |= uint32_t(std::min<uint64_t>((c[ch] + a / 2) / a, 255)) << (8 * ch);
+            dst.At(x, y) = RefOver(dst.At(x, y), s);
+        }
+}
+
+TEST(LayerBlit, FractionalBlitsMatchThePlainFormula) {
+    // Flat insides, soft edges and a busy corner, over a destination that is partly inked.
+    Image32 src(23, 17), base(40, 30);
+    for (int y = 0; y < src.Height; ++y)
+        for (int x = 0; x < src.Width; ++x) {
+            uint32_t p = (x > 3 && x < 18 && y > 2 && y < 14) ? 0xFF3060C0u : 0u;
+            if ((x == 18 || x == 19) && y > 2 && y < 14) p = 0x7F3060C0u;  // a soft band two wide
+            if (x < 3 && y < 4) p = PackBGRA(uint8_t(40 * x), uint8_t(60 * y), 200, uint8_t(90 + 50 * x + 30 * y));
+            if (x == src.Width - 1 || y == src.Height - 1) p = PackBGRA(90, uint8_t(10 * x), uint8_t(12 * y), 160);
+            src.At(x, y) = p;
+        }
+    for (int y = 0; y < base.Height; ++y)
+        for (int x = 0; x < base.Width; ++x)
+            if ((x + y) % 3 == 0) base.At(x, y) = PackBGRA(200, 100, uint8_t(x * 6), uint8_t(y * 8));
+    // Fractions in 1/256 pixel, at positions inside and partly off every edge.
+    const int offsets[][4] = {{5, 6, 128, 64}, {0, 0, 1, 255}, {-8, -5, 200, 30}, {30, 20, 77, 128}, {-22, 12, 128, 0},
+                              {7, -16, 0, 140}};
+    for (const auto& o : offsets) {
+        SCOPED_TRACE(testing::Message() << o[0] << " + " << o[2] << "/256, " << o[1] << " + " << o[3] << "/256");
+        Image32 want = base, got = base;
+        RefDraw(want, src, o[0], o[1], o[2], o[3]);
+        DrawImageOver(got, src, float(o[0]) + float(o[2]) / 256.0f, float(o[1]) + float(o[3]) / 256.0f);
+        EXPECT_TRUE(want.Pixels == got.Pixels);
     }
 }
 
