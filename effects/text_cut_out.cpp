@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "effects/effect_kinds.h"
+#include "effects/layer_ink.h"
 #include "effects/shadow.h"
 #include "effects/shared_state.h"
 
@@ -92,6 +93,8 @@ void TextCutout::MakePlate(Image32* image, COLORREF32 colour) {
             row[x] = rgb | (a << 24);
         }
     }
+    // The plate reaches beyond the mask's ink: the layer must know, or the blits stop at the text.
+    if (x1 >= x0 && y1 >= y0) AddLayerInk(*image, x0, y0, x1 + 1, y1 + 1);
     TextBounds = IntRect(ClampInt(left, 0, w), ClampInt(top, 0, h), ClampInt(right, 0, w),
                          ClampInt(bottom, 0, h));
 }

@@ -128,6 +128,8 @@ const std::vector<Step> kSequence = {
     {KindSimple, u"", 0, 100, 135.0f, 1},                             // nothing to render
     {KindManySteps, u"\u5B57\u5B57", 2, 135, 270.0f, 1},
     {KindStainedGlass, u"AB", 2, 115, 135.0f, 1},                     // keeps no extent
+    {KindCutOut, u"Cut", 0, 125, 135.0f, 1},                          // a plate beyond the mask
+    {KindCutOut, u"AB", 2, 95, 315.0f, 0},                            // and its shadow
     {KindManySteps, u"A", 0, 65, 135.0f, 0},
     {KindSimple, u"A", 2, 35, 0.0f, 1},
 };
