@@ -216,3 +216,24 @@ TEST(DialogExports, WithoutTheDialogTheyReturnZeroAndLeaveTheRecord) {
     EXPECT_EQ(logo.record.ResetOnOk2, 6);
     EXPECT_EQ(dll.GetErrorCode(), 0);
 }
+
+TEST(GetImage, QuickRendersInBetweenChangeNothing) {
+    Logo logo;
+    logo.exec.Param.Kind = 3;
+    logo.exec.Param.ShadowType = 2;
+    logo.Make();
+    Image first = Render(logo.record);
+    ASSERT_TRUE(first.Got);
+    LogoRecord quickRecord{};
+    quickRecord.BoxWidth = 300;
+    quickRecord.BoxHeight = 100;
+    QuickParam q{};
+    std::wstring face = L"DejaVu Sans";
+    q.Init.FontName = face.c_str();
+    EXPECT_EQ(VelmoraDll::Get().PropertyDialog4(&quickRecord, &q, 1), 1);
+    Image second = Render(logo.record);
+    ASSERT_TRUE(second.Got);
+    EXPECT_EQ(second.Width, first.Width);
+    EXPECT_EQ(second.Height, first.Height);
+    EXPECT_TRUE(second.Pixels == first.Pixels);
+}
