@@ -39,7 +39,14 @@ WString LibraryModulePath() {
     return WString(U(full.data()), n);
 }
 
-bool GetAppDataFolder(WString& out) {
+namespace {
+
+// The shell's answer does not change while the process runs, and asking costs milliseconds per
+// image under Wine; a failed lookup is not kept, so it is asked again next time.
+SRWLOCK appDataLock = SRWLOCK_INIT;
+WString* appDataCache = nullptr;
+
+bool LookUpAppDataFolder(WString& out) {
     LPITEMIDLIST items = nullptr;
     if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_APPDATA, &items)) || !items) return false;
     wchar_t path[MAX_PATH] = {};
@@ -50,6 +57,23 @@ bool GetAppDataFolder(WString& out) {
     while (folder.Length() > 0 && (folder.str().back() == u'\\' || folder.str().back() == u'/'))
         folder.str().pop_back();
     out = folder;
+    return true;
+}
+
+}  // namespace
+
+bool GetAppDataFolder(WString& out) {
+    AcquireSRWLockShared(&appDataLock);
+    const bool cached = appDataCache != nullptr;
+    if (cached) out = *appDataCache;
+    ReleaseSRWLockShared(&appDataLock);
+    if (cached) return true;
+    WString folder;
+    if (!LookUpAppDataFolder(folder)) return false;
+    AcquireSRWLockExclusive(&appDataLock);
+    if (!appDataCache) appDataCache = new WString(folder);  // kept for the life of the process
+    out = *appDataCache;
+    ReleaseSRWLockExclusive(&appDataLock);
     return true;
 }
 
