@@ -19,7 +19,34 @@ struct Restore {
     ~Restore() { ref = value; }
 };
 
+// The settings file's text size, read once per process: the file is read-only data, and reading
+// it costs about half a millisecond per image. Read again when the settings come from elsewhere
+// (another reader or data folder).
+struct TextSizeCache {
+    OpenSettingsFn Hook = nullptr;
+    WString File;
+    int32_t Size = 0;
+};
+TextSizeCache& SettingsTextSizeCache() {
+    static TextSizeCache cache;
+    return cache;
+}
+
+int32_t SettingsTextSize() {
+    TextSizeCache& cache = SettingsTextSizeCache();
+    WString file = SettingsFile();
+    if (cache.Size <= 0 || cache.Hook != OpenSettingsHook || cache.File != file) {
+        std::unique_ptr<ProfileSource> settings = OpenSettings();
+        cache.Size = ReadIniTextSize(*settings);
+        cache.Hook = OpenSettingsHook;
+        cache.File = file;
+    }
+    return cache.Size;
+}
+
 }  // namespace
+
+void PresetDlg::ForgetSettingsTextSize() { SettingsTextSizeCache() = TextSizeCache(); }
 
 PresetDlg::PresetDlg() {
     DialogMode = 1;
@@ -89,10 +116,7 @@ void PresetDlg::UpdatePreview(int force) {
 }
 
 void PresetDlg::FitTextSize() {
-    if (IniTextSize <= 0) {
-        std::unique_ptr<ProfileSource> settings = OpenSettings();
-        IniTextSize = ReadIniTextSize(*settings);
-    }
+    if (IniTextSize <= 0) IniTextSize = SettingsTextSize();
     SettleMaxLogoSize();
     Param.Size = EstimateFitSize(Param, IniTextSize, maxWidth);
 }

@@ -41,6 +41,9 @@ public:
     void UpdatePreview(int force);
     // Param.Size = the estimated size that fits (settles IniTextSize and the maximum logo size).
     void FitTextSize();
+    // The settings file's text size is read once per process (again when the settings reader or
+    // the data folder changes); this forgets it, so the next fit reads it afresh (tests).
+    static void ForgetSettingsTextSize();
     int MeasureWidestLine(const WString& text, int* widest) const;
     // Rebuilds FillTexture for the current fill (after a preset was applied).
     void ReloadFillTexture();

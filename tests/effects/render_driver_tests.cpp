@@ -67,6 +67,7 @@ void ResetRenderState() {
     LoadFailedNoticeHook = nullptr;
     OpenSettingsHook = nullptr;
     SettingsTable().clear();
+    PresetDlg::ForgetSettingsTextSize();
     g_decodes = 0;
     g_notices = 0;
 }
@@ -348,6 +349,57 @@ TEST_F(Driver, MaximumLogoSizeSettlesOnce) {
     SettingsTable() = {{"VelmoraParam/maxWidth", "-4"}};
     SettleMaxLogoSize();
     EXPECT_EQ(maxWidth, 1500);
+}
+
+int g_tableOpens = 0;
+std::unique_ptr<ProfileSource> OpenTableCounted() {
+    ++g_tableOpens;
+    return OpenTable();
+}
+
+TEST_F(Driver, TheSettingsTextSizeIsReadOncePerProcess) {
+    maxWidth = maxHeight = 1500;
+    OpenSettingsHook = &OpenTableCounted;
+    g_tableOpens = 0;
+    SettingsTable() = {{"VelmoraParam/size", "200"}};
+    {
+        PresetDlg dlg;
+        dlg.FitTextSize();
+        EXPECT_EQ(dlg.IniTextSize, 200);
+        EXPECT_EQ(g_tableOpens, 1);
+    }
+    // A later dialog (the next image) keeps the size without opening the file again.
+    SettingsTable() = {{"VelmoraParam/size", "250"}};
+    {
+        PresetDlg dlg;
+        dlg.FitTextSize();
+        EXPECT_EQ(dlg.IniTextSize, 200);
+        EXPECT_EQ(g_tableOpens, 1);
+    }
+    // Settings from another reader are read afresh; so is a data folder moved elsewhere.
+    OpenSettingsHook = &OpenTable;
+    {
+        PresetDlg dlg;
+        dlg.FitTextSize();
+        EXPECT_EQ(dlg.IniTextSize, 250);
+    }
+    OpenSettingsHook = &OpenTableCounted;
+    SettingsTable().clear();
+    SetFolderPaths(U8("C:\\elsewhere\\lib.dll"), U8("C:\\Roaming"));
+    {
+        PresetDlg dlg;
+        dlg.FitTextSize();
+        EXPECT_EQ(dlg.IniTextSize, 300);  // absent: the default
+        EXPECT_EQ(g_tableOpens, 2);
+    }
+    ClearFolderPaths();
+    // Forgetting it reads the file on the next fit.
+    SettingsTable() = {{"VelmoraParam/size", "180"}};
+    PresetDlg::ForgetSettingsTextSize();
+    PresetDlg dlg;
+    dlg.FitTextSize();
+    EXPECT_EQ(dlg.IniTextSize, 180);
+    EXPECT_EQ(g_tableOpens, 3);
 }
 
 TEST_F(Driver, ConstructionSetsTheDialogFlags) {
