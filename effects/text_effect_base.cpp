@@ -107,6 +107,11 @@ void TextEffectBase::MeasureText() {
     LayoutBounds = IntRect::Empty();
     IntRect overall = IntRect::Empty();
     CharRects.clear();
+    if (KeepLayout) {
+        Kept.Valid = false;
+        Kept.Outlines.clear();
+        Kept.Curves.clear();
+    }
     const float lineGap = LineGap();
     int shift = static_cast<int>(-lineGap);
     size_t next = 0;
@@ -115,6 +120,10 @@ void TextEffectBase::MeasureText() {
         for (size_t i = 0; i < Lines[l].Length() && next < Chars.size(); ++i, ++next) {
             const dataOfChar2& c = Chars[next];
             GetCharOutline(c.Text);
+            if (KeepLayout) {
+                Kept.Outlines.push_back(Outline);
+                Kept.Curves.push_back(Curves);
+            }
             SetCharOrigin(c, l);
             ResetTextBounds();
             FillOutline();

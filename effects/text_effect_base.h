@@ -74,6 +74,11 @@ public:
     int MaskMode = 0;                  // non-zero: fill with the shadow colour and alpha
     int TextWidth = 100;               // size of LayoutBounds, over which a gradient stretches
     int TextHeight = 100;
+    // Set by kinds that fill the same text several times in one render: the first RenderChars
+    // keeps the layout, the measuring pass and the outlines, and later ones reuse them while the
+    // text, font, spacing, alignment, glyph source and layer size stay the same (the fill and
+    // colours may change). The pixels are those of laying out and measuring afresh.
+    bool KeepLayout = false;
 
     TextEffectBase();
     TextEffectBase(const TextEffectBase&) = delete;
@@ -144,6 +149,27 @@ public:
     void ComposeLayers(int withShadow);
 
 private:
+    // What the kept layout was made for, and what it made.
+    struct KeptLayout {
+        bool Valid = false;
+        std::vector<WString> Lines;
+        WString FontName;
+        int32_t Size = 0, CharSet = 0, Italic = 0, Bold = 0;
+        int32_t LetterSpacing = 0, LineSpacing = 0, Alignment = 0;
+        int LayerWidth = 0, LayerHeight = 0;
+        const void* Source = nullptr;
+        std::vector<int> LineOffsets;
+        std::vector<dataOfChar2> Chars;
+        std::vector<IntRect> CharRects;
+        IntRect LayoutBounds, TextBounds;
+        int TextWidth = 0, TextHeight = 0;
+        std::vector<DynArray<Contour>> Outlines, Curves;  // per character
+    };
+    KeptLayout Kept;
+    bool KeptLayoutFits() const;
+    void KeepLayoutFacts();
+    void TakeKeptLayout();
+
     bool FillIsUniform() const;
     void LoadMaskTexture();
 };

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "effects/glyph_source.h"
 #include "effects/layer_ink.h"
 #include "effects/shared_state.h"
 #include "effects/text_effect_base.h"
@@ -71,20 +72,77 @@ void TextEffectBase::RenderChars(uint32_t* pixels, int width, int height) {
     LayerPixels = pixels;
     if (IsInterrupted()) return;
     ResetTextBounds();
-    LayoutChars();
-    MeasureText();
+    if (KeepLayout && KeptLayoutFits()) {
+        TakeKeptLayout();
+    } else {
+        LayoutChars();
+        MeasureText();
+        if (KeepLayout) KeepLayoutFacts();
+    }
     LoadMaskTexture();
     // TextBounds goes on from the last line box of the measuring pass.
+    const bool kept = KeepLayout && Kept.Valid;
     size_t next = 0;
     for (size_t l = 0; l < Lines.size(); ++l) {
         for (size_t i = 0; i < Lines[l].Length() && next < Chars.size(); ++i, ++next) {
             const dataOfChar2& c = Chars[next];
-            GetCharOutline(c.Text);
+            if (kept && next < Kept.Outlines.size()) {
+                Outline = Kept.Outlines[next];
+                Curves = Kept.Curves[next];
+            } else {
+                GetCharOutline(c.Text);
+            }
             SetCharOrigin(c, l);
             FillOutline();
             if (IsInterrupted()) return;
         }
     }
+}
+
+bool TextEffectBase::KeptLayoutFits() const {
+    const KeptLayout& k = Kept;
+    return k.Valid && k.Source == CurrentGlyphSource() && k.LayerWidth == LayerWidth &&
+           k.LayerHeight == LayerHeight && k.Size == Param.Size && k.CharSet == Param.CharSet &&
+           k.Italic == Param.Italic && k.Bold == Param.Bold && k.LetterSpacing == Param.LetterSpacing &&
+           k.LineSpacing == Param.LineSpacing && k.Alignment == Param.Alignment &&
+           k.FontName == Param.FontName && k.Lines == Lines;
+}
+
+void TextEffectBase::KeepLayoutFacts() {
+    KeptLayout& k = Kept;
+    k.Lines = Lines;
+    k.FontName = Param.FontName;
+    k.Size = Param.Size;
+    k.CharSet = Param.CharSet;
+    k.Italic = Param.Italic;
+    k.Bold = Param.Bold;
+    k.LetterSpacing = Param.LetterSpacing;
+    k.LineSpacing = Param.LineSpacing;
+    k.Alignment = Param.Alignment;
+    k.LayerWidth = LayerWidth;
+    k.LayerHeight = LayerHeight;
+    k.Source = CurrentGlyphSource();
+    k.LineOffsets = LineOffsets;
+    k.Chars = Chars;
+    k.CharRects = CharRects;
+    k.LayoutBounds = LayoutBounds;
+    k.TextBounds = TextBounds;
+    k.TextWidth = TextWidth;
+    k.TextHeight = TextHeight;
+    // The outlines were kept by MeasureText.
+    k.Valid = k.Outlines.size() == Chars.size();
+}
+
+void TextEffectBase::TakeKeptLayout() {
+    const KeptLayout& k = Kept;
+    LineOffsets = k.LineOffsets;
+    Chars = k.Chars;
+    CharRects = k.CharRects;
+    LayoutBounds = k.LayoutBounds;
+    TextBounds = k.TextBounds;
+    // A gradient fill may have changed these since they were measured.
+    TextWidth = k.TextWidth;
+    TextHeight = k.TextHeight;
 }
 
 void TextEffectBase::OnPixel(void* user, int x, int y, int coverage) {

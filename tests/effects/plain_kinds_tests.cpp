@@ -4,9 +4,11 @@
 #include <cstdlib>
 
 #include "effects/effect_kinds.h"
+#include "effects/text_many_steps.h"
 #include "effects/tool_gradation.h"
 #include "host/exec_effect.h"
 #include "tests/effects/effects_fixture.h"
+#include "tests/support/native_outline.h"
 #include "tests/support/png_write.h"
 
 namespace {
@@ -186,6 +188,76 @@ TEST_F(PlainKindsTest, ManyStepsDrawsCopiesInPlainColoursAndTheTextWithItsFill) 
     Render(KindManySteps);
     EXPECT_EQ(PackBGRA(1, 2, 3, 255), OutputLayer->At(120, 150));
     EXPECT_EQ(PackBGRA(0x80, 0x80, 0x80, 255), OutputLayer->At(160, 150));
+}
+
+// Many steps lays the text out and measures it once per render; every layer ends as it does when
+// each copy lays out and measures afresh (the way kept in this test as the reference).
+TEST_F(PlainKindsTest, ManyStepsLaidOutOnceDrawsWhatLayingOutEveryCopyDraws) {
+    // Glyphs with slanted and curved edges, so coverage is partial and every character differs.
+    NativeOutlineBuilder tri;
+    tri.Polygon({5, 70}).Lines({{45, 60}, {20, -10}});
+    glyphs.Overrides[u'g'] = {tri.Bytes(), 80, 55};
+    NativeOutlineBuilder curve;
+    curve.Polygon({10, 0}).QSpline({{10, 80}, {60, 40}}).Lines({{60, 0}});
+    glyphs.Overrides[u'Q'] = {curve.Bytes(), 80, 70};
+    auto* texture = new Image32(7, 5);
+    for (size_t i = 0; i < texture->Pixels.size(); ++i)
+        texture->Pixels[i] = PackBGRA(uint8_t(i * 9), uint8_t(255 - i * 5), uint8_t(i * 31), 255);
+    struct Case {
+        const char16_t* text;
+        int alignment, letterSpacing, lineSpacing, fillKind, shadow, copies, direction;
+    };
+    const Case cases[] = {
+        {u"A", 1, 0, 0, 0, 0, 3, 4},
+        {u"AB\r\nCD", 1, 0, 0, 0, 1, 5, 3},
+        {u"gQ A\r\n\u5B57Q\r\ng", 0, -30, 20, 1, 2, 4, 7},
+        {u"gQ A\r\n\u5B57Q\r\ng", 2, 15, -40, 2, 0, 2, 1},
+        {u"Qg\r\n\r\n \u3000", 1, 0, 0, 2, 1, 3, 6},
+        {u" ", 1, 0, 0, 0, 2, 2, 4},
+    };
+    for (const Case& c : cases) {
+        EffectParam& p = exec.Param;
+        p.Text = WString(c.text);
+        p.Size = 60;
+        p.Alignment = c.alignment;
+        p.LetterSpacing = c.letterSpacing;
+        p.LineSpacing = c.lineSpacing;
+        p.FillKind = c.fillKind;
+        p.TextAlpha = 200;
+        p.ShadowType = c.shadow;
+        p.StepColors.FreeColors();
+        p.StepColors.Count = c.copies;
+        p.StepColors.Colors = new COLORREF32[static_cast<size_t>(c.copies)];
+        for (int i = 0; i < c.copies; ++i) p.StepColors.Colors[i] = 0x203040u * static_cast<uint32_t>(i + 1);
+        p.StepColors.Value1 = c.direction;
+        p.StepColors.Value3 = 4;
+        SetTexture(new Image32(*texture));
+        struct Layers {
+            std::vector<uint32_t> out, text, shadow;
+            IntRect bounds, layout;
+            int outlines;
+        };
+        auto render = [&](bool keep) {
+            glyphs.OutlineCalls = 0;
+            TextManySteps effect;
+            effect.LoadParam(p);
+            effect.KeepLayout = keep;
+            effect.Render();
+            return Layers{OutputLayer->Pixels, TextLayer->Pixels, ShadowLayer->Pixels, effect.TextBounds,
+                          effect.LayoutBounds, glyphs.OutlineCalls};
+        };
+        const Layers want = render(false);
+        const Layers got = render(true);
+        const std::string what = WString(c.text).ToUtf8();
+        EXPECT_TRUE(want.out == got.out) << what;
+        EXPECT_TRUE(want.text == got.text) << what;
+        EXPECT_TRUE(want.shadow == got.shadow) << what;
+        EXPECT_EQ(want.bounds, got.bounds) << what;
+        EXPECT_EQ(want.layout, got.layout) << what;
+        // Each character's outline is read once in the render instead of twice per copy.
+        EXPECT_EQ(want.outlines, 2 * (c.copies + 1) * got.outlines) << what;
+    }
+    delete texture;
 }
 
 TEST_F(PlainKindsTest, InterruptedRenderLeavesTheOutputAsItWas) {

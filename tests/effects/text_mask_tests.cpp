@@ -3,6 +3,7 @@
 
 #include "effects/text_effect_base.h"
 #include "tests/effects/effects_fixture.h"
+#include "tests/support/native_outline.h"
 
 namespace {
 
@@ -358,6 +359,74 @@ TEST_F(MaskTest, PendingEditStopsThePassAfterTheCurrentCharacter) {
     EXPECT_EQ((InkBox{110, 110, 189, 189}), InkedBox(*TextLayer));
     EditPending = 1;
     EXPECT_EQ(0, e.IsInterrupted());
+}
+
+// A kept layout is used only for the text, font, spacing and layer it was made for: whatever
+// changes between passes, each pass draws what a fresh effect draws.
+TEST_F(EffectsTest, AKeptLayoutIsRemadeWhenTheTextFontOrLayerChanges) {
+    struct Change {
+        const char* what;
+        void (*apply)(EffectParam& p, int& layerW);
+    };
+    const Change changes[] = {
+        {"nothing", [](EffectParam&, int&) {}},
+        {"colour", [](EffectParam& p, int&) { p.TextColor = 0x00FF00; }},
+        {"size", [](EffectParam& p, int&) { p.Size = 60; }},
+        {"text", [](EffectParam& p, int&) { p.Text = WString(u"A\r\nBC"); }},
+        {"letter spacing", [](EffectParam& p, int&) { p.LetterSpacing = -20; }},
+        {"line spacing", [](EffectParam& p, int&) { p.LineSpacing = 40; }},
+        {"alignment", [](EffectParam& p, int&) { p.Alignment = 2; }},
+        {"bold", [](EffectParam& p, int&) { p.Bold = 1; }},
+        {"face", [](EffectParam& p, int&) { p.FontName = WString(u"Other"); }},
+        {"layer", [](EffectParam&, int& w) { w = 180; }},
+    };
+    // Boxes whose outlines are wider in bold and whose advances are wider in the other face.
+    struct StyledBoxes : BoxGlyphSource {
+        OutlineResult GetNativeOutline(const FontRequest& font, char16 ch, std::vector<uint8_t>* buffer,
+                                       int* ascent) override {
+            const OutlineResult r = BoxGlyphSource::GetNativeOutline(font, ch, buffer, ascent);
+            if (font.Bold && !Blank(ch))
+                *buffer = NativeOutlineBuilder::Rect(0.05 * font.Size, 0.7 * font.Size, 0.48 * font.Size,
+                                                     -0.1 * font.Size);
+            return r;
+        }
+        bool GetAdvance(const FontRequest& font, char16 ch, int* cx, int* cy) override {
+            const bool ok = BoxGlyphSource::GetAdvance(font, ch, cx, cy);
+            if (font.Face == WString(u"Other")) *cx += 17;
+            return ok;
+        }
+    } styled;
+    ScopedGlyphSource use(&styled);
+    for (const Change& c : changes) {
+        EffectParam p;
+        p.Text = WString(u"AB\r\nC");
+        p.Size = 100;
+        p.TextColor = 0x0000FF;
+        int layerW = 600;
+        TextEffectBase kept;
+        kept.KeepLayout = true;
+        kept.LoadParam(p);
+        kept.SplitLines();
+        Image32 layer(layerW, 400);
+        kept.RenderTextMask(&layer, 0, 1);
+        c.apply(p, layerW);
+        kept.Param.Assign(p);
+        kept.SplitLines();
+        Image32 again(layerW, 400);
+        kept.RenderTextMask(&again, 0, 1);
+
+        TextEffectBase fresh;
+        fresh.LoadParam(p);
+        fresh.SplitLines();
+        Image32 want(layerW, 400);
+        fresh.RenderTextMask(&want, 0, 1);
+        EXPECT_TRUE(want.Pixels == again.Pixels) << c.what;
+        EXPECT_EQ(fresh.LayoutBounds, kept.LayoutBounds) << c.what;
+        EXPECT_EQ(fresh.TextBounds, kept.TextBounds) << c.what;
+        EXPECT_EQ(fresh.TextWidth, kept.TextWidth) << c.what;
+        EXPECT_TRUE(fresh.CharRects == kept.CharRects) << c.what;
+        EXPECT_EQ(fresh.LineOffsets, kept.LineOffsets) << c.what;
+    }
 }
 
 }  // namespace
