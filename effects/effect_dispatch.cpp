@@ -44,7 +44,20 @@ EffectRunner FindEffectRunner(int kind) {
 
 namespace {
 // Kinds that draw only through the operations that keep the layers' ink extents (layer_ink.h).
-bool KeepsLayerInk(int kind) { return kind == KindSimple || kind == KindNeon || kind == KindManySteps; }
+bool KeepsLayerInk(int kind) {
+    switch (kind) {
+    case KindSimple:
+    case KindNeon:
+    case KindManySteps:
+    case KindRelief:
+    case KindEmboss:
+    case KindRock:
+    case KindStainedGlass:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // RenderBusy is 1 exactly while a render runs, also when an exception leaves it.
 struct BusyScope {
@@ -60,12 +73,19 @@ void ExecEffect2::RunEffect() {
             const int kind = Param.Kind;
             // Effects draw into all three layers; without them there is nothing to draw into.
             if (OutputLayer && TextLayer && ShadowLayer) {
-                if (!KeepsLayerInk(kind)) {
-                    // It may draw anywhere: from now on its layers are cleared and read whole.
-                    MarkLayerInked(*OutputLayer);
-                    MarkLayerInked(*TextLayer);
-                    MarkLayerInked(*ShadowLayer);
-                }
+                // A kind that may draw anywhere gets its layers marked inked all over before it
+                // runs and again after it, however it ends: a clear of its own empties the
+                // extents, and what it draws after that is not recorded.
+                struct MarkInked {
+                    bool On;
+                    explicit MarkInked(bool on) : On(on) { Mark(); }
+                    ~MarkInked() { Mark(); }
+                    void Mark() const {
+                        if (!On) return;
+                        for (Image32* layer : {OutputLayer, TextLayer, ShadowLayer})
+                            if (layer) MarkLayerInked(*layer);
+                    }
+                } markInked(!KeepsLayerInk(kind));
                 if (kind >= 100) {
                     RunExtendedKind(kind);
                 } else if (EffectRunner run = FindEffectRunner(kind)) {

@@ -11,6 +11,7 @@
 #include "effects/layer_ink.h"
 #include "effects/render_driver.h"
 #include "effects/shadow.h"
+#include "effects/text_rock.h"
 #include "host/exec_effect.h"
 #include "host/image_helpers.h"
 #include "tests/effects/effects_fixture.h"
@@ -122,17 +123,62 @@ const std::vector<Step> kSequence = {
     {KindNeon, u"W", 2, 145, 135.0f, 0},
     {KindSimple, u"MMMMMMMMMMMMMMMMMMMMMMMM", 2, 205, 45.0f, 2},  // past the right edge
     {KindSimple, u"A\r\nB\r\nC\r\nD", 1, 255, 200.0f, 1},               // past the bottom
-    {KindRelief, u"ABC", 1, 105, 135.0f, 1},                          // keeps no extent
+    {KindRelief, u"ABC", 1, 105, 135.0f, 1},
     {kRawKind, u"A", 0, 100, 135.0f, 1},                              // draws by its own means
     {KindSimple, u"AB", 1, 75, 90.0f, 1},
     {KindSimple, u"", 0, 100, 135.0f, 1},                             // nothing to render
     {KindManySteps, u"\u5B57\u5B57", 2, 135, 270.0f, 1},
-    {KindStainedGlass, u"AB", 2, 115, 135.0f, 1},                     // keeps no extent
+    {KindStainedGlass, u"AB", 2, 115, 135.0f, 1},
     {KindCutOut, u"Cut", 0, 125, 135.0f, 1},                          // a plate beyond the mask
     {KindCutOut, u"AB", 2, 95, 315.0f, 0},                            // and its shadow
     {KindManySteps, u"A", 0, 65, 135.0f, 0},
     {KindSimple, u"A", 2, 35, 0.0f, 1},
 };
+
+// The kinds that work on the mask with pixel stages of their own (lighting, emboss, rock
+// texture, metal blur and colours, the cut-out plate, the solid kind's character blits): each
+// large then small, with and without shadows, so that whatever a stage wrote beyond the extent
+// it recorded is either missing from a blit or left behind for the next render.
+const std::vector<Step> kOwnStages = {
+    {KindRelief, u"ABC", 0, 205, 135.0f, 1},
+    {KindRelief, u"W", 2, 95, 315.0f, 0},
+    {KindSimple, u"A", 0, 35, 0.0f, 2},
+    {KindEmboss, u"ABC", 1, 205, 45.0f, 1},
+    {KindEmboss, u"A\r\nB", 0, 85, 135.0f, 2},
+    {KindRock, u"MMMMMMMMMMMMMMMMMMMM", 2, 205, 135.0f, 2},  // past the right edge
+    {KindRock, u"AB", 1, 75, 270.0f, 1},
+    {KindMetal, u"ABC", 0, 245, 135.0f, 1},
+    {KindMetal, u"A\r\nB\r\nC\r\nD", 2, 235, 200.0f, 0},  // past the bottom
+    {KindMetal, u"A", 1, 55, 90.0f, 1},
+    {KindSimple, u"AB", 0, 45, 0.0f, 0},
+    {KindStainedGlass, u"ABC", 0, 195, 135.0f, 1},
+    {KindStainedGlass, u"A", 1, 65, 315.0f, 2},
+    {KindCutOut, u"ABC", 2, 225, 135.0f, 1},
+    {KindCutOut, u"A", 1, 65, 45.0f, 0},
+    {KindCutOut, u"W", 0, 45, 135.0f, 2},
+    {KindSolid, u"ABC", 0, 215, 135.0f, 1},
+    {KindSolid, u"A\r\nBC", 2, 95, 135.0f, 2},
+    {KindSolid, u"A", 1, 45, 135.0f, 0},
+    {KindRelief, u"AB", 2, 65, 135.0f, 1},
+};
+
+TEST_F(LayerInkTest, KindsWithPixelStagesOfTheirOwnKeepTheirInk) {
+    // A texture of its own, so that the rock stage runs and is not one the kind loaded.
+    Image32 texture(7, 5);
+    for (int y = 0; y < texture.Height; ++y)
+        for (int x = 0; x < texture.Width; ++x)
+            texture.At(x, y) = PackBGRA(uint8_t(30 * x + 11 * y), uint8_t(200 - 20 * y), uint8_t(90 + 9 * x), 255);
+    RockTexture = &texture;
+    struct Restore {
+        ~Restore() { RockTexture = nullptr; }
+    } restore;
+
+    PlainLayers();
+    const std::vector<Snapshot> plain = Run(kOwnStages);
+    MakeRenderLayers();
+    ASSERT_TRUE(IsTrackedLayer(*ShadowLayer));
+    ExpectSame(plain, Run(kOwnStages), kOwnStages);
+}
 
 TEST_F(LayerInkTest, RendersOnTrackedLayersEqualRendersOnPlainLayers) {
     PlainLayers();
