@@ -53,6 +53,7 @@ bool KeepsLayerInk(int kind) {
     case KindEmboss:
     case KindRock:
     case KindStainedGlass:
+    case KindMetal:
         return true;
     default:
         return false;

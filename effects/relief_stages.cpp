@@ -7,6 +7,7 @@
 #include <new>
 
 #include "effects/gauss_blur.h"
+#include "effects/layer_ink.h"
 
 namespace {
 
@@ -488,6 +489,9 @@ void MetalBlurLuminance(Image32& layer, const IntRect& box, int radius, GaussBlu
             dst[x] = (src[x] >> 24) == 0 ? 128 : static_cast<uint8_t>(std::min(PixelGrey(src[x]), 255));
     }
     blur.Blur(plane.data(), static_cast<int>(w), static_cast<int>(h), radius);
+    // Transparent pixels of the window take the grey too, so the whole window counts as inked.
+    AddLayerInk(layer, static_cast<int>(left), static_cast<int>(top), static_cast<int>(left + w),
+                static_cast<int>(top + h));
     for (i64 y = 0; y < h; ++y) {
         uint32_t* dst = layer.Row(static_cast<int>(top + y)) + left;
         const uint8_t* v = plane.data() + static_cast<size_t>(y) * stride;
