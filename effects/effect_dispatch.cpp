@@ -54,6 +54,7 @@ bool KeepsLayerInk(int kind) {
     case KindRock:
     case KindStainedGlass:
     case KindMetal:
+    case KindCutOut:
         return true;
     default:
         return false;

@@ -101,8 +101,9 @@ void TextCutout::MakePlate(Image32* image, COLORREF32 colour) {
 
 void TextCutout::FillPlate(Image32* image) {
     if (!image) return;
-    image->Clear(0);
+    ClearLayerInk(*image);
     const PixelSpan s = ClipExclusive(TextBounds, image->Width, image->Height);
+    AddLayerInk(*image, s.x0, s.y0, s.x1, s.y1);
     for (int y = s.y0; y < s.y1; ++y) {
         uint32_t* row = image->Row(y);
         for (int x = s.x0; x < s.x1; ++x) {
@@ -117,15 +118,18 @@ void TextCutout::ClearOutside() {
     if (!OutputLayer || OutputLayer->Empty()) return;
     // Everything outside the plate goes, on every side and to the layer's edges, so no part of
     // a shadow thrown beyond the plate stays behind.
+    // Outside the layer's ink extent everything is transparent already.
     Image32& out = *OutputLayer;
     const PixelSpan s = ClipExclusive(TextBounds, out.Width, out.Height);
-    for (int y = 0; y < out.Height; ++y) {
+    const InkExtent ink = LayerInk(out);
+    const int left = ink.Left, right = ink.Right;
+    for (int y = ink.Top; y < ink.Bottom; ++y) {
         uint32_t* row = out.Row(y);
         if (y < s.y0 || y >= s.y1) {
-            std::fill(row, row + out.Width, 0u);
+            std::fill(row + left, row + right, 0u);
         } else {
-            std::fill(row, row + s.x0, 0u);
-            std::fill(row + s.x1, row + out.Width, 0u);
+            std::fill(row + left, row + std::max(left, std::min(s.x0, right)), 0u);
+            std::fill(row + std::min(right, std::max(s.x1, left)), row + right, 0u);
         }
     }
 }
