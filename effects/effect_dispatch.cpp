@@ -55,6 +55,7 @@ bool KeepsLayerInk(int kind) {
     case KindStainedGlass:
     case KindMetal:
     case KindCutOut:
+    case KindSolid:
         return true;
     default:
         return false;

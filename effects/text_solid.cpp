@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "effects/effect_kinds.h"
-#include "effects/render_stats.h"
+#include "effects/layer_ink.h"
 #include "effects/shadow.h"
 #include "effects/shared_state.h"
 #include "geometry/render3d_effect.h"
@@ -85,9 +85,9 @@ std::vector<int> TextSolid::AlignLines(const std::vector<int>& widths, int wides
 void TextSolid::Render() {
     SplitLines();
     if (IsInterrupted()) return;
-    if (OutputLayer) OutputLayer->Clear(0);
-    if (TextLayer) TextLayer->Clear(0);
-    RenderStats::LayerPasses += 2;
+    // The characters reach TextLayer through the blit, which records what it inks.
+    if (OutputLayer) ClearLayerInk(*OutputLayer);
+    if (TextLayer) ClearLayerInk(*TextLayer);
 
     // The colour buffer (colour plane, then alpha plane) and the renderer live on the heap.
     std::vector<uint8_t> buffer(static_cast<size_t>(ColorBufferBytes(kCanvas, kCanvas)), 0);
