@@ -171,20 +171,26 @@ void ApplyReliefLighting(Image32& layer, const IntRect& box, int depth, int stre
         return;
     }
     const uint8_t* h = hm.Plane.data();
+    // Raw pointers and unsigned sums: the ranges stay inside the planes, and checked indexing
+    // and checked signed additions cost more than the sums themselves (at most 13 * 255).
+    uint16_t* const col3 = v3.data();
+    uint16_t* const col5 = v5.data();
+    const size_t n = static_cast<size_t>(stride);
     for (int py = 2; py < rows - 2; ++py) {
         const uint8_t* r0 = h + static_cast<size_t>(py) * stride;
         const uint8_t* rm1 = r0 - stride;
         const uint8_t* rp1 = r0 + stride;
         const uint8_t* rm2 = rm1 - stride;
         const uint8_t* rp2 = rp1 + stride;
-        for (int px = 0; px < stride; ++px) {
-            const uint16_t c3 = static_cast<uint16_t>(rm1[px] + r0[px] + rp1[px]);
-            v3[px] = c3;
-            v5[px] = static_cast<uint16_t>(c3 + rm2[px] + rp2[px]);
+        for (size_t px = 0; px < n; ++px) {
+            const unsigned c3 = unsigned(rm1[px]) + unsigned(r0[px]) + unsigned(rp1[px]);
+            col3[px] = static_cast<uint16_t>(c3);
+            col5[px] = static_cast<uint16_t>(c3 + unsigned(rm2[px]) + unsigned(rp2[px]));
         }
         uint16_t* d = diamond.data() + static_cast<size_t>(py) * stride;
-        for (int px = 2; px < stride - 2; ++px)
-            d[px] = static_cast<uint16_t>(v5[px] + v3[px - 1] + v3[px + 1] + r0[px - 2] + r0[px + 2]);
+        for (size_t px = 2; px + 2 < n; ++px)
+            d[px] = static_cast<uint16_t>(unsigned(col5[px]) + unsigned(col3[px - 1]) + unsigned(col3[px + 1]) +
+                                          unsigned(r0[px - 2]) + unsigned(r0[px + 2]));
     }
 
     // Only pixels within 4 of the grown box can see a height; everywhere else S = 0.
