@@ -282,6 +282,42 @@ void ApplyEmboss(Image32& layer, const IntRect& box, const EmbossWeights& kernel
         ++taps;
     }
     auto channel = [](int v) { return static_cast<uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); };
+    // Every angle's kernel is three taps of +1 and three of -1: those sums need neither the tap
+    // table nor the products, which the cross build checks on every access.
+    ptrdiff_t plus[3] = {0, 0, 0}, minus[3] = {0, 0, 0};
+    int plusCount = 0, minusCount = 0;
+    for (int t = 0; t < taps; ++t) {
+        if (tapWeight[t] == 1 && plusCount < 3) plus[plusCount++] = tapOffset[t];
+        else if (tapWeight[t] == -1 && minusCount < 3) minus[minusCount++] = tapOffset[t];
+        else plusCount = minusCount = -1;
+        if (plusCount < 0) break;
+    }
+    if (taps == 6 && plusCount == 3 && minusCount == 3) {
+        const ptrdiff_t p0 = plus[0], p1 = plus[1], p2 = plus[2];
+        const ptrdiff_t m0 = minus[0], m1 = minus[1], m2 = minus[2];
+        for (int y = s.y0; y < s.y1; ++y) {
+            uint32_t* row = layer.Row(y) + s.x0;
+            const uint32_t* src = win.At(s.x0, y);
+            for (int i = 0, n = s.x1 - s.x0; i < n; ++i, ++src) {
+                const uint32_t own = row[i];
+                if ((own >> 24) == 0) continue;
+                const uint32_t centre = *src;
+                auto at = [src, centre](ptrdiff_t o) {
+                    const uint32_t v = src[o];
+                    return (v >> 24) ? v : centre;
+                };
+                const uint32_t a0 = at(p0), a1 = at(p1), a2 = at(p2);
+                const uint32_t b0 = at(m0), b1 = at(m1), b2 = at(m2);
+                auto sum = [&](int shift) {
+                    const int up = static_cast<int>(((a0 >> shift) & 0xFF) + ((a1 >> shift) & 0xFF) + ((a2 >> shift) & 0xFF));
+                    const int down = static_cast<int>(((b0 >> shift) & 0xFF) + ((b1 >> shift) & 0xFF) + ((b2 >> shift) & 0xFF));
+                    return up - down + 128;
+                };
+                row[i] = (own & 0xFF000000u) | channel(sum(0)) | (channel(sum(8)) << 8) | (channel(sum(16)) << 16);
+            }
+        }
+        return;
+    }
     for (int y = s.y0; y < s.y1; ++y) {
         uint32_t* row = layer.Row(y);
         const uint32_t* src = win.At(s.x0, y);
