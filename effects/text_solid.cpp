@@ -97,6 +97,12 @@ void TextSolid::Render() {
     std::unique_ptr<execEffect3DString> renderer(new execEffect3DString());
     renderer->Setup(Param, kCanvas, kCanvas);
     StringCubic& cubic = renderer->Cubic;
+    // The buffer stays ours between characters and starts all zero: each character clears only
+    // what the one before inked.
+    cubic.Core.KeptBuffer = buffer.data();
+    cubic.Core.KeptWidth = kCanvas;
+    cubic.Core.KeptHeight = kCanvas;
+    cubic.Core.InkedBox = CharBox();
 
     // With a texture or gradient the layout uses the 3D boxes of the front faces, in the
     // character's own frame, which is where the fill is sampled.

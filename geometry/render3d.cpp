@@ -205,16 +205,18 @@ bool CubicRenderer::PrepareCanvas() {
     return true;
 }
 
-bool CubicRenderer::BindPlanes() {
+bool CubicRenderer::BindPlanes(bool alphaAlreadyClear) {
     if (!ColorBuffer || CanvasWidth <= 0 || CanvasHeight <= 0) return false;
     Stride = ColorPlaneStride(CanvasWidth);
     ColorPlane = ColorBuffer;
     AlphaPlane = ColorBuffer + static_cast<size_t>(Stride) * CanvasHeight;
-    std::memset(AlphaPlane, 0, static_cast<size_t>(CanvasWidth) * CanvasHeight);
+    if (!alphaAlreadyClear) std::memset(AlphaPlane, 0, static_cast<size_t>(CanvasWidth) * CanvasHeight);
     return true;
 }
 
 int CubicRenderer::Render(int quality, int mode, int lighting, int sideMode, int sideSubMode) {
+    const bool alphaClear = AlphaPlaneClear;
+    AlphaPlaneClear = false;
     Refused = false;
     // Reset first, so that a render with nothing to draw never leaves the previous boxes.
     ResetBoxes();
@@ -226,7 +228,7 @@ int CubicRenderer::Render(int quality, int mode, int lighting, int sideMode, int
         Refused = true;
         return g_alert ? g_alert() : -1;
     }
-    if (!BindPlanes()) return 0;
+    if (!BindPlanes(alphaClear)) return 0;
     Quality = quality;
     Lighting = lighting;
     // Only flat walls are drawn; the other side modes fall back to them.
@@ -234,6 +236,11 @@ int CubicRenderer::Render(int quality, int mode, int lighting, int sideMode, int
     (void)sideSubMode;
     SideMode = 0;
     SideSubMode = 0;
+    {
+        int r = 0, g = 0, b = 0;
+        FillUniform = Source && Source->UniformFill(&r, &g, &b);
+        if (FillUniform) UniformTexel = Vec4(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
+    }
     for (const WString& line : RenderLines) RenderLine(line);
     PackPixels();
     if (FrameIndex == 0) StoreLastBox();
@@ -914,8 +921,12 @@ void CubicRenderer::ApplyHighlight(const Vec3& p) {
 }
 
 void CubicRenderer::Light(Vec3& p) {
+    // Both steps want the point in the character's frame; it is worked out once.
+    Vec3 q;
+    bool haveQ = false;
     if (Lighting == 1 && DrawingSides == 1 && SideMode != 2) {
-        Vec3 q = ToCharFrame(p);
+        q = ToCharFrame(p);
+        haveQ = true;
         float lx = CornerB.X - CornerA.X, ly = CornerB.Y - CornerA.Y;
         float dx = q.X - CornerA.X, dy = q.Y - CornerA.Y;
         float L = std::sqrt(lx * lx + ly * ly), D = std::sqrt(dx * dx + dy * dy);
@@ -926,7 +937,7 @@ void CubicRenderer::Light(Vec3& p) {
         LightDot = n.Dot(LightRec.Direction);
     }
     if (CurrentChar.FlatColor == 0) {
-        Vec3 q = ToCharFrame(p);
+        if (!haveQ) q = ToCharFrame(p);
         int l = TruncI(q.X - 1), r = TruncI(q.X + 1), t = TruncI(q.Y - 1), b = TruncI(q.Y + 1);
         if (l < ShadeBox.Left) ShadeBox.Left = l;
         if (r > ShadeBox.Right) ShadeBox.Right = r;
@@ -951,8 +962,16 @@ Vec4 CubicRenderer::FetchTexel(int x, int y) {
 
 Vec4 CubicRenderer::SampleBilinear(const Vec3& p) {
     int fx = FloorI(p.X), fy = FloorI(p.Y);
-    Vec4 t00 = FetchTexel(fx, fy), t10 = FetchTexel(fx + 1, fy);
-    Vec4 t01 = FetchTexel(fx, fy + 1), t11 = FetchTexel(fx + 1, fy + 1);
+    Vec4 t00, t10, t01, t11;
+    if (FillUniform) {
+        // The same sums over four equal texels, without asking the source four times a pixel.
+        t00 = t10 = t01 = t11 = UniformTexel;
+    } else {
+        t00 = FetchTexel(fx, fy);
+        t10 = FetchTexel(fx + 1, fy);
+        t01 = FetchTexel(fx, fy + 1);
+        t11 = FetchTexel(fx + 1, fy + 1);
+    }
     float dx = p.X - fx, dy = p.Y - fy;
     float w00 = (1 - dx) * (1 - dy);
     float w10 = (1 - dy) - w00;

@@ -27,6 +27,8 @@ public:
     virtual bool CharOutline(char16 code, DynArray<Contour>* out) = 0;
     // Fill colour (bytes 0..255) at an integer position of the character's own frame.
     virtual void FillColorAt(int x, int y, int* red, int* green, int* blue) = 0;
+    // True, with the colour, when FillColorAt answers the same at every position.
+    virtual bool UniformFill(int* /*red*/, int* /*green*/, int* /*blue*/) { return false; }
 };
 
 // The canvas box of everything the last character render handed to the pixel stage.
@@ -134,8 +136,9 @@ public:
     // Makes the depth buffer for the current canvas as a render does; false when refused or when
     // there is no canvas (no alert is raised here).
     bool PrepareCanvas();
-    // Points the planes into the colour buffer and clears the alpha plane; false without one.
-    bool BindPlanes();
+    // Points the planes into the colour buffer and clears the alpha plane (unless the caller has
+    // just cleared it); false without one.
+    bool BindPlanes(bool alphaAlreadyClear = false);
 
     // ---- Geometry steps ----
     void SplitLines();
@@ -222,6 +225,19 @@ public:
     CharBox ShadeBox{10000, 10000, -10000, -10000};
     int DrawPixels = 1;
     bool Refused = false;
+    // The fill's texel when it is the same everywhere (asked of Source once per render).
+    bool FillUniform = false;
+    Vec4 UniformTexel;
+    // Set by whoever has just cleared the colour buffer; the next Render skips its alpha clear.
+    bool AlphaPlaneClear = false;
+    // The 2 x 2 text-colour texture of the solid kind's character renders: it lives here, so
+    // that Texture never points at a finished call's stack.
+    uint8_t ColorTexture[16] = {};
+    // A colour buffer the caller hands back between renders untouched: outside InkedBox (canvas
+    // cells the last render wrote, as PixelBox) it is all zero, so only that box needs clearing.
+    const uint8_t* KeptBuffer = nullptr;
+    int KeptWidth = 0, KeptHeight = 0;
+    CharBox InkedBox;
 
 private:
     void ResetBoxes();

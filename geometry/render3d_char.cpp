@@ -47,15 +47,29 @@ void RenderCubicChar(CubicRenderer& r, const EffectParam& param, const uint8_t* 
         own.assign(static_cast<size_t>(n), 0);
         buffer = own.data();
     } else if (buffer && n > 0) {
-        std::memset(buffer, 0, static_cast<size_t>(n));
+        if (r.KeptBuffer == buffer && r.KeptWidth == w && r.KeptHeight == h) {
+            // Only the last render's cells are non-zero.
+            const CharBox& b = r.InkedBox;
+            if (!b.IsEmpty()) {
+                const size_t stride = static_cast<size_t>(ColorPlaneStride(w));
+                uint8_t* alpha = buffer + stride * static_cast<size_t>(h);
+                const size_t cols = static_cast<size_t>(b.Right - b.Left + 1);
+                for (int row = b.Top; row <= b.Bottom; ++row) {
+                    std::memset(buffer + stride * row + static_cast<size_t>(b.Left) * 3, 0, cols * 3);
+                    std::memset(alpha + static_cast<size_t>(row) * w + b.Left, 0, cols);
+                }
+            }
+        } else {
+            std::memset(buffer, 0, static_cast<size_t>(n));
+        }
     }
+    r.AlphaPlaneClear = buffer && n > 0;
     request.ColorBuffer = buffer;
     request.SecondBuffer = nullptr;
     request.OutputBuffer = nullptr;
 
-    uint8_t colorTexture[16];
-    MakeColorTexture(param.TextColor, colorTexture);
-    request.Params = SolidCharParams(param, fillPixels, fillWidth, fillHeight, colorTexture);
+    MakeColorTexture(param.TextColor, r.ColorTexture);
+    request.Params = SolidCharParams(param, fillPixels, fillWidth, fillHeight, r.ColorTexture);
     r.ImportParams(request);
 
     ViewOffsets v = ViewOffsetsFor(param.Size, param.Extra[0]);
@@ -64,6 +78,19 @@ void RenderCubicChar(CubicRenderer& r, const EffectParam& param, const uint8_t* 
     r.ViewOffsetZ = v.Z;
 
     r.Render(1, 0, 1, 0, 0);
+    r.AlphaPlaneClear = false;
+    if (r.KeptBuffer == buffer && buffer) {
+        // PixelBox holds every cell written, all on the canvas.
+        CharBox k = r.PixelBox;
+        if (!k.IsEmpty()) {
+            k.Left = std::max(k.Left, 0);
+            k.Top = std::max(k.Top, 0);
+            k.Right = std::min(k.Right, w - 1);
+            k.Bottom = std::min(k.Bottom, h - 1);
+            if (k.IsEmpty()) k = CharBox();
+        }
+        r.InkedBox = k;
+    }
 
     // The filler reports positions beyond the canvas too; only the canvas part can be copied.
     CharBox b = r.SpanBox;

@@ -44,6 +44,13 @@ void StringCubic::Source::FillColorAt(int x, int y, int* red, int* green, int* b
     *blue = c.B;
 }
 
+bool StringCubic::Source::UniformFill(int* red, int* green, int* blue) {
+    // The mask colour and the plain text colour do not depend on the position.
+    if (owner_->MaskMode == 0 && owner_->Param.FillKind != 0) return false;
+    FillColorAt(0, 0, red, green, blue);
+    return true;
+}
+
 void execEffect3DString::Setup(const EffectParam& param, int width, int height) {
     Cubic.Param.Assign(param);
     Cubic.LayerWidth = width;

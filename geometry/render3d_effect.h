@@ -39,6 +39,7 @@ private:
         bool MeasureChar(char16 code, int* cx, int* cy) override;
         bool CharOutline(char16 code, DynArray<Contour>* out) override;
         void FillColorAt(int x, int y, int* red, int* green, int* blue) override;
+        bool UniformFill(int* red, int* green, int* blue) override;
 
     private:
         StringCubic* owner_;
