@@ -51,15 +51,20 @@ void CombineSymmetric(const uint8_t* centre, uint32_t cw, const uint8_t* const* 
     constexpr size_t kBlock = 16;
     size_t x = 0;
     for (; x + kBlock <= len; x += kBlock) {
+        // The block goes through local arrays: the cross build checks every pointer step, and
+        // one copy per row block is cheaper than a check per value.
         uint32_t acc[kBlock];
-        for (size_t i = 0; i < kBlock; ++i) acc[i] = centre[x + i] * cw;
+        uint8_t va[kBlock], vb[kBlock], res[kBlock];
+        std::memcpy(va, centre + x, kBlock);
+        for (size_t i = 0; i < kBlock; ++i) acc[i] = va[i] * cw;
         for (int p = 0; p < pairs; ++p) {
-            const uint8_t* pa = a[p] + x;
-            const uint8_t* pb = b[p] + x;
+            std::memcpy(va, a[p] + x, kBlock);
+            std::memcpy(vb, b[p] + x, kBlock);
             const uint32_t wp = w[p];
-            for (size_t i = 0; i < kBlock; ++i) acc[i] += uint32_t(pa[i] + pb[i]) * wp;
+            for (size_t i = 0; i < kBlock; ++i) acc[i] += uint32_t(va[i] + vb[i]) * wp;
         }
-        for (size_t i = 0; i < kBlock; ++i) out[x + i] = div(acc[i]);
+        for (size_t i = 0; i < kBlock; ++i) res[i] = div(acc[i]);
+        std::memcpy(out + x, res, kBlock);
     }
     for (; x < len; ++x) {
         uint32_t acc = centre[x] * cw;
