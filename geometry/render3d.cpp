@@ -845,7 +845,8 @@ void CubicRenderer::PlotRun(int x0, int x1, int y, int coverage) {
     Grow(SpanBox, end - 1, row);
 }
 
-void CubicRenderer::ShadePixel(int col, int row, int c) {
+// Called for every covered pixel: the steps it calls are inlined into it.
+__attribute__((flatten)) void CubicRenderer::ShadePixel(int col, int row, int c) {
     int a0 = *AlphaCursor;
     Vec3 p = Unproject(col, row);
     int r;
