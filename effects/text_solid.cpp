@@ -21,6 +21,23 @@ int Trunc(float v) {
 
 bool IsEmptyRect(const IntRect& r) { return r.left == 10000; }
 
+// The character renders' working memory, kept for the next render: a fresh 4 MB colour buffer
+// and 4 MB depth buffer cost a page fault per 4 KB when first touched (a large part of a render
+// under Wine), while clearing what the last character inked costs next to nothing. Freed at
+// unload with the other statics.
+struct KeptCanvas {
+    std::vector<uint8_t> Buffer;  // colour plane, then alpha plane: all zero outside Inked
+    CharBox Inked;
+    // Depths are read only where the alpha plane is non-zero, so they need no clearing.
+    std::unique_ptr<float[]> Depth;
+    int64_t DepthCells = 0;
+};
+
+std::unique_ptr<KeptCanvas>& KeptCanvasSlot() {
+    static std::unique_ptr<KeptCanvas> kept;
+    return kept;
+}
+
 }  // namespace
 
 TextSolid::TextSolid() = default;
@@ -89,20 +106,30 @@ void TextSolid::Render() {
     if (OutputLayer) ClearLayerInk(*OutputLayer);
     if (TextLayer) ClearLayerInk(*TextLayer);
 
-    // The colour buffer (colour plane, then alpha plane) and the renderer live on the heap.
-    std::vector<uint8_t> buffer(static_cast<size_t>(ColorBufferBytes(kCanvas, kCanvas)), 0);
+    // The colour buffer (colour plane, then alpha plane), the depth buffer and the renderer live
+    // on the heap. The buffers are taken from the last render (or made all zero); while they are
+    // taken nothing else holds them, so an exception on the way drops them rather than keeping
+    // a buffer whose inked part is unknown.
+    const size_t bytes = static_cast<size_t>(ColorBufferBytes(kCanvas, kCanvas));
+    std::unique_ptr<KeptCanvas> canvas = std::move(KeptCanvasSlot());
+    if (!canvas || canvas->Buffer.size() != bytes) {
+        canvas.reset(new KeptCanvas());
+        canvas->Buffer.assign(bytes, 0);
+    }
+    uint8_t* const buffer = canvas->Buffer.data();
     if (!CharBitmap) CharBitmap.reset(new Image32());
     EffectParam scratch;
     scratch.Assign(Param);
     std::unique_ptr<execEffect3DString> renderer(new execEffect3DString());
     renderer->Setup(Param, kCanvas, kCanvas);
     StringCubic& cubic = renderer->Cubic;
-    // The buffer stays ours between characters and starts all zero: each character clears only
-    // what the one before inked.
-    cubic.Core.KeptBuffer = buffer.data();
+    // Each character clears only what the one before (or the last render's last) inked.
+    cubic.Core.KeptBuffer = buffer;
     cubic.Core.KeptWidth = kCanvas;
     cubic.Core.KeptHeight = kCanvas;
-    cubic.Core.InkedBox = CharBox();
+    cubic.Core.InkedBox = canvas->Inked;
+    cubic.Core.DepthBuffer = std::move(canvas->Depth);
+    cubic.Core.DepthCells = cubic.Core.DepthBuffer ? canvas->DepthCells : 0;
 
     // With a texture or gradient the layout uses the 3D boxes of the front faces, in the
     // character's own frame, which is where the fill is sampled.
@@ -112,7 +139,7 @@ void TextSolid::Render() {
         cubic.SetDrawPixels(0);
         for (const dataOfChar2& d : cubic.Chars) {
             scratch.Text = d.Text;
-            renderer->RenderChar(&scratch, buffer.data(), kCanvas, kCanvas);
+            renderer->RenderChar(&scratch, buffer, kCanvas, kCanvas);
             const CharBox& s = cubic.ShadeBox();
             cubic.CharRects.emplace_back(s.Left, s.Top, s.Right, s.Bottom);
         }
@@ -149,12 +176,16 @@ void TextSolid::Render() {
             }
             cubic.TextWidth = layout.W;
             cubic.TextHeight = layout.H;
-            renderer->RenderChar(&scratch, buffer.data(), kCanvas, kCanvas);
-            BlitChar(buffer.data(), kCanvas, kCanvas, d.X + static_cast<float>(o), d.Y);
+            renderer->RenderChar(&scratch, buffer, kCanvas, kCanvas);
+            BlitChar(buffer, kCanvas, kCanvas, d.X + static_cast<float>(o), d.Y);
         }
         if (IsInterrupted()) stopped = true;
     }
 
+    canvas->Inked = cubic.Core.InkedBox;
+    canvas->Depth = std::move(cubic.Core.DepthBuffer);
+    canvas->DepthCells = canvas->Depth ? cubic.Core.DepthCells : 0;
+    KeptCanvasSlot() = std::move(canvas);
     renderer.reset();
     if (!IsInterrupted() && OutputLayer && TextLayer) DrawImageOver(*OutputLayer, *TextLayer, 0.0f, 0.0f);
 }

@@ -219,6 +219,47 @@ TEST_F(SolidTest, LargeSizeStaysInsideTheCanvasAndTheLayers) {
     EXPECT_LE(b.bottom, 999);
 }
 
+TEST_F(SolidTest, ARenderLeavesNothingForTheNext) {
+    // The character canvas and its depth buffer are kept from one render to the next: whatever
+    // was drawn before, a render gives the pixels it gives after itself.
+    exec.Param.Text = WString(u"AB");
+    auto render = [&]() {
+        Render();
+        return OutputLayer->Pixels;
+    };
+    render();
+    const std::vector<uint32_t> want = render();
+    ASSERT_NE(InkBox{}, InkedBox(*OutputLayer));
+    struct Before {
+        const char* name;
+        const char16* text;
+        int size, tilt, depth, light, fill;
+    };
+    const Before cases[] = {
+        {"larger and deeper", u"WM", 300, 10, 10, 3, 0},
+        {"off the canvas", u"A", 700, 10, 5, 0, 0},
+        {"other light", u"BA", 100, 0, 1, 5, 0},
+        {"gradient", u"AB", 100, 5, 5, 0, 2},
+        {"nothing inked", u"  ", 100, 5, 5, 0, 0},
+    };
+    Image32* grad = new Image32(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) grad->At(x, y) = PackBGRA(static_cast<uint8_t>(x * 4), 90, static_cast<uint8_t>(y * 4), 255);
+    SetTexture(grad);
+    const EffectParam keep = exec.Param;
+    for (const Before& b : cases) {
+        exec.Param.Text = WString(b.text);
+        exec.Param.Size = b.size;
+        exec.Param.Extra[0] = b.tilt;
+        exec.Param.Extra[1] = b.depth;
+        exec.Param.Extra[2] = b.light;
+        exec.Param.FillKind = b.fill;
+        Render();
+        exec.Param = keep;
+        EXPECT_TRUE(render() == want) << "after " << b.name;
+    }
+}
+
 TEST(SolidDriver, RenderCharThroughTheEffectBase) {
     BoxGlyphSource glyphs;
     ScopedGlyphSource scoped(&glyphs);
