@@ -1,8 +1,11 @@
 #include "effects/gauss_blur.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -25,6 +28,8 @@ public:
         m_ = uint32_t(((uint64_t(1) << s_) + d - 1) / d);
     }
     uint8_t operator()(uint32_t n) const { return uint8_t((uint64_t(n) * m_) >> s_); }
+    uint32_t Multiplier() const { return m_; }
+    unsigned Shift() const { return s_; }
 
 private:
     uint32_t m_;
@@ -42,35 +47,107 @@ void NonZeroRange(const int* weights, int count, int& lo, int& hi) {
     while (hi > lo && weights[hi] == 0) --hi;
 }
 
-// out[x] = (centre[x] * cw + sum over p of (a[p][x] + b[p][x]) * w[p]) / total for x < len.
-// Works in blocks of 16 values whose sums stay in registers; the caller guarantees every sum
-// is at most 255 * total.
-void CombineSymmetric(const uint8_t* centre, uint32_t cw, const uint8_t* const* a,
-                      const uint8_t* const* b, const uint32_t* w, int pairs, size_t len,
-                      const Divider& div, uint8_t* out) {
+// The weights of one kernel as the sums use them: the centre weight, the pairs' weights, the
+// exact divider, and for the SSE2 path the weights of two terms side by side (term 0 is the
+// centre, term p + 1 pair p), as _mm_madd_epi16 takes them.
+struct SumWeights {
+    uint32_t centre = 0;
+    const uint32_t* pair = nullptr;
+    int pairs = 0;
+    Divider div{1};
+    bool vector = false;
+    std::vector<uint32_t> twoTerms;  // (pairs + 2) / 2 words: low half term 2k, high half 2k + 1
+};
+
+bool gVectorSums = true;
+
+// out[x] = ((centre[x] * cw + sum over p of (a[p][x] + b[p][x]) * w[p]) / total) ^ flip for
+// x in [from, len); the caller guarantees every sum is at most 255 * total.
+void CombineScalar(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
+                   const uint8_t* const* b, size_t from, size_t len, uint8_t flip, uint8_t* out) {
     constexpr size_t kBlock = 16;
-    size_t x = 0;
+    size_t x = from;
     for (; x + kBlock <= len; x += kBlock) {
         // The block goes through local arrays: the cross build checks every pointer step, and
         // one copy per row block is cheaper than a check per value.
         uint32_t acc[kBlock];
         uint8_t va[kBlock], vb[kBlock], res[kBlock];
         std::memcpy(va, centre + x, kBlock);
-        for (size_t i = 0; i < kBlock; ++i) acc[i] = va[i] * cw;
-        for (int p = 0; p < pairs; ++p) {
+        for (size_t i = 0; i < kBlock; ++i) acc[i] = va[i] * k.centre;
+        for (int p = 0; p < k.pairs; ++p) {
             std::memcpy(va, a[p] + x, kBlock);
             std::memcpy(vb, b[p] + x, kBlock);
-            const uint32_t wp = w[p];
+            const uint32_t wp = k.pair[p];
             for (size_t i = 0; i < kBlock; ++i) acc[i] += uint32_t(va[i] + vb[i]) * wp;
         }
-        for (size_t i = 0; i < kBlock; ++i) res[i] = div(acc[i]);
+        for (size_t i = 0; i < kBlock; ++i) res[i] = uint8_t(k.div(acc[i]) ^ flip);
         std::memcpy(out + x, res, kBlock);
     }
     for (; x < len; ++x) {
-        uint32_t acc = centre[x] * cw;
-        for (int p = 0; p < pairs; ++p) acc += uint32_t(a[p][x] + b[p][x]) * w[p];
-        out[x] = div(acc);
+        uint32_t acc = centre[x] * k.centre;
+        for (int p = 0; p < k.pairs; ++p) acc += uint32_t(a[p][x] + b[p][x]) * k.pair[p];
+        out[x] = uint8_t(k.div(acc) ^ flip);
     }
+}
+
+// floor(n / d) of four sums by the divider's 32 x 32 -> 64-bit multiply and shift.
+inline __m128i Divide4(__m128i n, __m128i m, __m128i shift) {
+    const __m128i even = _mm_srl_epi64(_mm_mul_epu32(n, m), shift);
+    const __m128i odd = _mm_srl_epi64(_mm_mul_epu32(_mm_srli_epi64(n, 32), m), shift);
+    // Each quotient is at most 255, so it fills the low half of its 64-bit lane alone.
+    return _mm_or_si128(even, _mm_slli_epi64(odd, 32));
+}
+
+// The sums of CombineScalar, 16 values at a time: each term (the centre, or a + b of a pair)
+// is widened to 16 bits, two terms are interleaved and _mm_madd_epi16 adds their weighted
+// values into 32 bits. Terms stay below 511 and weights below 32768, so no product or sum
+// overflows. Returns where it stopped (a multiple of 16).
+size_t CombineSse2(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
+                   const uint8_t* const* b, size_t len, uint8_t flip, uint8_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i m = _mm_set1_epi32(int(k.div.Multiplier()));
+    const __m128i shift = _mm_cvtsi32_si128(int(k.div.Shift()));
+    const __m128i flipv = _mm_set1_epi8(char(flip));
+    const int terms = k.pairs + 1;
+    size_t x = 0;
+    for (; x + 16 <= len; x += 16) {
+        __m128i acc0 = zero, acc1 = zero, acc2 = zero, acc3 = zero;
+        // Term t widened to 16 bits: lo holds values 0..7, hi 8..15.
+        auto term = [&](int t, __m128i& lo, __m128i& hi) {
+            if (t == 0) {
+                const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + x));
+                lo = _mm_unpacklo_epi8(c, zero);
+                hi = _mm_unpackhi_epi8(c, zero);
+                return;
+            }
+            const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a[t - 1] + x));
+            const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b[t - 1] + x));
+            lo = _mm_add_epi16(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero));
+            hi = _mm_add_epi16(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero));
+        };
+        for (int t = 0; t < terms; t += 2) {
+            __m128i lo0, hi0, lo1 = zero, hi1 = zero;
+            term(t, lo0, hi0);
+            if (t + 1 < terms) term(t + 1, lo1, hi1);
+            const __m128i w = _mm_set1_epi32(int(k.twoTerms[size_t(t / 2)]));
+            acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_unpacklo_epi16(lo0, lo1), w));
+            acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_unpackhi_epi16(lo0, lo1), w));
+            acc2 = _mm_add_epi32(acc2, _mm_madd_epi16(_mm_unpacklo_epi16(hi0, hi1), w));
+            acc3 = _mm_add_epi32(acc3, _mm_madd_epi16(_mm_unpackhi_epi16(hi0, hi1), w));
+        }
+        const __m128i q01 = _mm_packs_epi32(Divide4(acc0, m, shift), Divide4(acc1, m, shift));
+        const __m128i q23 = _mm_packs_epi32(Divide4(acc2, m, shift), Divide4(acc3, m, shift));
+        const __m128i q = _mm_xor_si128(_mm_packus_epi16(q01, q23), flipv);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), q);
+    }
+    return x;
+}
+
+void CombineSymmetric(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
+                      const uint8_t* const* b, size_t len, uint8_t flip, uint8_t* out) {
+    size_t from = 0;
+    if (k.vector && gVectorSums) from = CombineSse2(k, centre, a, b, len, flip, out);
+    if (from < len) CombineScalar(k, centre, a, b, from, len, flip, out);
 }
 
 // A kernel whose non-zero part is symmetric around the centre, split into the centre weight
@@ -84,18 +161,22 @@ struct SymmetricTaps {
     std::vector<uint32_t> weights;
 };
 
-SymmetricTaps SplitSymmetric(const int* weights, int radius, int total) {
-    SymmetricTaps t;
+// Fills t (keeping its memory) and reports t.ok.
+bool SplitSymmetric(const int* weights, int radius, int total, SymmetricTaps& t) {
+    t.ok = false;
+    t.offsets.clear();
+    t.weights.clear();
+    t.pairs = 0;
     const int count = 2 * radius + 1;
     int lo, hi;
     NonZeroRange(weights, count, lo, hi);
-    if (lo >= count || lo + hi != 2 * radius || total <= 0 || total > kMaxFastTotal) return t;
+    if (lo >= count || lo + hi != 2 * radius || total <= 0 || total > kMaxFastTotal) return false;
     int64_t sum = 0;
     for (int i = lo; i <= hi; ++i) {
-        if (weights[i] < 0 || weights[i] != weights[2 * radius - i]) return t;
+        if (weights[i] < 0 || weights[i] != weights[2 * radius - i]) return false;
         sum += weights[i];
     }
-    if (sum != total) return t;
+    if (sum != total) return false;
     t.centre = radius;
     t.centreWeight = uint32_t(weights[radius]);
     for (int d = 1; radius - d >= lo; ++d) {
@@ -105,7 +186,26 @@ SymmetricTaps SplitSymmetric(const int* weights, int radius, int total) {
     }
     t.pairs = int(t.offsets.size());
     t.ok = true;
-    return t;
+    return true;
+}
+
+// The sums' view of split taps; the vector path only where every weight fits madd's signed
+// 16-bit operands.
+void PrepareSums(const SymmetricTaps& t, int total, SumWeights& k) {
+    k.centre = t.centreWeight;
+    k.pair = t.weights.data();
+    k.pairs = t.pairs;
+    k.div = Divider(uint32_t(total));
+    k.vector = t.centreWeight <= 32767;
+    for (uint32_t w : t.weights) k.vector = k.vector && w <= 32767;
+    k.twoTerms.clear();
+    if (!k.vector) return;
+    const int terms = t.pairs + 1;
+    for (int i = 0; i < terms; i += 2) {
+        const uint32_t w0 = i == 0 ? t.centreWeight : t.weights[size_t(i - 1)];
+        const uint32_t w1 = i + 1 < terms ? t.weights[size_t(i)] : 0;
+        k.twoTerms.push_back(w0 | (w1 << 16));
+    }
 }
 
 } // namespace
@@ -163,24 +263,90 @@ void PadRow(const uint8_t* row, uint8_t* work, int length, int radius) {
     std::memset(work + radius + length, 255, size_t(radius));
 }
 
+// Everything a plane blur allocates. One set is kept for the process, so the blurs of every
+// render reuse its memory instead of faulting fresh pages in; a blur that starts while that set
+// is in use (a render inside another's message pump) makes its own. The blur writes every byte
+// it reads back, so nothing of an earlier blur shows through.
+struct BlurScratch {
+    std::vector<int> weights;
+    std::vector<uint8_t> work, ring, blank;
+    std::vector<const uint8_t*> above, below;
+    SymmetricTaps taps;
+    SumWeights sums;
+    RowTaps across;
+    bool busy = false;
+};
+
+BlurScratch& KeptScratch() {
+    static BlurScratch scratch;
+    return scratch;
+}
+
+// Hands out the kept scratch, or a private one while the kept one is in use.
+class ScratchLease {
+public:
+    ScratchLease() : kept_(KeptScratch()) {
+        if (kept_.busy) {
+            own_.reset(new (std::nothrow) BlurScratch);
+            s_ = own_.get();
+        } else {
+            kept_.busy = true;
+            s_ = &kept_;
+        }
+    }
+    ~ScratchLease() {
+        if (s_ == &kept_) kept_.busy = false;
+    }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+    BlurScratch* get() const { return s_; }
+
+private:
+    BlurScratch& kept_;
+    std::unique_ptr<BlurScratch> own_;
+    BlurScratch* s_ = nullptr;
+};
+
+// The input rows of Blur: the plane itself (a row is read before it is written).
+class PlaneRows : public GaussBlur::RowSource {
+public:
+    PlaneRows(const uint8_t* plane, size_t stride, size_t len)
+        : plane_(plane), stride_(stride), len_(len) {}
+    void Read(int y, uint8_t* dst) override {
+        std::memcpy(dst, plane_ + size_t(y) * stride_, len_);
+    }
+
+private:
+    const uint8_t* plane_;
+    size_t stride_, len_;
+};
+
 } // namespace
+
+bool GaussBlur::UseVectorSums(bool on) {
+    const bool was = gVectorSums;
+    gVectorSums = on;
+    return was;
+}
 
 void GaussBlur::BlurRow(uint8_t* row, uint8_t* work, int length, int radius, int total,
                         const int* weights) {
     if (!row || !work || !weights || length <= 0 || radius < 0) return;
     PadRow(row, work, length, radius);
     SymmetricTaps taps;
+    SumWeights sums;
     RowTaps ptrs;
     try {
-        taps = SplitSymmetric(weights, radius, total);
-        if (taps.ok) ptrs.Point(work, radius, taps);
+        if (SplitSymmetric(weights, radius, total, taps)) {
+            ptrs.Point(work, radius, taps);
+            PrepareSums(taps, total, sums);
+        }
     } catch (const std::bad_alloc&) {
         taps.ok = false;
     }
     if (taps.ok) {
-        CombineSymmetric(work + radius, taps.centreWeight, ptrs.left.data(), ptrs.right.data(),
-                         taps.weights.data(), taps.pairs, size_t(length),
-                         Divider(uint32_t(total)), row);
+        CombineSymmetric(sums, work + radius, ptrs.left.data(), ptrs.right.data(), size_t(length),
+                         0, row);
         return;
     }
     // Any other kernel: plain sums, saturated to a byte.
@@ -197,46 +363,58 @@ void GaussBlur::BlurRow(uint8_t* row, uint8_t* work, int length, int radius, int
 void GaussBlur::Blur(uint8_t* plane, int rowBytes, int rows, int radius) {
     if (radius <= 0 || radius > kMaxRadius || !plane || rowBytes <= 0 || rows <= 0) return;
     const size_t stride = (size_t(rowBytes) + 3) / 4 * 4;
+    PlaneRows source(plane, stride, size_t(rowBytes));
+    BlurInto(source, rowBytes, rows, radius, plane, stride, 0);
+}
+
+int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, uint8_t* out,
+                        size_t outStride, uint8_t flip) {
+    if (radius <= 0 || radius > kMaxRadius || !out || rowBytes <= 0 || rows <= 0) return 0;
     const size_t len = size_t(rowBytes);
     const int count = 2 * radius + 1;
 
-    std::vector<int> weights;
-    std::vector<uint8_t> work, ring, blank;
-    std::vector<const uint8_t*> above, below;
-    SymmetricTaps taps;
-    RowTaps across;
+    ScratchLease lease;
+    BlurScratch* sc = lease.get();
+    if (!sc) return 0;
     int total = 1, reach = 0;
     size_t slots = 1;
     try {
-        weights.resize(size_t(count));
-        total = BuildKernel(weights.data(), radius);
-        taps = SplitSymmetric(weights.data(), radius, total);
-        if (!taps.ok) return;  // our own kernels always split
+        sc->weights.resize(size_t(count));
+        total = BuildKernel(sc->weights.data(), radius);
+        if (!SplitSymmetric(sc->weights.data(), radius, total, sc->taps)) return 0;  // ours always split
+        PrepareSums(sc->taps, total, sc->sums);
         // Only rows under non-zero taps are kept: the output row and its reach on either side.
-        reach = taps.pairs ? taps.offsets.back() : 0;
+        reach = sc->taps.pairs ? sc->taps.offsets.back() : 0;
         slots = size_t(2 * reach + 1);
-        work.resize(len + 2 * size_t(radius));
-        ring.resize(slots * len);
-        blank.assign(len, 255);
-        above.resize(size_t(taps.pairs) + 1);
-        below.resize(size_t(taps.pairs) + 1);
-        across.Point(work.data(), radius, taps);
+        sc->work.resize(len + 2 * size_t(radius));
+        sc->ring.resize(slots * len);
+        sc->blank.assign(len, 255);
+        sc->above.resize(size_t(sc->taps.pairs) + 1);
+        sc->below.resize(size_t(sc->taps.pairs) + 1);
+        sc->across.Point(sc->work.data(), radius, sc->taps);
     } catch (const std::bad_alloc&) {
-        return;
+        return 0;
     }
-    const Divider div{uint32_t(total)};
+    const SymmetricTaps& taps = sc->taps;
+    const SumWeights& sums = sc->sums;
+    uint8_t* const work = sc->work.data();
+    uint8_t* const ring = sc->ring.data();
+    const uint8_t* const blank = sc->blank.data();
+    // The pads of the work row are 255 for every row; only its middle changes.
+    std::memset(work, 255, size_t(radius));
+    std::memset(work + radius + len, 255, size_t(radius));
 
     // Input row y, blurred across, lives in slot y mod slots; rows beyond the plane read 255.
     auto slotOf = [&](int y) -> const uint8_t* {
-        if (y < 0 || y >= rows) return blank.data();
-        return ring.data() + size_t(y % int(slots)) * len;
+        if (y < 0 || y >= rows) return blank;
+        return ring + size_t(y % int(slots)) * len;
     };
     auto enter = [&](int y) {
         if (y < 0 || y >= rows) return;
-        uint8_t* dst = ring.data() + size_t(y % int(slots)) * len;
-        PadRow(plane + size_t(y) * stride, work.data(), rowBytes, radius);
-        CombineSymmetric(work.data() + radius, taps.centreWeight, across.left.data(),
-                         across.right.data(), taps.weights.data(), taps.pairs, len, div, dst);
+        uint8_t* dst = ring + size_t(y % int(slots)) * len;
+        source.Read(y, work + radius);
+        CombineSymmetric(sums, work + radius, sc->across.left.data(), sc->across.right.data(),
+                         len, 0, dst);
     };
 
     for (int y = 0; y < reach; ++y) enter(y);
@@ -244,15 +422,16 @@ void GaussBlur::Blur(uint8_t* plane, int rowBytes, int rows, int radius) {
         // The newest row enters before row j is written, so it is still the input row.
         enter(j + reach);
         for (int p = 0; p < taps.pairs; ++p) {
-            above[size_t(p)] = slotOf(j - taps.offsets[size_t(p)]);
-            below[size_t(p)] = slotOf(j + taps.offsets[size_t(p)]);
+            sc->above[size_t(p)] = slotOf(j - taps.offsets[size_t(p)]);
+            sc->below[size_t(p)] = slotOf(j + taps.offsets[size_t(p)]);
         }
-        CombineSymmetric(slotOf(j), taps.centreWeight, above.data(), below.data(),
-                         taps.weights.data(), taps.pairs, len, div, plane + size_t(j) * stride);
+        CombineSymmetric(sums, slotOf(j), sc->above.data(), sc->below.data(), len, flip,
+                         out + size_t(j) * outStride);
 
         if (j % 100 == 0) {
             PumpMessages();
-            if (IsInterrupted()) return;
+            if (IsInterrupted()) return j + 1;
         }
     }
+    return rows;
 }

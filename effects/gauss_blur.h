@@ -5,6 +5,7 @@
 // (which overrides both) stays responsive and can be cancelled.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class GaussBlur {
@@ -22,6 +23,27 @@ public:
     // Values outside the plane count as 255. Radius outside 1..500, a null plane or an empty
     // size leave the plane unchanged.
     void Blur(uint8_t* plane, int rowBytes, int rows, int radius);
+
+    // Where a blur that does not work in place reads its input: Read writes the rowBytes values
+    // of input row y (0 <= y < rows) to dst. Each row is read once, in order.
+    class RowSource {
+    public:
+        virtual void Read(int y, uint8_t* dst) = 0;
+
+    protected:
+        ~RowSource() = default;
+    };
+
+    // The blur of Blur from source into out (row y at out + y * outStride, rowBytes values),
+    // each result value xor-ed with flip (255 writes 255 - value). Pumps and stops as Blur does.
+    // Returns how many rows were written, from row 0: rows, fewer when interrupted, 0 for the
+    // arguments Blur refuses or when memory runs out.
+    int BlurInto(RowSource& source, int rowBytes, int rows, int radius, uint8_t* out,
+                 size_t outStride, uint8_t flip);
+
+    // The weighted sums go through SSE2 where the weights allow it; off, every sum takes the
+    // scalar path. For tests holding one path to the other; returns the previous setting.
+    static bool UseVectorSums(bool on);
 
     // Writes count weights of the decaying half of a Gaussian (centre first) scaled so the
     // centre weight is scale; the last two weights are 0.

@@ -247,3 +247,125 @@ TEST(GaussBlurRow, BlursInPlaceWithWhitePadding) {
                              (120 + 2 * 255) / 3};
     EXPECT_TRUE(std::equal(row2, row2 + 4, want));
 }
+
+namespace {
+
+// Restores the vector sums however a test ends.
+struct VectorSums {
+    explicit VectorSums(bool on) : was(GaussBlur::UseVectorSums(on)) {}
+    ~VectorSums() { GaussBlur::UseVectorSums(was); }
+    bool was;
+};
+
+std::vector<uint8_t> BlurWith(bool vector, std::vector<uint8_t> plane, int rowBytes, int rows, int r) {
+    VectorSums sums(vector);
+    GaussBlur().Blur(plane.data(), rowBytes, rows, r);
+    return plane;
+}
+
+// Rows from a plane of its own stride, counting the reads.
+class CountedRows : public GaussBlur::RowSource {
+public:
+    CountedRows(const std::vector<uint8_t>& plane, size_t stride, size_t len)
+        : plane_(plane), stride_(stride), len_(len) {}
+    void Read(int y, uint8_t* dst) override {
+        EXPECT_EQ(y, next++);
+        std::copy(plane_.begin() + long(size_t(y) * stride_), plane_.begin() + long(size_t(y) * stride_ + len_), dst);
+    }
+    int next = 0;
+
+private:
+    const std::vector<uint8_t>& plane_;
+    size_t stride_, len_;
+};
+
+} // namespace
+
+TEST(GaussBlurPlane, VectorSumsEqualTheScalarOnesForEveryRadiusAndWidth) {
+    // Widths around the 16-value blocks, every radius to 60, and extreme planes (all 0, all 255)
+    // where the sums reach their bounds.
+    uint32_t seed = 500;
+    for (int r = 1; r <= 60; ++r)
+        for (int width : {1, 15, 16, 17, 33, 64, 131}) {
+            const int rows = 2 + (r + width) % 37;
+            const std::vector<uint8_t> plane = RandomPlane(width, rows, seed++);
+            const std::vector<uint8_t> scalar = BlurWith(false, plane, width, rows, r);
+            ASSERT_EQ(BlurWith(true, plane, width, rows, r), scalar) << width << "x" << rows << " r=" << r;
+        }
+    for (int value : {0, 255})
+        for (int r : {3, 10, 60, 500}) {
+            const std::vector<uint8_t> plane(StrideOf(48) * 20, uint8_t(value));
+            ASSERT_EQ(BlurWith(true, plane, 48, 20, r), BlurWith(false, plane, 48, 20, r)) << value << " r=" << r;
+        }
+    // Kernels of large weights take the scalar path and still blur: the same row either way.
+    const int heavy[5] = {0, 40000, 50000, 40000, 0};
+    std::vector<uint8_t> a = RandomPlane(40, 1, 3), b = a;
+    std::vector<uint8_t> workA(40 + 4), workB(40 + 4);
+    {
+        VectorSums on(true);
+        GaussBlur::BlurRow(a.data(), workA.data(), 40, 2, 130000, heavy);
+    }
+    {
+        VectorSums off(false);
+        GaussBlur::BlurRow(b.data(), workB.data(), 40, 2, 130000, heavy);
+    }
+    EXPECT_EQ(a, b);
+}
+
+TEST(GaussBlurPlane, BlurIntoWritesTheInPlaceBlurFlippedToItsOwnStride) {
+    struct Case { int rowBytes, rows, r; size_t outStride; uint8_t flip; };
+    const Case cases[] = {{37, 29, 10, 53, 255}, {16, 40, 3, 16, 0}, {5, 3, 60, 9, 255}, {70, 12, 1, 80, 0}};
+    uint32_t seed = 77;
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> plane = RandomPlane(c.rowBytes, c.rows, seed++);
+        const std::vector<uint8_t> want = ReferenceBlur(plane, c.rowBytes, c.rows, c.r);
+        CountedRows source(plane, StrideOf(c.rowBytes), size_t(c.rowBytes));
+        std::vector<uint8_t> out(c.outStride * size_t(c.rows), 7);
+        EXPECT_EQ(GaussBlur().BlurInto(source, c.rowBytes, c.rows, c.r, out.data(), c.outStride, c.flip), c.rows);
+        EXPECT_EQ(source.next, c.rows);
+        for (int y = 0; y < c.rows; ++y)
+            for (size_t x = 0; x < c.outStride; ++x) {
+                const uint8_t v = out[size_t(y) * c.outStride + x];
+                if (x < size_t(c.rowBytes))
+                    ASSERT_EQ(v, want[size_t(y) * StrideOf(c.rowBytes) + x] ^ c.flip) << y << "," << x;
+                else
+                    ASSERT_EQ(v, 7) << "past the row at " << y << "," << x;
+            }
+    }
+    // Refused radii write nothing; an interruption reports the rows written.
+    const std::vector<uint8_t> plane = RandomPlane(16, 250, 5);
+    std::vector<uint8_t> out(16 * 250, 7);
+    for (int r : {0, 501}) {
+        CountedRows source(plane, 16, 16);
+        EXPECT_EQ(GaussBlur().BlurInto(source, 16, 250, r, out.data(), 16, 0), 0);
+        EXPECT_EQ(source.next, 0);
+    }
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](uint8_t v) { return v == 7; }));
+    CountedRows source(plane, 16, 16);
+    CountingBlur stop(2);
+    EXPECT_EQ(stop.BlurInto(source, 16, 250, 4, out.data(), 16, 0), 101);
+    EXPECT_EQ(out[101 * 16], 7);
+}
+
+TEST(GaussBlurPlane, ABlurInsideAnotherBlursPumpGivesBothTheirOwnResults) {
+    // A render started from the message pump blurs while the outer blur is under way.
+    class Nested : public GaussBlur {
+    public:
+        std::vector<uint8_t> inner = RandomPlane(50, 30, 11);
+        void PumpMessages() override {
+            if (!ran) {
+                ran = true;
+                GaussBlur().Blur(inner.data(), 50, 30, 7);
+            }
+        }
+        bool ran = false;
+    };
+    std::vector<uint8_t> outer = RandomPlane(120, 150, 12);
+    const std::vector<uint8_t> wantOuter = ReferenceBlur(outer, 120, 150, 12);
+    Nested n;
+    const std::vector<uint8_t> wantInner = ReferenceBlur(n.inner, 50, 30, 7);
+    n.Blur(outer.data(), 120, 150, 12);
+    EXPECT_TRUE(n.ran);
+    EXPECT_EQ(outer, wantOuter);
+    EXPECT_EQ(n.inner, wantInner);
+}
