@@ -1,9 +1,12 @@
 #include "effects/relief_stages.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 #include "effects/gauss_blur.h"
@@ -44,24 +47,35 @@ Span InclusiveBoxInLayer(const IntRect& box, int width, int height) {
 // A copy of the layer pixels in [x0 - 1, x1 + 1) x [y0 - 1, y1 + 1), so a stage reads one
 // neighbour around every pixel it writes from pixels not yet written. Where that ring lies
 // outside the layer it holds transparent black: the stages treat a neighbour outside the layer
-// like a transparent one, so they read the copy without bounds checks.
+// like a transparent one, so they read the copy without bounds checks. Make writes every pixel
+// of the copy, so a window reused from an earlier stage keeps only its memory.
 struct LayerWindow {
     Image32 Copy;
     int OffsetX = 0, OffsetY = 0;  // layer position of Copy's (0, 0)
     bool Make(const Image32& layer, const Span& s) {
         OffsetX = s.x0 - 1;
         OffsetY = s.y0 - 1;
+        const int cw = s.x1 - s.x0 + 2, ch = s.y1 - s.y0 + 2;
         try {
-            Copy = Image32(s.x1 - s.x0 + 2, s.y1 - s.y0 + 2);
+            Copy.Pixels.resize(static_cast<size_t>(cw) * static_cast<size_t>(ch));
         } catch (const std::bad_alloc&) {
+            Copy = Image32();
             return false;
         }
-        const int x0 = std::max(OffsetX, 0), x1 = std::min(OffsetX + Copy.Width, layer.Width);
-        for (int cy = 0; cy < Copy.Height; ++cy) {
+        Copy.Width = cw;
+        Copy.Height = ch;
+        const int x0 = std::max(OffsetX, 0), x1 = std::min(OffsetX + cw, layer.Width);
+        for (int cy = 0; cy < ch; ++cy) {
+            uint32_t* dst = Copy.Row(cy);
             const int y = OffsetY + cy;
-            if (y < 0 || y >= layer.Height) continue;
+            if (y < 0 || y >= layer.Height || x1 <= x0) {
+                std::fill(dst, dst + cw, 0u);
+                continue;
+            }
             const uint32_t* src = layer.Row(y);
-            std::copy(src + x0, src + x1, Copy.Row(cy) + (x0 - OffsetX));
+            std::fill(dst, dst + (x0 - OffsetX), 0u);
+            std::copy(src + x0, src + x1, dst + (x0 - OffsetX));
+            std::fill(dst + (x1 - OffsetX), dst + cw, 0u);
         }
         return true;
     }
@@ -70,6 +84,130 @@ struct LayerWindow {
         return Copy.Pixels.data() + static_cast<size_t>(y - OffsetY) * Copy.Width + (x - OffsetX);
     }
 };
+
+// Working memory the stages keep for the process: fresh pages of a large buffer cost a fault
+// each when first touched, which took about a quarter of a relief render. Every stage writes
+// all of what it reads back, so nothing of an earlier render shows through. A stage that starts
+// while the kept set is in use (a render inside another's message pump) gets a set of its own.
+template <typename T>
+class Kept {
+public:
+    Kept() {
+        Slot& slot = TheSlot();
+        if (slot.busy) {
+            own_.reset(new (std::nothrow) T);
+            p_ = own_.get();
+        } else {
+            slot.busy = true;
+            p_ = &slot.value;
+        }
+    }
+    ~Kept() {
+        Slot& slot = TheSlot();
+        if (p_ == &slot.value) slot.busy = false;
+    }
+    Kept(const Kept&) = delete;
+    Kept& operator=(const Kept&) = delete;
+    T* get() const { return p_; }
+
+private:
+    struct Slot {
+        T value;
+        bool busy = false;
+    };
+    // Freed with the other per-process memory when the library unloads.
+    static Slot& TheSlot() {
+        static Slot slot;
+        return slot;
+    }
+    std::unique_ptr<T> own_;
+    T* p_ = nullptr;
+};
+
+// What the relief lighting keeps between renders.
+struct LightingMemory {
+    HeightMap Heights;
+    std::vector<uint16_t> Diamond, Col3, Col5;
+    std::vector<int> Delta;
+};
+
+// The window copies of the emboss and metal stages.
+struct WindowMemory {
+    LayerWindow Window;
+    std::vector<uint32_t> Mapped;
+};
+
+// The luminance plane of the metal stage.
+struct GreyMemory {
+    std::vector<uint8_t> Plane;
+};
+
+// Inverted alpha of a window of the image: the blur's outside value of 255 then means "no ink".
+class InvertedAlphaRows : public GaussBlur::RowSource {
+public:
+    InvertedAlphaRows(const Image32& image, int left, int top, int width)
+        : image_(image), left_(left), top_(top), width_(width) {}
+    void Read(int y, uint8_t* dst) override {
+        const uint32_t* src = image_.Row(top_ + y) + left_;
+        for (int x = 0; x < width_; ++x) dst[x] = static_cast<uint8_t>(255 - (src[x] >> 24));
+    }
+
+private:
+    const Image32& image_;
+    int left_, top_, width_;
+};
+
+// The height map into out, keeping out's memory; false (out empty) when there is none.
+bool BuildHeightMap(const Image32& image, const IntRect& box, int radius, GaussBlur& blur,
+                    HeightMap& out) {
+    out.Left = out.Top = out.Width = out.Height = out.Stride = 0;
+    if (!Usable(image) || !box.HasInk()) return false;
+    // A negative radius would shrink the box below the text; it only means "no blur".
+    const i64 grow = std::max(radius, 0);
+    const i64 left = std::max<i64>(0, box.left - grow);
+    const i64 top = std::max<i64>(0, box.top - grow);
+    i64 w = std::min<i64>(image.Width, static_cast<i64>(box.right) - box.left + 2 * grow);
+    i64 h = std::min<i64>(image.Height, static_cast<i64>(box.bottom) - box.top + 2 * grow);
+    w = std::min<i64>(w, image.Width - left);
+    h = std::min<i64>(h, image.Height - top);
+    if (w <= 0 || h <= 0) return false;
+
+    constexpr int P = HeightMap::kPad;
+    const size_t stride = static_cast<size_t>(w + 2 * P);
+    try {
+        out.Plane.resize(stride * static_cast<size_t>(h + 2 * P));
+    } catch (const std::bad_alloc&) {
+        out.Plane = std::vector<uint8_t>();
+        return false;
+    }
+    uint8_t* const plane = out.Plane.data();
+    // The border of zeros: P rows above and below, P columns either side.
+    std::fill(plane, plane + stride * P, uint8_t{0});
+    std::fill(plane + stride * static_cast<size_t>(h + P), plane + out.Plane.size(), uint8_t{0});
+    for (i64 y = 0; y < h; ++y) {
+        uint8_t* row = plane + stride * static_cast<size_t>(y + P);
+        std::fill(row, row + P, uint8_t{0});
+        std::fill(row + P + w, row + stride, uint8_t{0});
+    }
+    // Heights are 255 minus the blur of the inverted alpha. Rows the blur did not write (it
+    // refuses radii outside its range, and stops when interrupted) keep the unblurred value:
+    // the alpha itself.
+    InvertedAlphaRows source(image, static_cast<int>(left), static_cast<int>(top), static_cast<int>(w));
+    uint8_t* const first = plane + stride * P + P;
+    const int blurred = blur.BlurInto(source, static_cast<int>(w), static_cast<int>(h), radius,
+                                      first, stride, 255);
+    for (i64 y = blurred; y < h; ++y) {
+        const uint32_t* src = image.Row(static_cast<int>(top + y)) + left;
+        uint8_t* dst = first + stride * static_cast<size_t>(y);
+        for (i64 x = 0; x < w; ++x) dst[x] = PixelA(src[x]);
+    }
+    out.Left = static_cast<int>(left);
+    out.Top = static_cast<int>(top);
+    out.Width = static_cast<int>(w);
+    out.Height = static_cast<int>(h);
+    out.Stride = out.Width + 2 * P;
+    return true;
+}
 
 }  // namespace
 
@@ -97,49 +235,115 @@ void ReliefDirectionStep(int direction, int* dx, int* dy) {
     }
 }
 
+namespace {
+
+bool gReliefVectors = true;
+
+// The lighting of ApplyReliefLighting on pixels [x0, x1) of one row, eight at a time; pixel x's
+// diamond sum is d[x + base]. Returns where it stopped. Exactly the scalar
+// loop: S and S / 13 fit 16 bits (|S| <= 6 * 13 * 255), light * (S / 13) fits 32 bits and is
+// converted to float from its exact value, divided by the same gain and truncated after the
+// same saturation; a change of 0 or a transparent pixel leaves the pixel as it was.
+int LightRowSse2(uint32_t* row, const uint16_t* d, int base, int x0, int x1, ptrdiff_t ax,
+                 ptrdiff_t ay, int16_t light, float gain) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i six = _mm_set1_epi16(6);
+    // Signed division by 13 rounding toward zero: (s * 20165) >> 18, plus one for negative s.
+    const __m128i magic = _mm_set1_epi16(20165);
+    const __m128i lightv = _mm_set1_epi16(light);
+    const __m128 gainv = _mm_set1_ps(gain);
+    const __m128 lo = _mm_set1_ps(-4096.0f), hi = _mm_set1_ps(4096.0f);
+    // The change goes to blue, green and red, never to alpha.
+    const __m128i colour = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    auto load = [](const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    int x = x0;
+    for (; x + 8 <= x1; x += 8) {
+        const uint16_t* c = d + (x + base);
+        const __m128i others = _mm_add_epi16(
+            _mm_add_epi16(_mm_add_epi16(load(c + ax), load(c + 2 * ax)), _mm_add_epi16(load(c + ay), load(c + 2 * ay))),
+            _mm_add_epi16(load(c + ax + ay), load(c + 2 * (ax + ay))));
+        const __m128i sum = _mm_sub_epi16(_mm_mullo_epi16(load(c), six), others);
+        const __m128i s13 = _mm_sub_epi16(_mm_srai_epi16(_mm_mulhi_epi16(sum, magic), 2), _mm_srai_epi16(sum, 15));
+        // light * s13 in 32 bits from its low and high halves.
+        const __m128i plo = _mm_mullo_epi16(s13, lightv), phi = _mm_mulhi_epi16(s13, lightv);
+        auto change = [&](__m128i prod) {
+            __m128 q = _mm_div_ps(_mm_cvtepi32_ps(prod), gainv);
+            q = _mm_min_ps(_mm_max_ps(q, lo), hi);
+            return _mm_cvttps_epi32(q);
+        };
+        const __m128i delta = _mm_packs_epi32(change(_mm_unpacklo_epi16(plo, phi)), change(_mm_unpackhi_epi16(plo, phi)));
+        uint32_t* px = row + x;
+        for (int half = 0; half < 2; ++half) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 4 * half));
+            // Each pixel's change, four times: once per channel.
+            const __m128i dd = half ? _mm_unpackhi_epi16(delta, delta) : _mm_unpacklo_epi16(delta, delta);
+            const __m128i d01 = _mm_and_si128(_mm_unpacklo_epi32(dd, dd), colour);
+            const __m128i d23 = _mm_and_si128(_mm_unpackhi_epi32(dd, dd), colour);
+            const __m128i lit = _mm_packus_epi16(_mm_add_epi16(_mm_unpacklo_epi8(p, zero), d01),
+                                                 _mm_add_epi16(_mm_unpackhi_epi8(p, zero), d23));
+            const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(p, 24), zero);
+            const __m128i out = _mm_or_si128(_mm_and_si128(clear, p), _mm_andnot_si128(clear, lit));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(px + 4 * half), out);
+        }
+    }
+    return x;
+}
+
+}  // namespace
+
+namespace {
+
+// The six-tap emboss of ApplyEmboss on the first n pixels of a row, four at a time; src is the
+// window copy at the row's first pixel, plus and minus the copy offsets of the +1 and -1 taps.
+// Returns where it stopped. Neighbours that are transparent take the centre; the sums of three
+// bytes less three bytes plus 128 fit 16 bits and packing them to bytes clamps them as the
+// scalar loop does; transparent pixels stay as they are and alpha is kept.
+int EmbossRowSse2(uint32_t* row, const uint32_t* src, int n, const ptrdiff_t* plus, const ptrdiff_t* minus) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i mid = _mm_set1_epi16(128);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    auto load = [](const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const uint32_t* c = src + i;
+        const __m128i centre = load(c);
+        auto tap = [&](ptrdiff_t o) {
+            const __m128i v = load(c + o);
+            const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(v, 24), zero);
+            return _mm_or_si128(_mm_and_si128(clear, centre), _mm_andnot_si128(clear, v));
+        };
+        __m128i upLo = mid, upHi = mid, downLo = zero, downHi = zero;
+        for (int t = 0; t < 3; ++t) {
+            const __m128i a = tap(plus[t]), b = tap(minus[t]);
+            upLo = _mm_add_epi16(upLo, _mm_unpacklo_epi8(a, zero));
+            upHi = _mm_add_epi16(upHi, _mm_unpackhi_epi8(a, zero));
+            downLo = _mm_add_epi16(downLo, _mm_unpacklo_epi8(b, zero));
+            downHi = _mm_add_epi16(downHi, _mm_unpackhi_epi8(b, zero));
+        }
+        const __m128i sums = _mm_packus_epi16(_mm_sub_epi16(upLo, downLo), _mm_sub_epi16(upHi, downHi));
+        const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const __m128i embossed = _mm_or_si128(_mm_and_si128(own, alpha), _mm_andnot_si128(alpha, sums));
+        const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(own, 24), zero);
+        const __m128i out = _mm_or_si128(_mm_and_si128(clear, own), _mm_andnot_si128(clear, embossed));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), out);
+    }
+    return i;
+}
+
+}  // namespace
+
+bool ReliefUseVectors(bool on) {
+    const bool was = gReliefVectors;
+    gReliefVectors = on;
+    return was;
+}
+
 bool MakeReliefHeightMap(const Image32& image, const IntRect& box, int radius, GaussBlur& blur,
                          HeightMap* out) {
     *out = HeightMap();
-    if (!Usable(image) || !box.HasInk()) return false;
-    // A negative radius would shrink the box below the text; it only means "no blur".
-    const i64 grow = std::max(radius, 0);
-    const i64 left = std::max<i64>(0, box.left - grow);
-    const i64 top = std::max<i64>(0, box.top - grow);
-    i64 w = std::min<i64>(image.Width, static_cast<i64>(box.right) - box.left + 2 * grow);
-    i64 h = std::min<i64>(image.Height, static_cast<i64>(box.bottom) - box.top + 2 * grow);
-    w = std::min<i64>(w, image.Width - left);
-    h = std::min<i64>(h, image.Height - top);
-    if (w <= 0 || h <= 0) return false;
-
-    const size_t workStride = (static_cast<size_t>(w) + 3) / 4 * 4;
-    std::vector<uint8_t> work;
-    try {
-        work.assign(workStride * static_cast<size_t>(h), 255);
-        out->Plane.assign(static_cast<size_t>(w + 2 * HeightMap::kPad) *
-                              static_cast<size_t>(h + 2 * HeightMap::kPad), 0);
-    } catch (const std::bad_alloc&) {
-        *out = HeightMap();
-        return false;
-    }
-    // Inverted alpha: the blur's outside value of 255 then means "no ink".
-    for (i64 y = 0; y < h; ++y) {
-        const uint32_t* src = image.Row(static_cast<int>(top + y)) + left;
-        uint8_t* dst = work.data() + static_cast<size_t>(y) * workStride;
-        for (i64 x = 0; x < w; ++x) dst[x] = static_cast<uint8_t>(255 - PixelA(src[x]));
-    }
-    blur.Blur(work.data(), static_cast<int>(w), static_cast<int>(h), radius);
-
-    out->Left = static_cast<int>(left);
-    out->Top = static_cast<int>(top);
-    out->Width = static_cast<int>(w);
-    out->Height = static_cast<int>(h);
-    out->Stride = out->Width + 2 * HeightMap::kPad;
-    for (int y = 0; y < out->Height; ++y) {
-        const uint8_t* src = work.data() + static_cast<size_t>(y) * workStride;
-        uint8_t* dst = out->Plane.data() + static_cast<size_t>(y + HeightMap::kPad) * out->Stride + HeightMap::kPad;
-        for (int x = 0; x < out->Width; ++x) dst[x] = static_cast<uint8_t>(255 - src[x]);
-    }
-    return true;
+    if (BuildHeightMap(image, box, radius, blur, *out)) return true;
+    *out = HeightMap();
+    return false;
 }
 
 void ApplyReliefLighting(Image32& layer, const IntRect& box, int depth, int strength,
@@ -150,8 +354,11 @@ void ApplyReliefLighting(Image32& layer, const IntRect& box, int depth, int stre
     int dx = 0, dy = 0;
     ReliefDirectionStep(direction, &dx, &dy);
     const int radius = static_cast<int>(std::max<i64>(std::min<i64>(2 * static_cast<i64>(depth), 1 << 20), -(1 << 20)));
-    HeightMap hm;
-    if (!MakeReliefHeightMap(layer, box, radius, pump, &hm)) return;
+    Kept<LightingMemory> kept;
+    LightingMemory* mem = kept.get();
+    if (!mem) return;
+    HeightMap& hm = mem->Heights;
+    if (!BuildHeightMap(layer, box, radius, pump, hm)) return;
     const float gain = ReliefGain(depth);
 
     // The slope sum over the diamond |o| <= 2 and the three steps a toward the light,
@@ -161,21 +368,27 @@ void ApplyReliefLighting(Image32& layer, const IntRect& box, int depth, int stre
     constexpr int P = HeightMap::kPad;
     const int stride = hm.Stride;
     const int rows = hm.Height + 2 * P;
-    std::vector<uint16_t> diamond;
-    std::vector<uint16_t> v3, v5;
+    // D is at most 13 * 255, so S / 13 lies within +-6 * 255: the change of every pixel comes
+    // from a table of those values, each worked out as the pixel loop would.
+    constexpr int kMaxSlope = 6 * 255;
     try {
-        diamond.assign(static_cast<size_t>(stride) * rows, 0);
-        v3.assign(static_cast<size_t>(stride), 0);
-        v5.assign(static_cast<size_t>(stride), 0);
+        mem->Diamond.resize(static_cast<size_t>(stride) * rows);
+        mem->Col3.resize(static_cast<size_t>(stride));
+        mem->Col5.resize(static_cast<size_t>(stride));
+        mem->Delta.resize(2 * kMaxSlope + 1);
     } catch (const std::bad_alloc&) {
         return;
     }
     const uint8_t* h = hm.Plane.data();
     // Raw pointers and unsigned sums: the ranges stay inside the planes, and checked indexing
     // and checked signed additions cost more than the sums themselves (at most 13 * 255).
-    uint16_t* const col3 = v3.data();
-    uint16_t* const col5 = v5.data();
+    uint16_t* const col3 = mem->Col3.data();
+    uint16_t* const col5 = mem->Col5.data();
+    uint16_t* const diamond = mem->Diamond.data();
     const size_t n = static_cast<size_t>(stride);
+    // Rows and columns the sums do not reach stay 0.
+    std::fill(diamond, diamond + 2 * n, uint16_t{0});
+    std::fill(diamond + (rows - 2) * n, diamond + rows * n, uint16_t{0});
     for (int py = 2; py < rows - 2; ++py) {
         const uint8_t* r0 = h + static_cast<size_t>(py) * stride;
         const uint8_t* rm1 = r0 - stride;
@@ -187,31 +400,41 @@ void ApplyReliefLighting(Image32& layer, const IntRect& box, int depth, int stre
             col3[px] = static_cast<uint16_t>(c3);
             col5[px] = static_cast<uint16_t>(c3 + unsigned(rm2[px]) + unsigned(rp2[px]));
         }
-        uint16_t* d = diamond.data() + static_cast<size_t>(py) * stride;
+        uint16_t* d = diamond + static_cast<size_t>(py) * stride;
+        d[0] = d[1] = d[n - 2] = d[n - 1] = 0;
         for (size_t px = 2; px + 2 < n; ++px)
             d[px] = static_cast<uint16_t>(unsigned(col5[px]) + unsigned(col3[px - 1]) + unsigned(col3[px + 1]) +
                                           unsigned(r0[px - 2]) + unsigned(r0[px + 2]));
+    }
+    int* const delta = mem->Delta.data() + kMaxSlope;
+    for (int s = -kMaxSlope; s <= kMaxSlope; ++s) {
+        const float q = static_cast<float>(static_cast<i64>(light) * s) / gain;
+        delta[s] = s == 0 ? 0 : TruncSaturated(q, 4096.0f);
     }
 
     // Only pixels within 4 of the grown box can see a height; everywhere else S = 0.
     const int x0 = std::max(hm.Left - 4, 0), x1 = std::min(hm.Left + hm.Width + 4, layer.Width);
     const int y0 = std::max(hm.Top - 4, 0), y1 = std::min(hm.Top + hm.Height + 4, layer.Height);
     const ptrdiff_t ax = dx, ay = static_cast<ptrdiff_t>(dy) * stride;
+    // The vector path multiplies the light by S / 13 in 16-bit halves.
+    const bool vector = gReliefVectors && light >= -32768 && light <= 32767;
     for (int y = y0; y < y1; ++y) {
         uint32_t* row = layer.Row(y);
-        const uint16_t* drow = diamond.data() + static_cast<size_t>(y - hm.Top + P) * stride;
-        for (int x = x0; x < x1; ++x) {
+        const uint16_t* drow = diamond + static_cast<size_t>(y - hm.Top + P) * stride;
+        int x = x0;
+        if (vector)
+            x = LightRowSse2(row, drow, P - hm.Left, x0, x1, ax, ay, static_cast<int16_t>(light), gain);
+        for (; x < x1; ++x) {
             const uint32_t p = row[x];
             if ((p >> 24) == 0) continue;
             const uint16_t* c = drow + (x - hm.Left + P);
             int s = 6 * c[0] - c[ax] - c[2 * ax] - c[ay] - c[2 * ay] - c[ax + ay] - c[2 * (ax + ay)];
             s /= 13;
-            if (s == 0) continue;
-            const float q = static_cast<float>(static_cast<i64>(light) * s) / gain;
-            const int delta = TruncSaturated(q, 4096.0f);
-            const int b = ClampByte(static_cast<int>(p & 0xFF) + delta);
-            const int g = ClampByte(static_cast<int>((p >> 8) & 0xFF) + delta);
-            const int r = ClampByte(static_cast<int>((p >> 16) & 0xFF) + delta);
+            const int d = delta[s];
+            if (d == 0) continue;
+            const int b = ClampByte(static_cast<int>(p & 0xFF) + d);
+            const int g = ClampByte(static_cast<int>((p >> 8) & 0xFF) + d);
+            const int r = ClampByte(static_cast<int>((p >> 16) & 0xFF) + d);
             row[x] = (p & 0xFF000000u) | static_cast<uint32_t>(b) | (static_cast<uint32_t>(g) << 8) |
                      (static_cast<uint32_t>(r) << 16);
         }
@@ -266,7 +489,9 @@ void ApplyEmboss(Image32& layer, const IntRect& box, const EmbossWeights& kernel
     if (static_cast<i64>(box.right) - box.left < 2 || static_cast<i64>(box.bottom) - box.top < 2) return;
     const Span s = InclusiveBoxInLayer(box, layer.Width, layer.Height);
     if (s.Empty()) return;
-    LayerWindow win;
+    Kept<WindowMemory> kept;
+    if (!kept.get()) return;
+    LayerWindow& win = kept.get()->Window;
     if (!win.Make(layer, s)) return;
     // The non-zero taps as offsets in the copy. Their weights are whole numbers for every angle,
     // so integer sums give the float sums exactly.
@@ -295,10 +520,13 @@ void ApplyEmboss(Image32& layer, const IntRect& box, const EmbossWeights& kernel
     if (taps == 6 && plusCount == 3 && minusCount == 3) {
         const ptrdiff_t p0 = plus[0], p1 = plus[1], p2 = plus[2];
         const ptrdiff_t m0 = minus[0], m1 = minus[1], m2 = minus[2];
+        const bool vector = gReliefVectors;
         for (int y = s.y0; y < s.y1; ++y) {
             uint32_t* row = layer.Row(y) + s.x0;
             const uint32_t* src = win.At(s.x0, y);
-            for (int i = 0, n = s.x1 - s.x0; i < n; ++i, ++src) {
+            const int n = s.x1 - s.x0;
+            int i = vector ? EmbossRowSse2(row, src, n, plus, minus) : 0;
+            for (src += i; i < n; ++i, ++src) {
                 const uint32_t own = row[i];
                 if ((own >> 24) == 0) continue;
                 const uint32_t centre = *src;
@@ -351,28 +579,33 @@ void ApplyRockTexture(Image32& layer, const IntRect& box, const Image32* texture
     const size_t texCount = texture->Pixels.size();
     // One row has no row below it: such a texture colours without the bump.
     const bool bump = th > 1;
+    // The darkening of every hollow (2 c - right - below lies in -510..-1).
+    int darken[511];
+    for (int hollow = -510; hollow < 0; ++hollow) darken[hollow + 510] = static_cast<int>(306.0 * hollow / 170.0);
+    // The texture column of the box's first pixel; it steps by one and wraps at tw.
+    const int tx0 = static_cast<int>((static_cast<i64>(s.x0) - box.left) % tw);
     for (int y = s.y0; y < s.y1; ++y) {
         uint32_t* row = layer.Row(y);
         const i64 dyBox = static_cast<i64>(y) - box.top;
-        const int ty = static_cast<int>(dyBox % th);
-        const int by = bump ? static_cast<int>(dyBox % (th - 1)) : 0;
-        for (int x = s.x0; x < s.x1; ++x) {
+        const uint32_t* colour = tex + static_cast<size_t>(dyBox % th) * tw;
+        const size_t bumpRow = bump ? static_cast<size_t>(dyBox % (th - 1)) * tw : 0;
+        int tx = tx0;
+        for (int x = s.x0; x < s.x1; ++x, tx = tx + 1 == tw ? 0 : tx + 1) {
             const uint32_t p = row[x];
             if ((p >> 24) == 0) continue;
-            const int tx = static_cast<int>((static_cast<i64>(x) - box.left) % tw);
-            const uint32_t t = tex[static_cast<size_t>(ty) * tw + tx];
+            const uint32_t t = colour[tx];
             int b = static_cast<int>(t & 0xFF), g = static_cast<int>((t >> 8) & 0xFF),
                 r = static_cast<int>((t >> 16) & 0xFF);
             if (bump) {
                 // The right neighbour is the next pixel of the buffer (the next row's first pixel
                 // for the last column); the row below always exists since by < th - 1.
-                const size_t at = static_cast<size_t>(by) * tw + tx;
+                const size_t at = bumpRow + static_cast<size_t>(tx);
                 const int c = static_cast<int>(tex[at] & 0xFF);
                 const int right = static_cast<int>(tex[std::min(at + 1, texCount - 1)] & 0xFF);
                 const int below = static_cast<int>(tex[at + tw] & 0xFF);
                 const int hollow = 2 * c - right - below;
                 if (hollow < 0) {
-                    const int m = static_cast<int>(306.0 * hollow / 170.0);
+                    const int m = darken[hollow + 510];
                     b = std::max(0, b + m);
                     g = std::max(0, g + m);
                     r = std::max(0, r + m);
@@ -518,9 +751,12 @@ void MetalBlurLuminance(Image32& layer, const IntRect& box, int radius, GaussBlu
     h = std::min<i64>(h, layer.Height - top);
     if (w <= 0 || h <= 0) return;
     const size_t stride = (static_cast<size_t>(w) + 3) / 4 * 4;
-    std::vector<uint8_t> plane;
+    Kept<GreyMemory> kept;
+    if (!kept.get()) return;
+    std::vector<uint8_t>& plane = kept.get()->Plane;
     try {
-        plane.assign(stride * static_cast<size_t>(h), 0);
+        // Only the first w values of a row are written and read; the rest is stride padding.
+        plane.resize(stride * static_cast<size_t>(h));
     } catch (const std::bad_alloc&) {
         return;
     }
@@ -575,10 +811,12 @@ void ApplyMetalColors(Image32& layer, const IntRect& box, const MetalRamp& ramp,
                   static_cast<int>(std::min<i64>(static_cast<i64>(box.bottom) + 10, layer.Height)));
     const Span s = InclusiveBoxInLayer(grown, layer.Width, layer.Height);
     if (s.Empty()) return;
-    LayerWindow win;
+    Kept<WindowMemory> kept;
+    if (!kept.get()) return;
+    LayerWindow& win = kept.get()->Window;
     if (!win.Make(layer, s)) return;
     // Every pixel of the window mapped once; the top bit marks the inked ones.
-    std::vector<uint32_t> mapped;
+    std::vector<uint32_t>& mapped = kept.get()->Mapped;
     try {
         mapped.resize(win.Copy.Pixels.size());
     } catch (const std::bad_alloc&) {

@@ -58,6 +58,10 @@ bool MakeReliefHeightMap(const Image32& image, const IntRect& box, int radius, G
 void ApplyReliefLighting(Image32& layer, const IntRect& box, int depth, int strength,
                          int direction, GaussBlur& pump);
 
+// The relief and emboss stages go through SSE2 where their values allow it; off, every pixel
+// takes the scalar loop. For tests holding one path to the other; returns the previous setting.
+bool ReliefUseVectors(bool on);
+
 // ---------------------------------------------------------------------------------------------
 // Emboss
 // ---------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "effects/gauss_blur.h"
 #include "effects/relief_stages.h"
@@ -218,6 +219,77 @@ TEST(ReliefStages, InterruptedLightingEndsAtARowBoundary) {
     for (int y = 0; y < 260; ++y)
         for (int x = 0; x < 30; ++x)
             ASSERT_EQ(y <= 100 ? full.At(x, y) : tall.At(x, y), lit.At(x, y)) << x << "," << y;
+}
+
+TEST(ReliefStages, HeightMapOfAnInterruptedBlurKeepsTheRestUnblurred) {
+    Image32 tall(40, 240);
+    Lcg rnd(3);
+    for (int y = 2; y < 230; ++y)
+        for (int x = 8; x < 32; ++x) tall.At(x, y) = Bgra(9, 9, 9, rnd.Next(256));
+    // The grown box is clipped at the top, so its first row reaches ink.
+    const IntRect box(8, 2, 32, 229);
+    const int radius = 6;
+    // What the blur of the inverted alpha leaves when it stops at its first pump (after row 0).
+    const int left = box.left - radius, top = 0;
+    const int w = box.Width() + 2 * radius, h = box.bottom - box.top + 2 * radius;
+    const size_t stride = (static_cast<size_t>(w) + 3) / 4 * 4;
+    std::vector<uint8_t> plane(stride * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) plane[y * stride + x] = static_cast<uint8_t>(255 - PixelA(tall.At(left + x, top + y)));
+    std::vector<uint8_t> blurred = plane;
+    StopAfterFirstPump expectedPump;
+    expectedPump.Blur(blurred.data(), w, h, radius);
+    StopAfterFirstPump pump;
+    HeightMap map;
+    ASSERT_TRUE(MakeReliefHeightMap(tall, box, radius, pump, &map));
+    EXPECT_EQ(1, pump.pumps);
+    EXPECT_EQ(top, map.Top);
+    EXPECT_EQ(h, map.Height);
+    EXPECT_NE(blurred, plane);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int want = 255 - blurred[y * stride + x];
+            ASSERT_EQ(want, map.At(left + x, top + y)) << x << "," << y;
+            if (y > 0) {
+                ASSERT_EQ(PixelA(tall.At(left + x, top + y)), map.At(left + x, top + y));
+            }
+        }
+}
+
+// Restores the vector paths however a test ends.
+struct ReliefVectors {
+    explicit ReliefVectors(bool on) : was(ReliefUseVectors(on)) {}
+    ~ReliefVectors() { ReliefUseVectors(was); }
+    bool was;
+};
+
+TEST(ReliefStages, VectorLightingEqualsTheScalarLoop) {
+    // Random alphas give steep, varied slopes; strengths up to saturation and past the 16-bit
+    // light the vector path takes; widths that leave tails of every length.
+    GaussBlur blur;
+    uint32_t seed = 40;
+    for (int width : {9, 40, 67})
+        for (int depth : {0, 1, 5, 12})
+            for (int strength : {0, 50, 100, 3000, 9000})
+                for (int direction = 0; direction < 4; ++direction) {
+                    Image32 scene(width, 45);
+                    Lcg rnd(seed++);
+                    for (int y = 3; y < 40; ++y)
+                        for (int x = 2; x < width - 2; ++x)
+                            if (rnd.Next(5)) scene.At(x, y) = Bgra(rnd.Next(256), rnd.Next(256), rnd.Next(256), rnd.Next(256));
+                    const IntRect box(2, 3, width - 2, 39);
+                    Image32 vector = scene, scalar = scene;
+                    {
+                        ReliefVectors on(true);
+                        ApplyReliefLighting(vector, box, depth, strength, direction, blur);
+                    }
+                    {
+                        ReliefVectors off(false);
+                        ApplyReliefLighting(scalar, box, depth, strength, direction, blur);
+                    }
+                    ASSERT_TRUE(vector.Pixels == scalar.Pixels)
+                        << width << " depth " << depth << " strength " << strength << " direction " << direction;
+                }
 }
 
 // ---- Emboss ----
