@@ -31,6 +31,8 @@ struct KeptCanvas {
     // Depths are read only where the alpha plane is non-zero, so they need no clearing.
     std::unique_ptr<float[]> Depth;
     int64_t DepthCells = 0;
+    // The character bitmap, whose memory the next render's characters reuse.
+    std::unique_ptr<Image32> Bitmap;
 };
 
 std::unique_ptr<KeptCanvas>& KeptCanvasSlot() {
@@ -117,7 +119,7 @@ void TextSolid::Render() {
         canvas->Buffer.assign(bytes, 0);
     }
     uint8_t* const buffer = canvas->Buffer.data();
-    if (!CharBitmap) CharBitmap.reset(new Image32());
+    if (!CharBitmap) CharBitmap = canvas->Bitmap ? std::move(canvas->Bitmap) : std::unique_ptr<Image32>(new Image32());
     EffectParam scratch;
     scratch.Assign(Param);
     std::unique_ptr<execEffect3DString> renderer(new execEffect3DString());
@@ -185,6 +187,7 @@ void TextSolid::Render() {
     canvas->Inked = cubic.Core.InkedBox;
     canvas->Depth = std::move(cubic.Core.DepthBuffer);
     canvas->DepthCells = canvas->Depth ? cubic.Core.DepthCells : 0;
+    canvas->Bitmap = std::move(CharBitmap);
     KeptCanvasSlot() = std::move(canvas);
     renderer.reset();
     if (!IsInterrupted() && OutputLayer && TextLayer) DrawImageOver(*OutputLayer, *TextLayer, 0.0f, 0.0f);
@@ -200,7 +203,8 @@ void TextSolid::BlitChar(const uint8_t* buffer, int w, int h, float x, float y) 
     Image32& bmp = *CharBitmap;
     bmp.Width = bw;
     bmp.Height = bh;
-    bmp.Pixels.assign(static_cast<size_t>(bw) * bh, 0);
+    // Every pixel is written below.
+    bmp.Pixels.resize(static_cast<size_t>(bw) * bh);
     const size_t stride = static_cast<size_t>(ColorPlaneStride(w));
     const uint8_t* alpha = buffer + stride * h;
     for (int row = top; row <= bottom; ++row) {

@@ -26,7 +26,8 @@ public:
     // The box is cut to the canvas first.
     void BlitChar(const uint8_t* buffer, int w, int h, float x, float y);
 
-    // The picture of the last character copied, as large as its box (made by the first Render).
+    // The picture of the last character copied, as large as its box (Render provides it while it
+    // runs and keeps its memory for the next render).
     std::unique_ptr<Image32> CharBitmap;
 
     // Layout of the lines from the characters' cells and rectangles (a rectangle whose left is

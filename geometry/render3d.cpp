@@ -833,13 +833,9 @@ void CubicRenderer::PlotRun(int x0, int x1, int y, int coverage) {
     if (start < CanvasWidth && end >= 0 && row >= 0 && row < CanvasHeight) {
         start = std::max(start, 0);
         end = std::min(end, CanvasWidth);
-        ColorCursor = ColorPlane + static_cast<size_t>(row) * Stride + static_cast<size_t>(start) * 3;
-        AlphaCursor = AlphaPlane + static_cast<size_t>(row) * CanvasWidth + start;
-        for (int col = start; col < end; ++col) {
-            ShadePixel(col, row, coverage);
-            ColorCursor += 3;
-            AlphaCursor += 1;
-        }
+        ShadeRun(start, end, row, coverage);
+        ColorCursor = ColorPlane + static_cast<size_t>(row) * Stride + static_cast<size_t>(end) * 3;
+        AlphaCursor = AlphaPlane + static_cast<size_t>(row) * CanvasWidth + end;
     }
     Grow(SpanBox, start, row);
     Grow(SpanBox, end - 1, row);
@@ -880,6 +876,239 @@ __attribute__((flatten)) void CubicRenderer::ShadePixel(int col, int row, int c)
         v[1] = k.Green();
         v[2] = k.Red();
     }
+}
+
+// ShadePixel for the pixels start..end - 1 of one row. The terms that are the same along the row,
+// the face or the wall are worked out once and the state is kept in locals (the byte stores of
+// the planes could otherwise alias every member); each pixel's own expressions keep ShadePixel's
+// order of operations, so every result is the same.
+void CubicRenderer::ShadeRun(int start, int end, int row, int c) {
+    // Projection back to the plane.
+    const float dY = row - CenterY + ViewOffsetY;
+    const float dZ = ViewerDistance;
+    const float nX = PlaneNormal.X, nYdY = PlaneNormal.Y * dY, nZdZ = PlaneNormal.Z * dZ;
+    const float negD = -PlaneD;
+    const float centerX = CenterX, offsetX = ViewOffsetX;
+    const bool face = FaceMode != 0;
+    const float zMin = DepthMin, zMax = DepthMax;
+    float* const depth = DepthBuffer.get() + static_cast<size_t>(row) * CanvasWidth;
+    uint8_t* const alphaRow = AlphaPlane + static_cast<size_t>(row) * CanvasWidth;
+    uint8_t* const colorRow = ColorPlane + static_cast<size_t>(row) * Stride;
+
+    // The character frame (InverseRotate about the eye's axis point).
+    const float snx = RotSinNeg[0], cnx = RotCosNeg[0], sny = RotSinNeg[1], cny = RotCosNeg[1];
+    const float snz = RotSinNeg[2], cnz = RotCosNeg[2];
+    const float vd = ViewerDistance;
+    auto toCharFrame = [&](const Vec3& p) {
+        const Vec3 a = p - Vec3(0, 0, vd);
+        const float f = a.Y * snz + a.X * cnz;
+        const float e = a.Y * cnz - a.X * snz;
+        const float l = a.Z * cnx - e * snx;
+        const float y = a.Z * snx + e * cnx;
+        const float x = f * cny - l * sny;
+        const float z = f * sny + l * cny;
+        return Vec3(x + 0.0f, y + 0.0f, z + vd);
+    };
+
+    // Lighting of a wall across its width.
+    const bool sideLit = Lighting == 1 && DrawingSides == 1 && SideMode != 2;
+    const float cornerAX = CornerA.X, cornerAY = CornerA.Y;
+    const float lx = CornerB.X - CornerA.X, ly = CornerB.Y - CornerA.Y;
+    const float wallLength = std::sqrt(lx * lx + ly * ly);
+    const Vec3 normalB = NormalB, normalSpan = NormalA - NormalB;
+    const Vec3 lightDir = LightRec.Direction;
+    const bool charFrame = CurrentChar.FlatColor == 0;
+    const bool flatColor = CurrentChar.FlatColor == 1;
+
+    // Highlight: the band of arrangements 6 and 7 depends on the point, the others do not.
+    const bool band = ArrangementType == 6 || ArrangementType == 7;
+    float highlight = 0;
+    if (ArrangementType == 8) {
+        float h = static_cast<float>(FrameCount - 1);
+        highlight = h != 0 ? 0.8f * (1 - FrameIndex / h) : 0.8f;
+    }
+
+    // The colour's terms.
+    float K[3], M[3], K10[3], flatC[3], objectC[3];
+    for (int k = 0; k < 3; ++k) {
+        K[k] = LightRec.Color[k];
+        M[k] = LightRec.Ambient[k];
+        K10[k] = K[k] / 10;
+        objectC[k] = ObjectColorF[k];
+    }
+    flatC[0] = CurrentChar.Color.R / 65535.0f;
+    flatC[1] = CurrentChar.Color.G / 65535.0f;
+    flatC[2] = CurrentChar.Color.B / 65535.0f;
+    const bool uniform = FillUniform;
+    const Vec4 texel = UniformTexel;
+    const bool halfLight = Facing == 2;
+    float lightDot = LightDot;
+    // With the light the same for every pixel, its terms are too.
+    auto lightTerms = [&](float L, float* KL, float* EK, float hl) {
+        if (halfLight) L /= 2;
+        L *= 1.25f;
+        if (L < 0) L = 0;
+        float E = L > 1 ? L - 1 : 0;
+        if (hl != 0) E += hl;
+        for (int k = 0; k < 3; ++k) {
+            KL[k] = K[k] * L + M[k];
+            EK[k] = E * K[k];
+        }
+    };
+    float fixedKL[3], fixedEK[3];
+    lightTerms(lightDot, fixedKL, fixedEK, highlight);
+    const bool fixedLight = !sideLit && !band;
+
+    const bool drawPixels = DrawPixels != 0;
+    const int w = c + c / 32768;
+    const int fullAlpha = (255 * w) >> 16;  // the fetched colour's alpha is always 255
+
+    bool shaded = false;
+    int minCol = 0, maxCol = 0;
+    CharBox shadeBox = ShadeBox;
+    for (int col = start; col < end; ++col) {
+        uint8_t* const alphaAt = alphaRow + col;
+        const int a0 = *alphaAt;
+        const float dX = col - centerX - offsetX;
+        const float s = nX * dX + nYdY + nZdZ;
+        Vec3 p;
+        if (s != 0) {
+            const float k = negD / s;
+            p = Vec3(dX * k, dY * k, dZ * k);
+        } else {
+            p = Vec3(0, 0, 100000);
+        }
+        if (!face) {
+            if (p.Z < zMin) p.Z = zMin;
+            if (p.Z > zMax) p.Z = zMax;
+        }
+        int r;
+        if (a0 == 0) {
+            depth[col] = p.Z;
+            r = 1;
+        } else if (face) {
+            depth[col] = -900000.0f;
+            r = 1;
+        } else if (depth[col] >= p.Z) {
+            depth[col] = p.Z;
+            r = 1;
+        } else {
+            r = (a0 > 0 && a0 < 255) ? 2 : 0;
+        }
+        if (r == 0) continue;
+        if (!shaded) {
+            minCol = col;
+            shaded = true;
+        }
+        maxCol = col;
+        float hl = highlight;
+        if (band) {
+            ApplyHighlight(p);
+            hl = Highlight;
+        }
+
+        Vec3 q;
+        bool haveQ = false;
+        if (sideLit) {
+            q = toCharFrame(p);
+            haveQ = true;
+            float dx = q.X - cornerAX, dy = q.Y - cornerAY;
+            float D = std::sqrt(dx * dx + dy * dy);
+            float t = wallLength > 0 ? 1 - D / wallLength : 1.0f;
+            if (t < 0) t = 0;
+            if (t > 1) t = 1;
+            Vec3 n = normalB + normalSpan * t;
+            lightDot = n.Dot(lightDir);
+        }
+        if (charFrame) {
+            if (!haveQ) q = toCharFrame(p);
+            int l = TruncI(q.X - 1), rt = TruncI(q.X + 1), t = TruncI(q.Y - 1), b = TruncI(q.Y + 1);
+            if (l < shadeBox.Left) shadeBox.Left = l;
+            if (rt > shadeBox.Right) shadeBox.Right = rt;
+            if (t < shadeBox.Top) shadeBox.Top = t;
+            if (b > shadeBox.Bottom) shadeBox.Bottom = b;
+            p.X = q.X;
+            p.Y = q.Y;
+        }
+        if (!drawPixels) continue;
+
+        float col3[3];
+        if (flatColor) {
+            col3[0] = flatC[0];
+            col3[1] = flatC[1];
+            col3[2] = flatC[2];
+        } else {
+            Vec4 sm;
+            if (uniform) {
+                // SampleBilinear over four equal texels.
+                int fx = FloorI(p.X), fy = FloorI(p.Y);
+                float dx = p.X - fx, dy = p.Y - fy;
+                float w00 = (1 - dx) * (1 - dy);
+                float w10 = (1 - dy) - w00;
+                float w01 = (1 - dx) - w00;
+                float w11 = dy - (1 - dx) + w00;
+                w00 *= texel.W;
+                w10 *= texel.W;
+                w01 *= texel.W;
+                w11 *= texel.W;
+                float u = w00 + w10 + w01 + w11;
+                if (u == 0)
+                    sm = Vec4(0, 0, 0, 0);
+                else
+                    sm = Vec4((texel.X * w00 + texel.X * w10 + texel.X * w01 + texel.X * w11) / u,
+                              (texel.Y * w00 + texel.Y * w10 + texel.Y * w01 + texel.Y * w11) / u,
+                              (texel.Z * w00 + texel.Z * w10 + texel.Z * w01 + texel.Z * w11) / u, u);
+            } else {
+                sm = SampleBilinear(p);
+            }
+            col3[0] = sm.X;
+            col3[1] = sm.Y;
+            col3[2] = sm.Z;
+            const float alpha = sm.W;
+            if (alpha != 1)
+                for (int k = 0; k < 3; ++k) col3[k] = col3[k] * alpha + objectC[k] * (1 - alpha);
+        }
+        float KL[3], EK[3];
+        const float* kl = fixedKL;
+        const float* ek = fixedEK;
+        if (!fixedLight) {
+            lightTerms(lightDot, KL, EK, hl);
+            kl = KL;
+            ek = EK;
+        }
+        int out[3];
+        for (int k = 0; k < 3; ++k) {
+            float v = col3[k] * kl[k] + K10[k] + ek[k];
+            if (v > 1) v = 1;
+            if (v < 0) v = 0;
+            out[k] = TruncI(v * 255);
+        }
+        // out[] holds red, green, blue; the plane holds blue, green, red.
+        uint8_t* const v = colorRow + static_cast<size_t>(col) * 3;
+        int a = fullAlpha;
+        if (a0 != 0) {
+            if (r == 2 && a0 + a > 255) a = 255 - a0;
+            int na = std::min(a0 + a, 255);
+            *alphaAt = static_cast<uint8_t>(na);
+            float t = static_cast<float>(a) / static_cast<float>(na);
+            const int kb = static_cast<uint8_t>(out[2]), kg = static_cast<uint8_t>(out[1]),
+                      kr = static_cast<uint8_t>(out[0]);
+            v[0] = static_cast<uint8_t>(TruncI(t * (kb - v[0]) + v[0]));
+            v[1] = static_cast<uint8_t>(TruncI(t * (kg - v[1]) + v[1]));
+            v[2] = static_cast<uint8_t>(TruncI(t * (kr - v[2]) + v[2]));
+        } else {
+            *alphaAt = static_cast<uint8_t>(a);
+            v[0] = static_cast<uint8_t>(out[2]);
+            v[1] = static_cast<uint8_t>(out[1]);
+            v[2] = static_cast<uint8_t>(out[0]);
+        }
+    }
+    if (!shaded) return;
+    Grow(PixelBox, minCol, row);
+    Grow(PixelBox, maxCol, row);
+    ShadeBox = shadeBox;
+    LightDot = lightDot;
+    if (!band) Highlight = highlight;
 }
 
 void CubicRenderer::ZWrite(int col, int row, float z) {

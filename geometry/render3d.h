@@ -123,6 +123,8 @@ public:
     void PlotPixel(int x, int y, int coverage);
     void PlotRun(int x0, int x1, int y, int coverage);
     void ShadePixel(int col, int row, int coverage);
+    // ShadePixel for every pixel of a run (the colour and alpha cursors are left unset).
+    void ShadeRun(int start, int end, int row, int coverage);
     void ZWrite(int col, int row, float z);
     int ZTest(int col, int row, float z);
     void GrowPixelBox(int col, int row);

@@ -481,6 +481,126 @@ TEST(Render3DPixels, RunsAreCutToTheCanvasButTheSpanBoxRecordsThem) {
     EXPECT_EQ(b.r.SpanBox.Bottom, 3);
 }
 
+TEST(Render3DPixels, RunsShadeAsPixelByPixel) {
+    // A run is shaded by its own loop; it must leave every byte, depth and box as shading its
+    // pixels one at a time does, on a tilted plane over pixels already partly drawn, for faces
+    // and lit walls, every kind of fill and the highlights of the animated arrangements.
+    struct Gradient : FakeSource {
+        void FillColorAt(int x, int y, int* r, int* g, int* b) override {
+            *r = (x * 7 + y) & 255;
+            *g = (y * 5) & 255;
+            *b = 255 - (x & 255);
+        }
+    };
+    struct Case {
+        const char* name;
+        int faceMode, drawingSides, flatColor, uniform, arrangement, facing, drawPixels, coverage;
+    };
+    const Case cases[] = {
+        {"face, uniform fill", 1, 0, 0, 1, 0, 1, 1, 65535},
+        {"face, partial coverage", 1, 0, 0, 1, 0, 1, 1, 30000},
+        {"wall, uniform fill", 0, 1, 0, 1, 0, 1, 1, 65535},
+        {"wall, half light", 0, 1, 0, 1, 0, 2, 1, 40000},
+        {"wall, gradient", 0, 1, 0, 0, 0, 1, 1, 65535},
+        {"face, gradient", 1, 0, 0, 0, 0, 1, 1, 50000},
+        {"wall, flat colour", 0, 1, 1, 0, 0, 1, 1, 65535},
+        {"wall, other colour kind", 0, 1, 2, 0, 0, 1, 1, 65535},
+        {"unlit wall", 0, 0, 0, 1, 0, 1, 1, 65535},
+        {"wall, highlight band", 0, 1, 0, 1, 6, 1, 1, 65535},
+        {"face, slanted band", 1, 0, 0, 0, 7, 1, 1, 65535},
+        {"wall, flash", 0, 1, 0, 1, 8, 1, 1, 20000},
+        {"measuring", 0, 1, 0, 0, 0, 1, 0, 65535},
+    };
+    const int W = 160, H = 24;
+    for (const Case& c : cases) {
+        Gradient src;
+        Bench run(W, H), one(W, H);
+        for (Bench* b : {&run, &one}) {
+            CubicRenderer& r = b->r;
+            r.SetSource(&src);
+            CharRecord rec;
+            rec.Angles = Vec3(20, -35, 10);
+            const float a[3] = {20, -35, 10};
+            float sv[3], cv[3], sn[3], cn[3];
+            for (int k = 0; k < 3; ++k) {
+                sv[k] = std::sin(a[k] * 0.0174533f);
+                cv[k] = std::cos(a[k] * 0.0174533f);
+                sn[k] = -sv[k];
+                cn[k] = cv[k];
+            }
+            rec.Sin = Vec3(sv[0], sv[1], sv[2]);
+            rec.Cos = Vec3(cv[0], cv[1], cv[2]);
+            rec.SinNeg = Vec3(sn[0], sn[1], sn[2]);
+            rec.CosNeg = Vec3(cn[0], cn[1], cn[2]);
+            rec.FlatColor = c.flatColor;
+            rec.Color = Rgb48(50000, 20000, 9000);
+            r.CurrentChar = rec;
+            r.SetRotationTerms(rec);
+            r.SetFacePlane(Vec3(-30, -10, 140), Vec3(-25, 30, 170), Vec3(40, 20, 120));
+            r.DepthMin = 125;
+            r.DepthMax = 160;
+            r.FaceMode = c.faceMode;
+            r.DrawingSides = c.drawingSides;
+            r.Lighting = 1;
+            r.CornerA = Vec3(-20, -5, 130);
+            r.CornerB = Vec3(35, 12, 150);
+            r.NormalA = Vec3(0.6f, -0.8f, 0);
+            r.NormalB = Vec3(-0.28f, 0.96f, 0);
+            r.LightRec.Direction = Vec3(-0.5f, -0.5f, -0.7071f);
+            for (int k = 0; k < 3; ++k) {
+                r.LightRec.Color[k] = 1.2f + 0.3f * k;
+                r.LightRec.Ambient[k] = 0.15f;
+                r.ObjectColorF[k] = 0.2f * k;
+            }
+            r.LightDot = 0.83f;
+            r.FillUniform = c.uniform != 0;
+            r.UniformTexel = Vec4(0.3f, 0.55f, 0.9f, 1.0f);
+            r.ArrangementType = c.arrangement;
+            r.FrameIndex = 3;
+            r.FrameCount = 9;
+            const int band[4] = {-30, 10, -45, 25};
+            for (int k = 0; k < 4; ++k) r.HighlightBand[k] = band[k];
+            r.Facing = c.facing;
+            r.DrawPixels = c.drawPixels;
+            r.CenterX = 77;
+            r.CenterY = 11;
+            r.ViewOffsetX = 1.5f;
+            r.ViewOffsetY = -2.25f;
+            r.OriginX = r.OriginY = 0;
+            r.ShadeBox = CharBox{10000, 10000, -10000, -10000};
+            r.PixelBox = CharBox();
+            // Pixels drawn before: clear, partly and fully covered, nearer and farther.
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    const int i = y * W + x;
+                    const unsigned hash = static_cast<unsigned>(i) * 2654435761u >> 7;
+                    const int kind = static_cast<int>(hash % 6);
+                    r.AlphaPlane[i] = static_cast<uint8_t>(kind == 0 ? 0 : kind == 1 ? 255 : kind == 2 ? 254 : hash >> 8);
+                    r.DepthBuffer[static_cast<size_t>(i)] = (hash >> 4) % 3 == 0 ? 110.0f : 125.0f + (hash >> 12) % 40;
+                    for (int k = 0; k < 3; ++k) r.ColorPlane[y * r.Stride + x * 3 + k] = static_cast<uint8_t>(x * 6 + k * 40);
+                }
+        }
+        for (int y = 0; y < H; ++y) {
+            run.r.PlotRun(2, W - 1, y, c.coverage);
+            for (int x = 2; x < W - 1; ++x) {
+                one.r.ColorCursor = one.r.ColorPlane + y * one.r.Stride + x * 3;
+                one.r.AlphaCursor = one.r.AlphaPlane + y * W + x;
+                one.r.ShadePixel(x, y, c.coverage);
+            }
+        }
+        EXPECT_TRUE(run.buf == one.buf) << c.name;
+        EXPECT_EQ(0, std::memcmp(run.r.DepthBuffer.get(), one.r.DepthBuffer.get(), sizeof(float) * W * H)) << c.name;
+        auto same = [](const CharBox& a, const CharBox& b) {
+            return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
+        };
+        EXPECT_TRUE(same(run.r.ShadeBox, one.r.ShadeBox)) << c.name;
+        EXPECT_EQ(run.r.LightDot, one.r.LightDot) << c.name;
+        EXPECT_EQ(run.r.Highlight, one.r.Highlight) << c.name;
+        EXPECT_TRUE(same(run.r.PixelBox, one.r.PixelBox)) << c.name;
+        EXPECT_FALSE(run.r.PixelBox.IsEmpty()) << c.name;
+    }
+}
+
 TEST(Render3DPixels, DepthBufferLimit) {
     EXPECT_TRUE(DepthBufferFits(5000, 5000));
     EXPECT_FALSE(DepthBufferFits(5000, 5001));
