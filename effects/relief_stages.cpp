@@ -149,7 +149,18 @@ public:
         : image_(image), left_(left), top_(top), width_(width) {}
     void Read(int y, uint8_t* dst) override {
         const uint32_t* src = image_.Row(top_ + y) + left_;
-        for (int x = 0; x < width_; ++x) dst[x] = static_cast<uint8_t>(255 - (src[x] >> 24));
+        int x = 0;
+        // Sixteen alphas at a time: shifted down, packed to bytes (they fit), inverted.
+        const __m128i ones = _mm_set1_epi8(-1);
+        auto alpha4 = [&](int i) {
+            return _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x + i)), 24);
+        };
+        for (; x + 16 <= width_; x += 16) {
+            const __m128i a01 = _mm_packs_epi32(alpha4(0), alpha4(4));
+            const __m128i a23 = _mm_packs_epi32(alpha4(8), alpha4(12));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_xor_si128(_mm_packus_epi16(a01, a23), ones));
+        }
+        for (; x < width_; ++x) dst[x] = static_cast<uint8_t>(255 - (src[x] >> 24));
     }
 
 private:
@@ -238,6 +249,42 @@ void ReliefDirectionStep(int direction, int* dx, int* dy) {
 namespace {
 
 bool gReliefVectors = true;
+
+// The diamond sums of one row of heights (r0, with the two rows above and below it at the
+// plane's stride n) into d[2 .. n - 3]: the five heights of the column, the three of each column
+// beside it and the two two columns away. Sixteen at a time, the rest one by one.
+void DiamondRowSse2(const uint8_t* r0, size_t n, uint16_t* d) {
+    const uint8_t* rm1 = r0 - n;
+    const uint8_t* rp1 = r0 + n;
+    const uint8_t* rm2 = rm1 - n;
+    const uint8_t* rp2 = rp1 + n;
+    const __m128i zero = _mm_setzero_si128();
+    size_t px = 2;
+    for (; px + 18 <= n; px += 16) {
+        __m128i lo = zero, hi = zero;
+        auto add = [&](const uint8_t* p) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(v, zero));
+            hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(v, zero));
+        };
+        for (const uint8_t* row : {rm1, r0, rp1}) {
+            add(row + px - 1);
+            add(row + px);
+            add(row + px + 1);
+        }
+        add(rm2 + px);
+        add(rp2 + px);
+        add(r0 + px - 2);
+        add(r0 + px + 2);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + px), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + px + 8), hi);
+    }
+    for (; px + 2 < n; ++px) {
+        unsigned sum = unsigned(rm2[px]) + unsigned(rp2[px]) + unsigned(r0[px - 2]) + unsigned(r0[px + 2]);
+        for (const uint8_t* row : {rm1, r0, rp1}) sum += unsigned(row[px - 1]) + unsigned(row[px]) + unsigned(row[px + 1]);
+        d[px] = static_cast<uint16_t>(sum);
+    }
+}
 
 // The lighting of ApplyReliefLighting on pixels [x0, x1) of one row, eight at a time; pixel x's
 // diamond sum is d[x + base]. Returns where it stopped. Exactly the scalar
@@ -391,6 +438,12 @@ void ApplyReliefLighting(Image32& layer, const IntRect& box, int depth, int stre
     std::fill(diamond + (rows - 2) * n, diamond + rows * n, uint16_t{0});
     for (int py = 2; py < rows - 2; ++py) {
         const uint8_t* r0 = h + static_cast<size_t>(py) * stride;
+        uint16_t* d = diamond + static_cast<size_t>(py) * stride;
+        d[0] = d[1] = d[n - 2] = d[n - 1] = 0;
+        if (gReliefVectors) {
+            DiamondRowSse2(r0, n, d);
+            continue;
+        }
         const uint8_t* rm1 = r0 - stride;
         const uint8_t* rp1 = r0 + stride;
         const uint8_t* rm2 = rm1 - stride;
@@ -400,8 +453,6 @@ void ApplyReliefLighting(Image32& layer, const IntRect& box, int depth, int stre
             col3[px] = static_cast<uint16_t>(c3);
             col5[px] = static_cast<uint16_t>(c3 + unsigned(rm2[px]) + unsigned(rp2[px]));
         }
-        uint16_t* d = diamond + static_cast<size_t>(py) * stride;
-        d[0] = d[1] = d[n - 2] = d[n - 1] = 0;
         for (size_t px = 2; px + 2 < n; ++px)
             d[px] = static_cast<uint16_t>(unsigned(col5[px]) + unsigned(col3[px - 1]) + unsigned(col3[px + 1]) +
                                           unsigned(r0[px - 2]) + unsigned(r0[px + 2]));
