@@ -5,6 +5,7 @@
 
 #include "effects/effect_kinds.h"
 #include "effects/layer_ink.h"
+#include "effects/render_stats.h"
 #include "effects/shadow.h"
 #include "effects/shared_state.h"
 #include "geometry/render3d_effect.h"
@@ -190,7 +191,30 @@ void TextSolid::Render() {
     canvas->Bitmap = std::move(CharBitmap);
     KeptCanvasSlot() = std::move(canvas);
     renderer.reset();
-    if (!IsInterrupted() && OutputLayer && TextLayer) DrawImageOver(*OutputLayer, *TextLayer, 0.0f, 0.0f);
+    if (!IsInterrupted() && OutputLayer && TextLayer) ComposeOntoClearOutput();
+}
+
+void TextSolid::ComposeOntoClearOutput() {
+    // DrawImageOver(*OutputLayer, *TextLayer, 0, 0) onto a layer that Render cleared and nothing
+    // has drawn on since: a pixel over transparent black is itself, or stays clear when it is
+    // transparent, so the ink part is copied.
+    Image32& dst = *OutputLayer;
+    const Image32& src = *TextLayer;
+    auto usable = [](const Image32& img) {
+        return img.Width > 0 && img.Height > 0 && img.Pixels.size() == static_cast<size_t>(img.Width) * img.Height;
+    };
+    if (!usable(dst) || !usable(src)) return;
+    const InkExtent ink = LayerInk(src);
+    if (ink.Empty()) return;
+    if (ink.Covers(src) && src.Width == dst.Width && src.Height == dst.Height) CountLayerPass();
+    const int x0 = std::max(0, ink.Left), x1 = std::min(dst.Width, ink.Right);
+    const int y0 = std::max(0, ink.Top), y1 = std::min(dst.Height, ink.Bottom);
+    AddLayerInk(dst, x0, y0, x1, y1);
+    for (int y = y0; y < y1; ++y) {
+        uint32_t* d = dst.Row(y);
+        const uint32_t* s = src.Row(y);
+        for (int x = x0; x < x1; ++x) d[x] = (s[x] >> 24) ? s[x] : 0u;
+    }
 }
 
 void TextSolid::BlitChar(const uint8_t* buffer, int w, int h, float x, float y) {

@@ -26,6 +26,9 @@ public:
     // The box is cut to the canvas first.
     void BlitChar(const uint8_t* buffer, int w, int h, float x, float y);
 
+    // Draws TextLayer onto OutputLayer, which must be clear (as Render leaves it until then).
+    void ComposeOntoClearOutput();
+
     // The picture of the last character copied, as large as its box (Render provides it while it
     // runs and keeps its memory for the next render).
     std::unique_ptr<Image32> CharBitmap;

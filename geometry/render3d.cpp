@@ -965,7 +965,8 @@ void CubicRenderer::ShadeRun(int start, int end, int row, int c) {
 
     bool shaded = false;
     int minCol = 0, maxCol = 0;
-    CharBox shadeBox = ShadeBox;
+    bool framed = false, xNaN = false, yNaN = false;
+    float qMinX = INFINITY, qMaxX = -INFINITY, qMinY = INFINITY, qMaxY = -INFINITY;
     for (int col = start; col < end; ++col) {
         uint8_t* const alphaAt = alphaRow + col;
         const int a0 = *alphaAt;
@@ -1022,11 +1023,15 @@ void CubicRenderer::ShadeRun(int start, int end, int row, int c) {
         }
         if (charFrame) {
             if (!haveQ) q = toCharFrame(p);
-            int l = TruncI(q.X - 1), rt = TruncI(q.X + 1), t = TruncI(q.Y - 1), b = TruncI(q.Y + 1);
-            if (l < shadeBox.Left) shadeBox.Left = l;
-            if (rt > shadeBox.Right) shadeBox.Right = rt;
-            if (t < shadeBox.Top) shadeBox.Top = t;
-            if (b > shadeBox.Bottom) shadeBox.Bottom = b;
+            // Rounding and TruncI never reverse an order, so the box of TruncI(x -+ 1) over the
+            // run is that of the run's extremes; a NaN (TruncI 0) is kept apart.
+            if (q.X < qMinX) qMinX = q.X;
+            if (q.X > qMaxX) qMaxX = q.X;
+            if (q.Y < qMinY) qMinY = q.Y;
+            if (q.Y > qMaxY) qMaxY = q.Y;
+            if (!(q.X == q.X)) xNaN = true;
+            if (!(q.Y == q.Y)) yNaN = true;
+            framed = true;
             p.X = q.X;
             p.Y = q.Y;
         }
@@ -1106,7 +1111,22 @@ void CubicRenderer::ShadeRun(int start, int end, int row, int c) {
     if (!shaded) return;
     Grow(PixelBox, minCol, row);
     Grow(PixelBox, maxCol, row);
-    ShadeBox = shadeBox;
+    if (framed) {
+        // Each axis's NaN coordinates count as 0, as TruncI makes them.
+        CharBox& box = ShadeBox;
+        auto growX = [&box](int l, int r) {
+            if (l < box.Left) box.Left = l;
+            if (r > box.Right) box.Right = r;
+        };
+        auto growY = [&box](int t, int b) {
+            if (t < box.Top) box.Top = t;
+            if (b > box.Bottom) box.Bottom = b;
+        };
+        if (qMinX <= qMaxX) growX(TruncI(qMinX - 1), TruncI(qMaxX + 1));
+        if (qMinY <= qMaxY) growY(TruncI(qMinY - 1), TruncI(qMaxY + 1));
+        if (xNaN) growX(0, 0);
+        if (yNaN) growY(0, 0);
+    }
     LightDot = lightDot;
     if (!band) Highlight = highlight;
 }
