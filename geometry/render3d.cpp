@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include <emmintrin.h>
+
 #include "geometry/filler.h"
 
 CharBox LastCharBox;
@@ -967,7 +969,224 @@ void CubicRenderer::ShadeRun(int start, int end, int row, int c) {
     int minCol = 0, maxCol = 0;
     bool framed = false, xNaN = false, yNaN = false;
     float qMinX = INFINITY, qMaxX = -INFINITY, qMinY = INFINITY, qMaxY = -INFINITY;
-    for (int col = start; col < end; ++col) {
+    int col = start;
+    // Four pixels at a time for a fill that is the same everywhere, sampled in the character's
+    // frame: the same operations on the same values, lane by lane (SSE arithmetic is the scalar
+    // one; no operation is merged or reordered).
+    if (uniform && charFrame && !flatColor && !band && drawPixels && end - start >= 4) {
+        const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+        auto sel = [](__m128 m, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); };
+        auto truncI = [](__m128 v) {
+            v = _mm_and_ps(v, _mm_cmpord_ps(v, v));
+            v = _mm_max_ps(v, _mm_set1_ps(-1073741824.0f));
+            v = _mm_min_ps(v, _mm_set1_ps(1073741824.0f));
+            return _mm_cvttps_epi32(v);
+        };
+        auto floorF = [&](__m128 v) {
+            __m128i t = truncI(v);
+            const __m128 below = _mm_cmplt_ps(v, _mm_cvtepi32_ps(t));
+            t = _mm_add_epi32(t, _mm_castps_si128(below));
+            return _mm_cvtepi32_ps(t);
+        };
+        const __m128 vCenterX = _mm_set1_ps(centerX), vOffsetX = _mm_set1_ps(offsetX);
+        const __m128 vNX = _mm_set1_ps(nX), vNYdY = _mm_set1_ps(nYdY), vNZdZ = _mm_set1_ps(nZdZ);
+        const __m128 vNegD = _mm_set1_ps(negD), vDY = _mm_set1_ps(dY), vDZ = _mm_set1_ps(dZ);
+        const __m128 vZMin = _mm_set1_ps(zMin), vZMax = _mm_set1_ps(zMax), vFar = _mm_set1_ps(100000.0f);
+        const __m128 vFaceDepth = _mm_set1_ps(-900000.0f);
+        const __m128 vSnx = _mm_set1_ps(snx), vCnx = _mm_set1_ps(cnx), vSny = _mm_set1_ps(sny);
+        const __m128 vCny = _mm_set1_ps(cny), vSnz = _mm_set1_ps(snz), vCnz = _mm_set1_ps(cnz);
+        const __m128 vVd = _mm_set1_ps(vd);
+        const __m128 vCornerAX = _mm_set1_ps(cornerAX), vCornerAY = _mm_set1_ps(cornerAY);
+        const __m128 vWallLength = _mm_set1_ps(wallLength);
+        const __m128 vNBX = _mm_set1_ps(normalB.X), vNBY = _mm_set1_ps(normalB.Y), vNBZ = _mm_set1_ps(normalB.Z);
+        const __m128 vNSX = _mm_set1_ps(normalSpan.X), vNSY = _mm_set1_ps(normalSpan.Y), vNSZ = _mm_set1_ps(normalSpan.Z);
+        const __m128 vLX = _mm_set1_ps(lightDir.X), vLY = _mm_set1_ps(lightDir.Y), vLZ = _mm_set1_ps(lightDir.Z);
+        const __m128 vTX = _mm_set1_ps(texel.X), vTY = _mm_set1_ps(texel.Y), vTZ = _mm_set1_ps(texel.Z);
+        const __m128 vTW = _mm_set1_ps(texel.W);
+        const __m128 v255 = _mm_set1_ps(255.0f), v125 = _mm_set1_ps(1.25f), vTwo = _mm_set1_ps(2.0f);
+        const __m128 vHl = _mm_set1_ps(highlight);
+        __m128 vK[3], vM[3], vK10[3], vObj[3], vFixedKL[3], vFixedEK[3];
+        for (int k = 0; k < 3; ++k) {
+            vK[k] = _mm_set1_ps(K[k]);
+            vM[k] = _mm_set1_ps(M[k]);
+            vK10[k] = _mm_set1_ps(K10[k]);
+            vObj[k] = _mm_set1_ps(objectC[k]);
+            vFixedKL[k] = _mm_set1_ps(fixedKL[k]);
+            vFixedEK[k] = _mm_set1_ps(fixedEK[k]);
+        }
+        const __m128i vLane = _mm_set_epi32(3, 2, 1, 0);
+        const __m128 vQInf = _mm_set1_ps(INFINITY), vQNegInf = _mm_set1_ps(-INFINITY);
+        __m128 vQMinX = vQInf, vQMaxX = vQNegInf, vQMinY = vQInf, vQMaxY = vQNegInf;
+        __m128 vXNaN = zero, vYNaN = zero;
+        for (; col + 4 <= end; col += 4) {
+            uint8_t* const alphaAt = alphaRow + col;
+            const int a0s[4] = {alphaAt[0], alphaAt[1], alphaAt[2], alphaAt[3]};
+            const __m128i a0 = _mm_set_epi32(a0s[3], a0s[2], a0s[1], a0s[0]);
+            // Projection back to the plane.
+            const __m128 colF = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(col), vLane));
+            const __m128 dX = _mm_sub_ps(_mm_sub_ps(colF, vCenterX), vOffsetX);
+            const __m128 sv = _mm_add_ps(_mm_add_ps(_mm_mul_ps(vNX, dX), vNYdY), vNZdZ);
+            const __m128 sNonZero = _mm_cmpneq_ps(sv, zero);
+            const __m128 kv = _mm_div_ps(vNegD, sv);
+            const __m128 pX = sel(sNonZero, _mm_mul_ps(dX, kv), zero);
+            const __m128 pY = sel(sNonZero, _mm_mul_ps(vDY, kv), zero);
+            __m128 pZ = sel(sNonZero, _mm_mul_ps(vDZ, kv), vFar);
+            if (!face) {
+                pZ = _mm_max_ps(vZMin, pZ);
+                pZ = _mm_min_ps(vZMax, pZ);
+            }
+            // Depth test.
+            const __m128 clear = _mm_castsi128_ps(_mm_cmpeq_epi32(a0, _mm_setzero_si128()));
+            const __m128 old = _mm_loadu_ps(depth + col);
+            __m128 pass, newDepth;
+            if (face) {
+                pass = _mm_castsi128_ps(_mm_set1_epi32(-1));
+                newDepth = sel(clear, pZ, vFaceDepth);
+            } else {
+                const __m128 nearer = _mm_cmpge_ps(old, pZ);
+                const __m128 write = _mm_or_ps(clear, nearer);
+                newDepth = sel(write, pZ, old);
+                // Behind: only a partly covered pixel may be filled up.
+                const __m128i partly = _mm_and_si128(_mm_cmpgt_epi32(a0, _mm_setzero_si128()),
+                                                     _mm_cmplt_epi32(a0, _mm_set1_epi32(255)));
+                pass = _mm_or_ps(write, _mm_castsi128_ps(partly));
+            }
+            _mm_storeu_ps(depth + col, newDepth);
+            const int passBits = _mm_movemask_ps(pass);
+            if (passBits == 0) continue;
+            const int firstLane = __builtin_ctz(static_cast<unsigned>(passBits));
+            const int lastLane = 31 - __builtin_clz(static_cast<unsigned>(passBits));
+            if (!shaded) {
+                minCol = col + firstLane;
+                shaded = true;
+            }
+            maxCol = col + lastLane;
+            // Whether it was a nearer pixel (1) or a fill-up behind (2), per lane.
+            int writeBits = 15;
+            if (!face) writeBits = _mm_movemask_ps(_mm_or_ps(clear, _mm_cmpge_ps(old, pZ)));
+
+            // The character frame.
+            const __m128 aZ = _mm_sub_ps(pZ, vVd);
+            const __m128 f = _mm_add_ps(_mm_mul_ps(pY, vSnz), _mm_mul_ps(pX, vCnz));
+            const __m128 e = _mm_sub_ps(_mm_mul_ps(pY, vCnz), _mm_mul_ps(pX, vSnz));
+            const __m128 l = _mm_sub_ps(_mm_mul_ps(aZ, vCnx), _mm_mul_ps(e, vSnx));
+            const __m128 y = _mm_add_ps(_mm_mul_ps(aZ, vSnx), _mm_mul_ps(e, vCnx));
+            const __m128 x = _mm_sub_ps(_mm_mul_ps(f, vCny), _mm_mul_ps(l, vSny));
+            const __m128 qX = _mm_add_ps(x, zero), qY = _mm_add_ps(y, zero);
+
+            __m128 KL[3], EK[3];
+            if (sideLit) {
+                const __m128 ddx = _mm_sub_ps(qX, vCornerAX), ddy = _mm_sub_ps(qY, vCornerAY);
+                const __m128 D = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ddx, ddx), _mm_mul_ps(ddy, ddy)));
+                __m128 t = wallLength > 0 ? _mm_sub_ps(one, _mm_div_ps(D, vWallLength)) : one;
+                t = _mm_max_ps(zero, t);
+                t = _mm_min_ps(one, t);
+                const __m128 nXv = _mm_add_ps(vNBX, _mm_mul_ps(vNSX, t));
+                const __m128 nYv = _mm_add_ps(vNBY, _mm_mul_ps(vNSY, t));
+                const __m128 nZv = _mm_add_ps(vNBZ, _mm_mul_ps(vNSZ, t));
+                const __m128 dots =
+                    _mm_add_ps(_mm_add_ps(_mm_mul_ps(nXv, vLX), _mm_mul_ps(nYv, vLY)), _mm_mul_ps(nZv, vLZ));
+                float laneDots[4];
+                _mm_storeu_ps(laneDots, dots);
+                lightDot = laneDots[lastLane];
+                __m128 L = dots;
+                if (halfLight) L = _mm_div_ps(L, vTwo);
+                L = _mm_mul_ps(L, v125);
+                L = _mm_max_ps(zero, L);
+                __m128 E = sel(_mm_cmpgt_ps(L, one), _mm_sub_ps(L, one), zero);
+                if (highlight != 0) E = _mm_add_ps(E, vHl);
+                for (int k = 0; k < 3; ++k) {
+                    KL[k] = _mm_add_ps(_mm_mul_ps(vK[k], L), vM[k]);
+                    EK[k] = _mm_mul_ps(E, vK[k]);
+                }
+            } else {
+                for (int k = 0; k < 3; ++k) {
+                    KL[k] = vFixedKL[k];
+                    EK[k] = vFixedEK[k];
+                }
+            }
+
+            // The fill's box over the shaded lanes.
+            vQMinX = _mm_min_ps(sel(pass, qX, vQInf), vQMinX);
+            vQMaxX = _mm_max_ps(sel(pass, qX, vQNegInf), vQMaxX);
+            vQMinY = _mm_min_ps(sel(pass, qY, vQInf), vQMinY);
+            vQMaxY = _mm_max_ps(sel(pass, qY, vQNegInf), vQMaxY);
+            vXNaN = _mm_or_ps(vXNaN, _mm_and_ps(pass, _mm_cmpunord_ps(qX, qX)));
+            vYNaN = _mm_or_ps(vYNaN, _mm_and_ps(pass, _mm_cmpunord_ps(qY, qY)));
+
+            // SampleBilinear over four equal texels at (qX, qY).
+            const __m128 ddx = _mm_sub_ps(qX, floorF(qX)), ddy = _mm_sub_ps(qY, floorF(qY));
+            const __m128 ux = _mm_sub_ps(one, ddx), uy = _mm_sub_ps(one, ddy);
+            __m128 w00 = _mm_mul_ps(ux, uy);
+            __m128 w10 = _mm_sub_ps(uy, w00);
+            __m128 w01 = _mm_sub_ps(ux, w00);
+            __m128 w11 = _mm_add_ps(_mm_sub_ps(ddy, ux), w00);
+            w00 = _mm_mul_ps(w00, vTW);
+            w10 = _mm_mul_ps(w10, vTW);
+            w01 = _mm_mul_ps(w01, vTW);
+            w11 = _mm_mul_ps(w11, vTW);
+            const __m128 u = _mm_add_ps(_mm_add_ps(_mm_add_ps(w00, w10), w01), w11);
+            const __m128 uZero = _mm_cmpeq_ps(u, zero);
+            auto mix = [&](__m128 tv) {
+                const __m128 sum = _mm_add_ps(
+                    _mm_add_ps(_mm_add_ps(_mm_mul_ps(tv, w00), _mm_mul_ps(tv, w10)), _mm_mul_ps(tv, w01)),
+                    _mm_mul_ps(tv, w11));
+                return sel(uZero, zero, _mm_div_ps(sum, u));
+            };
+            __m128 cc[3] = {mix(vTX), mix(vTY), mix(vTZ)};
+            const __m128 alpha = sel(uZero, zero, u);
+            const __m128 partial = _mm_cmpneq_ps(alpha, one);
+            const __m128 rest = _mm_sub_ps(one, alpha);
+            int out[3][4];
+            for (int k = 0; k < 3; ++k) {
+                cc[k] = sel(partial, _mm_add_ps(_mm_mul_ps(cc[k], alpha), _mm_mul_ps(vObj[k], rest)), cc[k]);
+                __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cc[k], KL[k]), vK10[k]), EK[k]);
+                v = _mm_min_ps(one, v);
+                v = _mm_max_ps(zero, v);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k]), truncI(_mm_mul_ps(v, v255)));
+            }
+
+            for (int i = 0; i < 4; ++i) {
+                if (!(passBits >> i & 1)) continue;
+                const int a0i = a0s[i];
+                uint8_t* const v = colorRow + static_cast<size_t>(col + i) * 3;
+                int a = fullAlpha;
+                if (a0i != 0) {
+                    if (!(writeBits >> i & 1) && a0i + a > 255) a = 255 - a0i;
+                    int na = std::min(a0i + a, 255);
+                    alphaAt[i] = static_cast<uint8_t>(na);
+                    float t = static_cast<float>(a) / static_cast<float>(na);
+                    const int kb = static_cast<uint8_t>(out[2][i]), kg = static_cast<uint8_t>(out[1][i]),
+                              kr = static_cast<uint8_t>(out[0][i]);
+                    v[0] = static_cast<uint8_t>(TruncI(t * (kb - v[0]) + v[0]));
+                    v[1] = static_cast<uint8_t>(TruncI(t * (kg - v[1]) + v[1]));
+                    v[2] = static_cast<uint8_t>(TruncI(t * (kr - v[2]) + v[2]));
+                } else {
+                    alphaAt[i] = static_cast<uint8_t>(a);
+                    v[0] = static_cast<uint8_t>(out[2][i]);
+                    v[1] = static_cast<uint8_t>(out[1][i]);
+                    v[2] = static_cast<uint8_t>(out[0][i]);
+                }
+            }
+        }
+        float lanes[4];
+        _mm_storeu_ps(lanes, vQMinX);
+        for (float v : lanes)
+            if (v < qMinX) qMinX = v;
+        _mm_storeu_ps(lanes, vQMaxX);
+        for (float v : lanes)
+            if (v > qMaxX) qMaxX = v;
+        _mm_storeu_ps(lanes, vQMinY);
+        for (float v : lanes)
+            if (v < qMinY) qMinY = v;
+        _mm_storeu_ps(lanes, vQMaxY);
+        for (float v : lanes)
+            if (v > qMaxY) qMaxY = v;
+        if (_mm_movemask_ps(vXNaN)) xNaN = true;
+        if (_mm_movemask_ps(vYNaN)) yNaN = true;
+        if (shaded) framed = true;
+    }
+    for (; col < end; ++col) {
         uint8_t* const alphaAt = alphaRow + col;
         const int a0 = *alphaAt;
         const float dX = col - centerX - offsetX;

@@ -580,22 +580,28 @@ TEST(Render3DPixels, RunsShadeAsPixelByPixel) {
                     for (int k = 0; k < 3; ++k) r.ColorPlane[y * r.Stride + x * 3 + k] = static_cast<uint8_t>(x * 6 + k * 40);
                 }
         }
+        auto same = [](const CharBox& a, const CharBox& b) {
+            return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
+        };
+        int rowsWithAnotherState = 0;
         for (int y = 0; y < H; ++y) {
-            run.r.PlotRun(2, W - 1, y, c.coverage);
-            for (int x = 2; x < W - 1; ++x) {
+            // Runs of every length modulo 4, from varying starts; the fill's box and the light
+            // are compared row by row.
+            const int x0 = 1 + y % 3, x1 = x0 + 140 + y % 4;
+            run.r.ShadeBox = one.r.ShadeBox = CharBox{10000, 10000, -10000, -10000};
+            run.r.PlotRun(x0, x1, y, c.coverage);
+            for (int x = x0; x < x1; ++x) {
                 one.r.ColorCursor = one.r.ColorPlane + y * one.r.Stride + x * 3;
                 one.r.AlphaCursor = one.r.AlphaPlane + y * W + x;
                 one.r.ShadePixel(x, y, c.coverage);
             }
+            if (!same(run.r.ShadeBox, one.r.ShadeBox) || run.r.LightDot != one.r.LightDot ||
+                run.r.Highlight != one.r.Highlight)
+                ++rowsWithAnotherState;
         }
+        EXPECT_EQ(0, rowsWithAnotherState) << c.name;
         EXPECT_TRUE(run.buf == one.buf) << c.name;
         EXPECT_EQ(0, std::memcmp(run.r.DepthBuffer.get(), one.r.DepthBuffer.get(), sizeof(float) * W * H)) << c.name;
-        auto same = [](const CharBox& a, const CharBox& b) {
-            return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
-        };
-        EXPECT_TRUE(same(run.r.ShadeBox, one.r.ShadeBox)) << c.name;
-        EXPECT_EQ(run.r.LightDot, one.r.LightDot) << c.name;
-        EXPECT_EQ(run.r.Highlight, one.r.Highlight) << c.name;
         EXPECT_TRUE(same(run.r.PixelBox, one.r.PixelBox)) << c.name;
         EXPECT_FALSE(run.r.PixelBox.IsEmpty()) << c.name;
     }
