@@ -101,16 +101,19 @@ inline __m128i Divide4(__m128i n, __m128i m, __m128i shift) {
 // The sums of CombineScalar, 16 values at a time: each term (the centre, or a + b of a pair)
 // is widened to 16 bits, two terms are interleaved and _mm_madd_epi16 adds their weighted
 // values into 32 bits. Terms stay below 511 and weights below 32768, so no product or sum
-// overflows. Returns where it stopped (a multiple of 16).
+// overflows. Returns where it stopped: len, or 0 for rows shorter than a block.
+//
+// even, when given, holds for each whole block of 16 the value every input under its taps has,
+// or -1: such a block's sums are that value times the total, so it is the value, exactly.
 size_t CombineSse2(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
-                   const uint8_t* const* b, size_t len, uint8_t flip, uint8_t* out) {
+                   const uint8_t* const* b, size_t len, uint8_t flip, uint8_t* out,
+                   const int16_t* even = nullptr) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i m = _mm_set1_epi32(int(k.div.Multiplier()));
     const __m128i shift = _mm_cvtsi32_si128(int(k.div.Shift()));
     const __m128i flipv = _mm_set1_epi8(char(flip));
     const int terms = k.pairs + 1;
-    size_t x = 0;
-    for (; x + 16 <= len; x += 16) {
+    auto block = [&](size_t x) {
         __m128i acc0 = zero, acc1 = zero, acc2 = zero, acc3 = zero;
         // Term t widened to 16 bits: lo holds values 0..7, hi 8..15.
         auto term = [&](int t, __m128i& lo, __m128i& hi) {
@@ -139,9 +142,32 @@ size_t CombineSse2(const SumWeights& k, const uint8_t* centre, const uint8_t* co
         const __m128i q23 = _mm_packs_epi32(Divide4(acc2, m, shift), Divide4(acc3, m, shift));
         const __m128i q = _mm_xor_si128(_mm_packus_epi16(q01, q23), flipv);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), q);
+    };
+    if (len < 16) return 0;
+    size_t x = 0;
+    if (even) {
+        for (size_t i = 0; x + 16 <= len; x += 16, ++i) {
+            if (even[i] < 0)
+                block(x);
+            else
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_set1_epi8(char(uint8_t(even[i]) ^ flip)));
+        }
     }
-    return x;
+    for (; x + 16 <= len; x += 16) block(x);
+    // The last values as one more block that overlaps the one before: out is never an input.
+    if (x < len) block(len - 16);
+    return len;
 }
+
+// The one value of 16 bytes, or -1.
+inline int16_t EvenBlock(const uint8_t* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i first = _mm_set1_epi8(char(p[0]));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(v, first)) == 0xFFFF ? int16_t(p[0]) : int16_t(-1);
+}
+
+// Whether a row of len values takes the vector sums with even blocks skipped.
+inline bool SkipsEvenBlocks(const SumWeights& k, size_t len) { return k.vector && gVectorSums && len >= 16; }
 
 void CombineSymmetric(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
                       const uint8_t* const* b, size_t len, uint8_t flip, uint8_t* out) {
@@ -270,6 +296,9 @@ void PadRow(const uint8_t* row, uint8_t* work, int length, int radius) {
 struct BlurScratch {
     std::vector<int> weights;
     std::vector<uint8_t> work, ring, blank;
+    // Per block of 16 values: the value all of them have, or -1 (see CombineSse2): of each
+    // input row (around it), of each blurred row in the ring, and of the rows beyond the plane.
+    std::vector<int16_t> inputEven, ringEven, blankEven, outEven;
     std::vector<const uint8_t*> above, below;
     SymmetricTaps taps;
     SumWeights sums;
@@ -395,6 +424,21 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
     } catch (const std::bad_alloc&) {
         return 0;
     }
+    // Blocks whose every tap reads one value skip their sums (vector path only, so the scalar
+    // path stays the plain reference).
+    const bool skip = SkipsEvenBlocks(sc->sums, len);
+    const size_t blocks = len / 16;
+    const int reachBlocks = (reach + 15) / 16;
+    if (skip) {
+        try {
+            sc->inputEven.resize(blocks + 2 * size_t(reachBlocks) + 1);
+            sc->ringEven.resize(slots * blocks);
+            sc->blankEven.assign(blocks, 255);
+            sc->outEven.resize(blocks);
+        } catch (const std::bad_alloc&) {
+            return 0;
+        }
+    }
     const SymmetricTaps& taps = sc->taps;
     const SumWeights& sums = sc->sums;
     uint8_t* const work = sc->work.data();
@@ -409,12 +453,36 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
         if (y < 0 || y >= rows) return blank;
         return ring + size_t(y % int(slots)) * len;
     };
+    auto evenOf = [&](int y) -> const int16_t* {
+        if (y < 0 || y >= rows) return sc->blankEven.data();
+        return sc->ringEven.data() + size_t(y % int(slots)) * blocks;
+    };
     auto enter = [&](int y) {
         if (y < 0 || y >= rows) return;
         uint8_t* dst = ring + size_t(y % int(slots)) * len;
-        source.Read(y, work + radius);
-        CombineSymmetric(sums, work + radius, sc->across.left.data(), sc->across.right.data(),
-                         len, 0, dst);
+        uint8_t* const in = work + radius;
+        source.Read(y, in);
+        if (!skip) {
+            CombineSymmetric(sums, in, sc->across.left.data(), sc->across.right.data(), len, 0, dst);
+            return;
+        }
+        // u[j]: the one value of input block j, or -1; the pads beyond the row are 255.
+        int16_t* const u = sc->inputEven.data() + reachBlocks;
+        for (int j = -reachBlocks; j < 0; ++j) u[j] = 255;
+        for (size_t j = 0; j < blocks; ++j) u[j] = EvenBlock(in + 16 * j);
+        bool tailWhite = true;
+        for (size_t x = 16 * blocks; x < len; ++x) tailWhite = tailWhite && in[x] == 255;
+        u[blocks] = tailWhite ? 255 : -1;
+        for (int j = 1; j <= reachBlocks; ++j) u[blocks + size_t(j)] = 255;
+        // A block's taps reach at most reachBlocks blocks either side.
+        int16_t* const even = sc->ringEven.data() + size_t(y % int(slots)) * blocks;
+        for (ptrdiff_t i = 0; i < ptrdiff_t(blocks); ++i) {
+            int16_t v = u[i];
+            for (ptrdiff_t t = 1; t <= reachBlocks; ++t)
+                if (u[i - t] != v || u[i + t] != v) v = -1;
+            even[i] = v;
+        }
+        CombineSse2(sums, in, sc->across.left.data(), sc->across.right.data(), len, 0, dst, even);
     };
 
     for (int y = 0; y < reach; ++y) enter(y);
@@ -425,8 +493,22 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
             sc->above[size_t(p)] = slotOf(j - taps.offsets[size_t(p)]);
             sc->below[size_t(p)] = slotOf(j + taps.offsets[size_t(p)]);
         }
-        CombineSymmetric(sums, slotOf(j), sc->above.data(), sc->below.data(), len, flip,
-                         out + size_t(j) * outStride);
+        if (skip) {
+            // Even where the row and every row under a tap are even with one value.
+            int16_t* const even = sc->outEven.data();
+            std::copy(evenOf(j), evenOf(j) + blocks, even);
+            for (int p = 0; p < taps.pairs; ++p) {
+                const int16_t* up = evenOf(j - taps.offsets[size_t(p)]);
+                const int16_t* down = evenOf(j + taps.offsets[size_t(p)]);
+                for (size_t i = 0; i < blocks; ++i)
+                    if (up[i] != even[i] || down[i] != even[i]) even[i] = -1;
+            }
+            CombineSse2(sums, slotOf(j), sc->above.data(), sc->below.data(), len, flip,
+                        out + size_t(j) * outStride, even);
+        } else {
+            CombineSymmetric(sums, slotOf(j), sc->above.data(), sc->below.data(), len, flip,
+                             out + size_t(j) * outStride);
+        }
 
         if (j % 100 == 0) {
             PumpMessages();

@@ -305,6 +305,13 @@ int LightRowSse2(uint32_t* row, const uint16_t* d, int base, int x0, int x1, ptr
     auto load = [](const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
     int x = x0;
     for (; x + 8 <= x1; x += 8) {
+        uint32_t* px = row + x;
+        const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+        const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 4));
+        const __m128i clear0 = _mm_cmpeq_epi32(_mm_srli_epi32(p0, 24), zero);
+        const __m128i clear1 = _mm_cmpeq_epi32(_mm_srli_epi32(p1, 24), zero);
+        // Eight transparent pixels (much of the box around the text) stay as they are.
+        if (_mm_movemask_epi8(_mm_and_si128(clear0, clear1)) == 0xFFFF) continue;
         const uint16_t* c = d + (x + base);
         const __m128i others = _mm_add_epi16(
             _mm_add_epi16(_mm_add_epi16(load(c + ax), load(c + 2 * ax)), _mm_add_epi16(load(c + ay), load(c + 2 * ay))),
@@ -319,16 +326,15 @@ int LightRowSse2(uint32_t* row, const uint16_t* d, int base, int x0, int x1, ptr
             return _mm_cvttps_epi32(q);
         };
         const __m128i delta = _mm_packs_epi32(change(_mm_unpacklo_epi16(plo, phi)), change(_mm_unpackhi_epi16(plo, phi)));
-        uint32_t* px = row + x;
         for (int half = 0; half < 2; ++half) {
-            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 4 * half));
+            const __m128i p = half ? p1 : p0;
+            const __m128i clear = half ? clear1 : clear0;
             // Each pixel's change, four times: once per channel.
             const __m128i dd = half ? _mm_unpackhi_epi16(delta, delta) : _mm_unpacklo_epi16(delta, delta);
             const __m128i d01 = _mm_and_si128(_mm_unpacklo_epi32(dd, dd), colour);
             const __m128i d23 = _mm_and_si128(_mm_unpackhi_epi32(dd, dd), colour);
             const __m128i lit = _mm_packus_epi16(_mm_add_epi16(_mm_unpacklo_epi8(p, zero), d01),
                                                  _mm_add_epi16(_mm_unpackhi_epi8(p, zero), d23));
-            const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(p, 24), zero);
             const __m128i out = _mm_or_si128(_mm_and_si128(clear, p), _mm_andnot_si128(clear, lit));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(px + 4 * half), out);
         }
@@ -352,6 +358,10 @@ int EmbossRowSse2(uint32_t* row, const uint32_t* src, int n, const ptrdiff_t* pl
     auto load = [](const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
     int i = 0;
     for (; i + 4 <= n; i += 4) {
+        const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const __m128i ownClear = _mm_cmpeq_epi32(_mm_srli_epi32(own, 24), zero);
+        // Four transparent pixels (much of the text box) stay as they are.
+        if (_mm_movemask_epi8(ownClear) == 0xFFFF) continue;
         const uint32_t* c = src + i;
         const __m128i centre = load(c);
         auto tap = [&](ptrdiff_t o) {
@@ -368,10 +378,8 @@ int EmbossRowSse2(uint32_t* row, const uint32_t* src, int n, const ptrdiff_t* pl
             downHi = _mm_add_epi16(downHi, _mm_unpackhi_epi8(b, zero));
         }
         const __m128i sums = _mm_packus_epi16(_mm_sub_epi16(upLo, downLo), _mm_sub_epi16(upHi, downHi));
-        const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
         const __m128i embossed = _mm_or_si128(_mm_and_si128(own, alpha), _mm_andnot_si128(alpha, sums));
-        const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(own, 24), zero);
-        const __m128i out = _mm_or_si128(_mm_and_si128(clear, own), _mm_andnot_si128(clear, embossed));
+        const __m128i out = _mm_or_si128(_mm_and_si128(ownClear, own), _mm_andnot_si128(ownClear, embossed));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), out);
     }
     return i;

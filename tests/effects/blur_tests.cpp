@@ -292,6 +292,26 @@ TEST(GaussBlurPlane, VectorSumsEqualTheScalarOnesForEveryRadiusAndWidth) {
             const std::vector<uint8_t> scalar = BlurWith(false, plane, width, rows, r);
             ASSERT_EQ(BlurWith(true, plane, width, rows, r), scalar) << width << "x" << rows << " r=" << r;
         }
+    // Text-like planes: wide even areas (0 and 255, and one grey) with noisy patches and edges,
+    // so that blocks whose every tap reads one value sit next to blocks that must be summed.
+    for (int r : {1, 3, 8, 10, 17, 18, 33, 60})
+        for (int width : {16, 31, 48, 100, 203}) {
+            const int rows = 90;
+            std::vector<uint8_t> plane(StrideOf(width) * rows, 255);
+            std::mt19937 rng(uint32_t(r * 1000 + width));
+            for (int patch = 0; patch < 6; ++patch) {
+                const int x0 = int(rng() % uint32_t(width)), y0 = int(rng() % rows);
+                const int pw = 1 + int(rng() % 40), ph = 1 + int(rng() % 30);
+                const int kind = int(rng() % 3);
+                for (int y = y0; y < std::min(rows, y0 + ph); ++y)
+                    for (int x = x0; x < std::min(width, x0 + pw); ++x)
+                        plane[size_t(y) * StrideOf(width) + size_t(x)] =
+                            kind == 0 ? 0 : kind == 1 ? 131 : uint8_t(rng());
+            }
+            const std::vector<uint8_t> want = ReferenceBlur(plane, width, rows, r);
+            ASSERT_EQ(BlurWith(true, plane, width, rows, r), want) << width << " r=" << r;
+            ASSERT_EQ(BlurWith(false, plane, width, rows, r), want) << width << " r=" << r;
+        }
     for (int value : {0, 255})
         for (int r : {3, 10, 60, 500}) {
             const std::vector<uint8_t> plane(StrideOf(48) * 20, uint8_t(value));
