@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 #include "effects/effect_kinds.h"
 #include "effects/layer_ink.h"
 #include "effects/render_stats.h"
@@ -21,6 +23,25 @@ int Trunc(float v) {
 }
 
 bool IsEmptyRect(const IntRect& r) { return r.left == 10000; }
+
+// Source-over of a non-premultiplied pixel onto another, as DrawImageOver draws.
+inline uint32_t OverPixel(uint32_t dst, uint32_t src) {
+    const uint32_t sa = src >> 24;
+    if (sa == 255) return src;
+    if (sa == 0) return dst;
+    const uint32_t da = dst >> 24;
+    if (da == 0) return src;
+    // Destination weight, in 1/255 units of alpha.
+    const uint32_t dw = (da * (255 - sa) + 127) / 255;
+    const uint32_t oa = sa + dw;
+    uint32_t out = oa << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t sc = (src >> shift) & 0xFF, dc = (dst >> shift) & 0xFF;
+        const uint32_t c = (sc * sa + dc * dw + oa / 2) / oa;
+        out |= (c > 255 ? 255 : c) << shift;
+    }
+    return out;
+}
 
 // The character renders' working memory, kept for the next render: a fresh 4 MB colour buffer
 // and 4 MB depth buffer cost a page fault per 4 KB when first touched (a large part of a render
@@ -213,7 +234,13 @@ void TextSolid::ComposeOntoClearOutput() {
     for (int y = y0; y < y1; ++y) {
         uint32_t* d = dst.Row(y);
         const uint32_t* s = src.Row(y);
-        for (int x = x0; x < x1; ++x) d[x] = (s[x] >> 24) ? s[x] : 0u;
+        int x = x0;
+        for (; x + 4 <= x1; x += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+            const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(v, 24), _mm_setzero_si128());
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_andnot_si128(clear, v));
+        }
+        for (; x < x1; ++x) d[x] = (s[x] >> 24) ? s[x] : 0u;
     }
 }
 
@@ -224,22 +251,67 @@ void TextSolid::BlitChar(const uint8_t* buffer, int w, int h, float x, float y) 
     const int right = std::min(LastCharBox.Right, w - 1), bottom = std::min(LastCharBox.Bottom, h - 1);
     if (left > right || top > bottom) return;
     const int bw = right - left + 1, bh = bottom - top + 1;
+    const size_t stride = static_cast<size_t>(ColorPlaneStride(w));
+    const uint8_t* alpha = buffer + stride * h;
+    // The box drawn at its place on the canvas: the same pixels as the whole canvas picture,
+    // transparent outside the box, drawn at (x, y).
+    const float bx = x + static_cast<float>(left), by = y + static_cast<float>(top);
+    if (BlitWhole(buffer, stride, alpha, w, left, top, bw, bh, bx, by)) return;
     Image32& bmp = *CharBitmap;
     bmp.Width = bw;
     bmp.Height = bh;
     // Every pixel is written below.
     bmp.Pixels.resize(static_cast<size_t>(bw) * bh);
-    const size_t stride = static_cast<size_t>(ColorPlaneStride(w));
-    const uint8_t* alpha = buffer + stride * h;
     for (int row = top; row <= bottom; ++row) {
         const uint8_t* c = buffer + stride * row + static_cast<size_t>(left) * 3;
         const uint8_t* a = alpha + static_cast<size_t>(row) * w + left;
         uint32_t* out = bmp.Row(row - top);
         for (int col = 0; col < bw; ++col, c += 3) out[col] = PackBGRA(c[0], c[1], c[2], a[col]);
     }
-    // The box drawn at its place on the canvas: the same pixels as the whole canvas picture,
-    // transparent outside the box, drawn at (x, y).
-    if (TextLayer) DrawImageOver(*TextLayer, bmp, x + static_cast<float>(left), y + static_cast<float>(top));
+    if (TextLayer) DrawImageOver(*TextLayer, bmp, bx, by);
+}
+
+bool TextSolid::BlitWhole(const uint8_t* buffer, size_t stride, const uint8_t* alpha, int w, int left, int top,
+                          int bw, int bh, float bx, float by) {
+    // DrawImageOver(*TextLayer, box picture, bx, by) where it lands on whole pixels, drawn from
+    // the canvas without making the picture first; false for what it does not cover.
+    if (!TextLayer) return false;
+    Image32& dst = *TextLayer;
+    if (dst.Width <= 0 || dst.Height <= 0 || dst.Pixels.size() != static_cast<size_t>(dst.Width) * dst.Height ||
+        !std::isfinite(bx) || !std::isfinite(by))
+        return false;
+    const double fxFloor = std::floor(double(bx)), fyFloor = std::floor(double(by));
+    if (fxFloor <= -double(bw) - 1 || fxFloor >= double(dst.Width) + 1 || fyFloor <= -double(bh) - 1 ||
+        fyFloor >= double(dst.Height) + 1)
+        return false;
+    int fx = int(std::lround((double(bx) - fxFloor) * 256.0));
+    int fy = int(std::lround((double(by) - fyFloor) * 256.0));
+    int ox = int(fxFloor), oy = int(fyFloor);
+    if (fx == 256) {
+        fx = 0;
+        ++ox;
+    }
+    if (fy == 256) {
+        fy = 0;
+        ++oy;
+    }
+    if (fx != 0 || fy != 0) return false;
+    if (bw == dst.Width && bh == dst.Height) CountLayerPass();
+    const int x0 = std::max(0, ox), x1 = std::min(dst.Width, ox + bw);
+    const int y0 = std::max(0, oy), y1 = std::min(dst.Height, oy + bh);
+    AddLayerInk(dst, x0, y0, x1, y1);
+    for (int yy = y0; yy < y1; ++yy) {
+        const size_t row = static_cast<size_t>(top + yy - oy);
+        const size_t col0 = static_cast<size_t>(left + x0 - ox);
+        const uint8_t* c = buffer + stride * row + col0 * 3;
+        const uint8_t* a = alpha + row * static_cast<size_t>(w) + col0;
+        uint32_t* d = dst.Row(yy);
+        for (int xx = x0; xx < x1; ++xx, c += 3, ++a) {
+            if (*a == 0) continue;  // a transparent pixel leaves the layer as it is
+            d[xx] = OverPixel(d[xx], PackBGRA(c[0], c[1], c[2], *a));
+        }
+    }
+    return true;
 }
 
 void RunTextSolid(ExecEffect2& exec) { RunEffectObject<TextSolid>(exec); }

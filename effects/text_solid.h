@@ -26,11 +26,14 @@ public:
     // The box is cut to the canvas first.
     void BlitChar(const uint8_t* buffer, int w, int h, float x, float y);
 
+    // The part of BlitChar that lands on whole pixels of TextLayer (false when it does not).
+    bool BlitWhole(const uint8_t* buffer, size_t stride, const uint8_t* alpha, int w, int left, int top, int bw,
+                   int bh, float bx, float by);
     // Draws TextLayer onto OutputLayer, which must be clear (as Render leaves it until then).
     void ComposeOntoClearOutput();
 
-    // The picture of the last character copied, as large as its box (Render provides it while it
-    // runs and keeps its memory for the next render).
+    // The picture of the last character copied to a position between pixels, as large as its box
+    // (Render provides it while it runs and keeps its memory for the next render).
     std::unique_ptr<Image32> CharBitmap;
 
     // Layout of the lines from the characters' cells and rectangles (a rectangle whose left is

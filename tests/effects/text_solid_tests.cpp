@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "effects/effect_kinds.h"
+#include "effects/shadow.h"
 #include "effects/text_solid.h"
 #include "geometry/render3d.h"
 #include "geometry/render3d_effect.h"
@@ -119,6 +120,51 @@ TEST_F(SolidTest, BlitCharCopiesTheBoxCutToTheCanvas) {
         solid.BlitChar(buf.data(), w, h, 0, 0);
     }
     EXPECT_EQ(InkBox{}, InkedBox(*TextLayer));
+}
+
+TEST_F(SolidTest, BlitCharDrawsAsTheBoxPictureDrawnOver) {
+    // The box is drawn from the canvas directly where it lands on whole pixels: every pixel as
+    // DrawImageOver draws the box's picture, over a layer holding clear, partly and fully
+    // covered pixels, at places inside, across the edges of and between the layer's pixels.
+    const int w = 37, h = 23;
+    std::vector<uint8_t> buf(static_cast<size_t>(ColorBufferBytes(w, h)), 0);
+    const int stride = ColorPlaneStride(w);
+    unsigned seed = 12345;
+    auto next = [&seed]() { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    auto alphaOf = [](unsigned v) { return v % 4 == 0 ? 0u : v % 4 == 1 ? 255u : (v >> 2) & 255; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            for (int k = 0; k < 3; ++k) buf[y * stride + x * 3 + k] = static_cast<uint8_t>(next());
+            buf[stride * h + y * w + x] = static_cast<uint8_t>(alphaOf(next()));
+        }
+    Image32 before(TextLayer->Width, TextLayer->Height);
+    for (uint32_t& p : before.Pixels) {
+        const unsigned v = next();
+        p = alphaOf(v) ? (alphaOf(v) << 24) | (next() << 8 & 0xFFFF00) | (v & 0xFF) : 0u;
+    }
+    struct Place {
+        float x, y;
+        CharBox box;
+    } places[] = {{100, 50, CharBox{-1, -1, w, h}}, {-10, -5, CharBox{3, 2, 30, 20}},
+                  {static_cast<float>(TextLayer->Width) - 20, 7, CharBox{0, 0, w - 1, h - 1}},
+                  {40.25f, 60.5f, CharBox{1, 1, 20, 9}}, {70.999f, 80, CharBox{5, 4, 12, 22}}};
+    TextSolid solid;
+    solid.CharBitmap.reset(new Image32());
+    for (const Place& p : places) {
+        const int left = std::max(p.box.Left, 0), top = std::max(p.box.Top, 0);
+        const int right = std::min(p.box.Right, w - 1), bottom = std::min(p.box.Bottom, h - 1);
+        Image32 picture(right - left + 1, bottom - top + 1);
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                picture.At(x - left, y - top) = PackBGRA(buf[y * stride + x * 3], buf[y * stride + x * 3 + 1],
+                                                         buf[y * stride + x * 3 + 2], buf[stride * h + y * w + x]);
+        Image32 want = before;
+        DrawImageOver(want, picture, p.x + left, p.y + top);
+        *TextLayer = before;
+        LastCharBox = p.box;
+        solid.BlitChar(buf.data(), w, h, p.x, p.y);
+        EXPECT_TRUE(TextLayer->Pixels == want.Pixels) << p.x << ", " << p.y;
+    }
 }
 
 TEST_F(SolidTest, OneCharacterLandsAtItsCellPlusTheCanvasCentre) {
