@@ -51,6 +51,15 @@ double SignedArea2(const DynArray<Vec2>& pts) {
 
 void ReversePoints(DynArray<Vec2>& pts) { std::reverse(pts.Data, pts.Data + pts.Count); }
 
+// The pixel stage's terms for the length of one fill.
+struct ShadingScope {
+    explicit ShadingScope(CubicRenderer& r) : R(r) { R.BeginShading(); }
+    ~ShadingScope() { R.EndShading(); }
+    ShadingScope(const ShadingScope&) = delete;
+    ShadingScope& operator=(const ShadingScope&) = delete;
+    CubicRenderer& R;
+};
+
 }  // namespace
 
 void SetRender3DMemoryAlert(Render3DAlertFn fn) { g_alert = fn; }
@@ -510,7 +519,10 @@ void CubicRenderer::DrawFace(DynArray<Contour>& contours) {
     LightDot = PlaneNormal.Dot(LightRec.Direction);
 
     FaceMode = 1;
-    FillPolygon(clipped, &CubicRenderer::OnPixel, &CubicRenderer::OnRun, this, 65535, false);
+    {
+        ShadingScope shading(*this);
+        FillPolygon(clipped, &CubicRenderer::OnPixel, &CubicRenderer::OnRun, this, 65535, false);
+    }
     FaceMode = 0;
 }
 
@@ -724,6 +736,7 @@ void CubicRenderer::DrawSideQuad(const Vec2& a, const Vec2& b) {
         int x = FloorI(q.X - OriginX), y = FloorI(q.Y - OriginY);
         if (x < 0 || x > CanvasWidth - 1 || y < 0 || y > CanvasHeight - 1) outside = true;
     }
+    ShadingScope shading(*this);
     if (outside) {
         DynArray<Contour> one(1, 16);
         Contour clipped(0, 0);
@@ -825,7 +838,11 @@ void CubicRenderer::PlotPixel(int x, int y, int coverage) {
     if (col >= 0 && col < CanvasWidth && row >= 0 && row < CanvasHeight) {
         ColorCursor = ColorPlane + static_cast<size_t>(row) * Stride + static_cast<size_t>(col) * 3;
         AlphaCursor = AlphaPlane + static_cast<size_t>(row) * CanvasWidth + col;
-        ShadePixel(col, row, coverage);
+        // Within a fill the terms are ready and a run of one is cheaper than ShadePixel.
+        if (TermsReady)
+            ShadeRun(col, col + 1, row, coverage);
+        else
+            ShadePixel(col, row, coverage);
     }
     Grow(SpanBox, col, row);
 }
@@ -884,23 +901,102 @@ __attribute__((flatten)) void CubicRenderer::ShadePixel(int col, int row, int c)
 // the face or the wall are worked out once and the state is kept in locals (the byte stores of
 // the planes could otherwise alias every member); each pixel's own expressions keep ShadePixel's
 // order of operations, so every result is the same.
+void CubicRenderer::MakeShadeTerms(ShadeTerms* t) const {
+    t->CenterX = CenterX;
+    t->CenterY = CenterY;
+    t->OffsetX = ViewOffsetX;
+    t->OffsetY = ViewOffsetY;
+    t->NX = PlaneNormal.X;
+    t->NY = PlaneNormal.Y;
+    t->NZ = PlaneNormal.Z;
+    t->NegD = -PlaneD;
+    t->Face = FaceMode != 0;
+    t->ZMin = DepthMin;
+    t->ZMax = DepthMax;
+    t->Snx = RotSinNeg[0];
+    t->Cnx = RotCosNeg[0];
+    t->Sny = RotSinNeg[1];
+    t->Cny = RotCosNeg[1];
+    t->Snz = RotSinNeg[2];
+    t->Cnz = RotCosNeg[2];
+    t->Vd = ViewerDistance;
+
+    // Lighting of a wall across its width.
+    t->SideLit = Lighting == 1 && DrawingSides == 1 && SideMode != 2;
+    t->CornerAX = CornerA.X;
+    t->CornerAY = CornerA.Y;
+    const float lx = CornerB.X - CornerA.X, ly = CornerB.Y - CornerA.Y;
+    t->WallLength = std::sqrt(lx * lx + ly * ly);
+    t->NormalB = NormalB;
+    t->NormalSpan = NormalA - NormalB;
+    t->LightDir = LightRec.Direction;
+    t->CharFrame = CurrentChar.FlatColor == 0;
+    t->FlatColor = CurrentChar.FlatColor == 1;
+
+    // Highlight: the band of arrangements 6 and 7 depends on the point, the others do not.
+    t->Band = ArrangementType == 6 || ArrangementType == 7;
+    t->Highlight = 0;
+    if (ArrangementType == 8) {
+        float h = static_cast<float>(FrameCount - 1);
+        t->Highlight = h != 0 ? 0.8f * (1 - FrameIndex / h) : 0.8f;
+    }
+
+    // The colour's terms.
+    for (int k = 0; k < 3; ++k) {
+        t->K[k] = LightRec.Color[k];
+        t->M[k] = LightRec.Ambient[k];
+        t->K10[k] = t->K[k] / 10;
+        t->ObjectC[k] = ObjectColorF[k];
+    }
+    t->FlatC[0] = CurrentChar.Color.R / 65535.0f;
+    t->FlatC[1] = CurrentChar.Color.G / 65535.0f;
+    t->FlatC[2] = CurrentChar.Color.B / 65535.0f;
+    t->Uniform = FillUniform;
+    t->Texel = UniformTexel;
+    t->HalfLight = Facing == 2;
+    // With the light the same for every pixel (LightDot does not change while a face or an
+    // unlit wall is filled), its terms are too.
+    t->FixedLight = !t->SideLit && !t->Band;
+    LightTerms(*t, LightDot, t->Highlight, t->FixedKL, t->FixedEK);
+    t->DrawPixels = DrawPixels != 0;
+}
+
+void CubicRenderer::LightTerms(const ShadeTerms& t, float L, float hl, float* KL, float* EK) {
+    if (t.HalfLight) L /= 2;
+    L *= 1.25f;
+    if (L < 0) L = 0;
+    float E = L > 1 ? L - 1 : 0;
+    if (hl != 0) E += hl;
+    for (int k = 0; k < 3; ++k) {
+        KL[k] = t.K[k] * L + t.M[k];
+        EK[k] = E * t.K[k];
+    }
+}
+
+void CubicRenderer::BeginShading() {
+    MakeShadeTerms(&Terms);
+    TermsReady = true;
+}
+
 void CubicRenderer::ShadeRun(int start, int end, int row, int c) {
+    ShadeTerms own;
+    if (!TermsReady) MakeShadeTerms(&own);
+    const ShadeTerms& T = TermsReady ? Terms : own;
     // Projection back to the plane.
-    const float dY = row - CenterY + ViewOffsetY;
-    const float dZ = ViewerDistance;
-    const float nX = PlaneNormal.X, nYdY = PlaneNormal.Y * dY, nZdZ = PlaneNormal.Z * dZ;
-    const float negD = -PlaneD;
-    const float centerX = CenterX, offsetX = ViewOffsetX;
-    const bool face = FaceMode != 0;
-    const float zMin = DepthMin, zMax = DepthMax;
+    const float dY = row - T.CenterY + T.OffsetY;
+    const float dZ = T.Vd;
+    const float nX = T.NX, nYdY = T.NY * dY, nZdZ = T.NZ * dZ;
+    const float negD = T.NegD;
+    const float centerX = T.CenterX, offsetX = T.OffsetX;
+    const bool face = T.Face;
+    const float zMin = T.ZMin, zMax = T.ZMax;
     float* const depth = DepthBuffer.get() + static_cast<size_t>(row) * CanvasWidth;
     uint8_t* const alphaRow = AlphaPlane + static_cast<size_t>(row) * CanvasWidth;
     uint8_t* const colorRow = ColorPlane + static_cast<size_t>(row) * Stride;
 
     // The character frame (InverseRotate about the eye's axis point).
-    const float snx = RotSinNeg[0], cnx = RotCosNeg[0], sny = RotSinNeg[1], cny = RotCosNeg[1];
-    const float snz = RotSinNeg[2], cnz = RotCosNeg[2];
-    const float vd = ViewerDistance;
+    const float snx = T.Snx, cnx = T.Cnx, sny = T.Sny, cny = T.Cny, snz = T.Snz, cnz = T.Cnz;
+    const float vd = T.Vd;
     auto toCharFrame = [&](const Vec3& p) {
         const Vec3 a = p - Vec3(0, 0, vd);
         const float f = a.Y * snz + a.X * cnz;
@@ -912,56 +1008,29 @@ void CubicRenderer::ShadeRun(int start, int end, int row, int c) {
         return Vec3(x + 0.0f, y + 0.0f, z + vd);
     };
 
-    // Lighting of a wall across its width.
-    const bool sideLit = Lighting == 1 && DrawingSides == 1 && SideMode != 2;
-    const float cornerAX = CornerA.X, cornerAY = CornerA.Y;
-    const float lx = CornerB.X - CornerA.X, ly = CornerB.Y - CornerA.Y;
-    const float wallLength = std::sqrt(lx * lx + ly * ly);
-    const Vec3 normalB = NormalB, normalSpan = NormalA - NormalB;
-    const Vec3 lightDir = LightRec.Direction;
-    const bool charFrame = CurrentChar.FlatColor == 0;
-    const bool flatColor = CurrentChar.FlatColor == 1;
-
-    // Highlight: the band of arrangements 6 and 7 depends on the point, the others do not.
-    const bool band = ArrangementType == 6 || ArrangementType == 7;
-    float highlight = 0;
-    if (ArrangementType == 8) {
-        float h = static_cast<float>(FrameCount - 1);
-        highlight = h != 0 ? 0.8f * (1 - FrameIndex / h) : 0.8f;
-    }
-
-    // The colour's terms.
-    float K[3], M[3], K10[3], flatC[3], objectC[3];
-    for (int k = 0; k < 3; ++k) {
-        K[k] = LightRec.Color[k];
-        M[k] = LightRec.Ambient[k];
-        K10[k] = K[k] / 10;
-        objectC[k] = ObjectColorF[k];
-    }
-    flatC[0] = CurrentChar.Color.R / 65535.0f;
-    flatC[1] = CurrentChar.Color.G / 65535.0f;
-    flatC[2] = CurrentChar.Color.B / 65535.0f;
-    const bool uniform = FillUniform;
-    const Vec4 texel = UniformTexel;
-    const bool halfLight = Facing == 2;
+    const bool sideLit = T.SideLit;
+    const float cornerAX = T.CornerAX, cornerAY = T.CornerAY;
+    const float wallLength = T.WallLength;
+    const Vec3 normalB = T.NormalB, normalSpan = T.NormalSpan;
+    const Vec3 lightDir = T.LightDir;
+    const bool charFrame = T.CharFrame;
+    const bool flatColor = T.FlatColor;
+    const bool band = T.Band;
+    const float highlight = T.Highlight;
+    const float* const K = T.K;
+    const float* const K10 = T.K10;
+    const float* const flatC = T.FlatC;
+    const float* const objectC = T.ObjectC;
+    const float* const M = T.M;
+    const bool uniform = T.Uniform;
+    const Vec4 texel = T.Texel;
+    const bool halfLight = T.HalfLight;
     float lightDot = LightDot;
-    // With the light the same for every pixel, its terms are too.
-    auto lightTerms = [&](float L, float* KL, float* EK, float hl) {
-        if (halfLight) L /= 2;
-        L *= 1.25f;
-        if (L < 0) L = 0;
-        float E = L > 1 ? L - 1 : 0;
-        if (hl != 0) E += hl;
-        for (int k = 0; k < 3; ++k) {
-            KL[k] = K[k] * L + M[k];
-            EK[k] = E * K[k];
-        }
-    };
-    float fixedKL[3], fixedEK[3];
-    lightTerms(lightDot, fixedKL, fixedEK, highlight);
-    const bool fixedLight = !sideLit && !band;
-
-    const bool drawPixels = DrawPixels != 0;
+    auto lightTerms = [&T](float L, float* KL, float* EK, float hl) { LightTerms(T, L, hl, KL, EK); };
+    const float* const fixedKL = T.FixedKL;
+    const float* const fixedEK = T.FixedEK;
+    const bool fixedLight = T.FixedLight;
+    const bool drawPixels = T.DrawPixels;
     const int w = c + c / 32768;
     const int fullAlpha = (255 * w) >> 16;  // the fetched colour's alpha is always 255
 

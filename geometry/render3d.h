@@ -125,6 +125,24 @@ public:
     void ShadePixel(int col, int row, int coverage);
     // ShadePixel for every pixel of a run (the colour and alpha cursors are left unset).
     void ShadeRun(int start, int end, int row, int coverage);
+    // What the pixel stage works out once for a face or a wall: everything but the point.
+    struct ShadeTerms {
+        float CenterX, CenterY, OffsetX, OffsetY, NX, NY, NZ, NegD, ZMin, ZMax;
+        float Snx, Cnx, Sny, Cny, Snz, Cnz, Vd;
+        float CornerAX, CornerAY, WallLength;
+        Vec3 NormalB, NormalSpan, LightDir;
+        float Highlight;
+        float K[3], M[3], K10[3], FlatC[3], ObjectC[3], FixedKL[3], FixedEK[3];
+        Vec4 Texel;
+        bool Face, SideLit, CharFrame, FlatColor, Band, Uniform, HalfLight, FixedLight, DrawPixels;
+    };
+    void MakeShadeTerms(ShadeTerms* terms) const;
+    // The light's factor and sheen per channel for a light value L and highlight hl.
+    static void LightTerms(const ShadeTerms& terms, float L, float hl, float* KL, float* EK);
+    // Around a fill: the terms are worked out at the start (the state they come from must not
+    // change until EndShading) and the fill's runs and pixels use them.
+    void BeginShading();
+    void EndShading() { TermsReady = false; }
     void ZWrite(int col, int row, float z);
     int ZTest(int col, int row, float z);
     void GrowPixelBox(int col, int row);
@@ -240,6 +258,9 @@ public:
     const uint8_t* KeptBuffer = nullptr;
     int KeptWidth = 0, KeptHeight = 0;
     CharBox InkedBox;
+
+    ShadeTerms Terms{};
+    bool TermsReady = false;
 
 private:
     void ResetBoxes();

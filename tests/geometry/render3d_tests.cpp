@@ -588,13 +588,22 @@ TEST(Render3DPixels, RunsShadeAsPixelByPixel) {
             // Runs of every length modulo 4, from varying starts; the fill's box and the light
             // are compared row by row.
             const int x0 = 1 + y % 3, x1 = x0 + 140 + y % 4;
+            // Every other row as within a fill, with the terms worked out beforehand, and with
+            // single pixels after the run.
             run.r.ShadeBox = one.r.ShadeBox = CharBox{10000, 10000, -10000, -10000};
+            if (y % 2) run.r.BeginShading();
             run.r.PlotRun(x0, x1, y, c.coverage);
-            for (int x = x0; x < x1; ++x) {
+            run.r.PlotPixel(x1 + 1, y, c.coverage / 2);
+            run.r.PlotPixel(x1 + 3, y, c.coverage);
+            run.r.EndShading();
+            auto shade = [&](int x, int coverage) {
                 one.r.ColorCursor = one.r.ColorPlane + y * one.r.Stride + x * 3;
                 one.r.AlphaCursor = one.r.AlphaPlane + y * W + x;
-                one.r.ShadePixel(x, y, c.coverage);
-            }
+                one.r.ShadePixel(x, y, coverage);
+            };
+            for (int x = x0; x < x1; ++x) shade(x, c.coverage);
+            shade(x1 + 1, c.coverage / 2);
+            shade(x1 + 3, c.coverage);
             if (!same(run.r.ShadeBox, one.r.ShadeBox) || run.r.LightDot != one.r.LightDot ||
                 run.r.Highlight != one.r.Highlight)
                 ++rowsWithAnotherState;
