@@ -159,13 +159,6 @@ size_t CombineSse2(const SumWeights& k, const uint8_t* centre, const uint8_t* co
     return len;
 }
 
-// The one value of 16 bytes, or -1.
-inline int16_t EvenBlock(const uint8_t* p) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i first = _mm_set1_epi8(char(p[0]));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(v, first)) == 0xFFFF ? int16_t(p[0]) : int16_t(-1);
-}
-
 // Whether a row of len values takes the vector sums with even blocks skipped.
 inline bool SkipsEvenBlocks(const SumWeights& k, size_t len) { return k.vector && gVectorSums && len >= 16; }
 
@@ -297,8 +290,8 @@ struct BlurScratch {
     std::vector<int> weights;
     std::vector<uint8_t> work, ring, blank;
     // Per block of 16 values: the value all of them have, or -1 (see CombineSse2): of each
-    // input row (around it), of each blurred row in the ring, and of the rows beyond the plane.
-    std::vector<int16_t> inputEven, ringEven, blankEven, outEven;
+    // blurred row in the ring, of the rows beyond the plane, and of the output row.
+    std::vector<int16_t> ringEven, blankEven, outEven;
     std::vector<const uint8_t*> above, below;
     SymmetricTaps taps;
     SumWeights sums;
@@ -415,23 +408,28 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
         // Only rows under non-zero taps are kept: the output row and its reach on either side.
         reach = sc->taps.pairs ? sc->taps.offsets.back() : 0;
         slots = size_t(2 * reach + 1);
-        sc->work.resize(len + 2 * size_t(radius));
-        sc->ring.resize(slots * len);
-        sc->blank.assign(len, 255);
-        sc->above.resize(size_t(sc->taps.pairs) + 1);
-        sc->below.resize(size_t(sc->taps.pairs) + 1);
-        sc->across.Point(sc->work.data(), radius, sc->taps);
     } catch (const std::bad_alloc&) {
         return 0;
     }
     // Blocks whose every tap reads one value skip their sums (vector path only, so the scalar
-    // path stays the plain reference).
+    // path stays the plain reference). The test of a block looks at the blocks its taps reach,
+    // reachBlocks on either side, so the work row has that much more padding than the taps need.
     const bool skip = SkipsEvenBlocks(sc->sums, len);
     const size_t blocks = len / 16;
     const int reachBlocks = (reach + 15) / 16;
+    const size_t pad = size_t(radius) + 16 * size_t(reachBlocks);
+    try {
+        sc->work.resize(len + 2 * pad);
+        sc->ring.resize(slots * len);
+        sc->blank.assign(len, 255);
+        sc->above.resize(size_t(sc->taps.pairs) + 1);
+        sc->below.resize(size_t(sc->taps.pairs) + 1);
+        sc->across.Point(sc->work.data() + (pad - size_t(radius)), radius, sc->taps);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
     if (skip) {
         try {
-            sc->inputEven.resize(blocks + 2 * size_t(reachBlocks) + 1);
             sc->ringEven.resize(slots * blocks);
             sc->blankEven.assign(blocks, 255);
             sc->outEven.resize(blocks);
@@ -445,8 +443,8 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
     uint8_t* const ring = sc->ring.data();
     const uint8_t* const blank = sc->blank.data();
     // The pads of the work row are 255 for every row; only its middle changes.
-    std::memset(work, 255, size_t(radius));
-    std::memset(work + radius + len, 255, size_t(radius));
+    std::memset(work, 255, pad);
+    std::memset(work + pad + len, 255, pad);
 
     // Input row y, blurred across, lives in slot y mod slots; rows beyond the plane read 255.
     auto slotOf = [&](int y) -> const uint8_t* {
@@ -460,27 +458,32 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
     auto enter = [&](int y) {
         if (y < 0 || y >= rows) return;
         uint8_t* dst = ring + size_t(y % int(slots)) * len;
-        uint8_t* const in = work + radius;
+        uint8_t* const in = work + pad;
         source.Read(y, in);
         if (!skip) {
             CombineSymmetric(sums, in, sc->across.left.data(), sc->across.right.data(), len, 0, dst);
             return;
         }
-        // u[j]: the one value of input block j, or -1; the pads beyond the row are 255.
-        int16_t* const u = sc->inputEven.data() + reachBlocks;
-        for (int j = -reachBlocks; j < 0; ++j) u[j] = 255;
-        for (size_t j = 0; j < blocks; ++j) u[j] = EvenBlock(in + 16 * j);
-        bool tailWhite = true;
-        for (size_t x = 16 * blocks; x < len; ++x) tailWhite = tailWhite && in[x] == 255;
-        u[blocks] = tailWhite ? 255 : -1;
-        for (int j = 1; j <= reachBlocks; ++j) u[blocks + size_t(j)] = 255;
-        // A block's taps reach at most reachBlocks blocks either side.
+        // A block is even when its 16 values and the reach either side (the pads are 255) all
+        // equal its first value: the whole blocks in between, then the last reach - 16 * (n - 1)
+        // values of the block n to the left and the first ones of the block n to the right.
         int16_t* const even = sc->ringEven.data() + size_t(y % int(slots)) * blocks;
-        for (ptrdiff_t i = 0; i < ptrdiff_t(blocks); ++i) {
-            int16_t v = u[i];
-            for (ptrdiff_t t = 1; t <= reachBlocks; ++t)
-                if (u[i - t] != v || u[i + t] != v) v = -1;
-            even[i] = v;
+        const int need = reach - 16 * (reachBlocks - 1);  // 1..16 when reachBlocks > 0
+        const unsigned needMask = reachBlocks ? (1u << need) - 1 : 0;
+        auto matches = [](const uint8_t* p, __m128i v) {
+            return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), v)));
+        };
+        for (size_t i = 0; i < blocks; ++i) {
+            const uint8_t* const bp = in + 16 * i;
+            const __m128i v = _mm_set1_epi8(char(bp[0]));
+            bool ok = matches(bp, v) == 0xFFFF;
+            for (int t = 1; ok && t < reachBlocks; ++t)
+                ok = matches(bp - 16 * t, v) == 0xFFFF && matches(bp + 16 * t, v) == 0xFFFF;
+            if (ok && reachBlocks) {
+                ok = ((matches(bp - 16 * reachBlocks, v) >> (16 - need)) & needMask) == needMask &&
+                     (matches(bp + 16 * reachBlocks, v) & needMask) == needMask;
+            }
+            even[i] = ok ? int16_t(bp[0]) : int16_t(-1);
         }
         CombineSse2(sums, in, sc->across.left.data(), sc->across.right.data(), len, 0, dst, even);
     };
@@ -500,8 +503,11 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
             for (int p = 0; p < taps.pairs; ++p) {
                 const int16_t* up = evenOf(j - taps.offsets[size_t(p)]);
                 const int16_t* down = evenOf(j + taps.offsets[size_t(p)]);
-                for (size_t i = 0; i < blocks; ++i)
-                    if (up[i] != even[i] || down[i] != even[i]) even[i] = -1;
+                // Without branches, so the compiler compares eight blocks at a time.
+                for (size_t i = 0; i < blocks; ++i) {
+                    const int16_t e = even[i];
+                    even[i] = int16_t(((up[i] == e) & (down[i] == e)) ? e : -1);
+                }
             }
             CombineSse2(sums, slotOf(j), sc->above.data(), sc->below.data(), len, flip,
                         out + size_t(j) * outStride, even);
