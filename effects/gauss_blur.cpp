@@ -105,14 +105,18 @@ inline __m128i Divide4(__m128i n, __m128i m, __m128i shift) {
 //
 // even, when given, holds for each whole block of 16 the value every input under its taps has,
 // or -1: such a block's sums are that value times the total, so it is the value, exactly.
-size_t CombineSse2(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
-                   const uint8_t* const* b, size_t len, uint8_t flip, uint8_t* out,
-                   const int16_t* even = nullptr) {
+//
+// Terms is the number of terms when it is known when compiling (the loop over them then
+// unrolls, keeping pointers and weights in registers), or 0.
+template <int Terms>
+size_t CombineSse2Terms(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
+                        const uint8_t* const* b, size_t len, uint8_t flip, uint8_t* out,
+                        const int16_t* even) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i m = _mm_set1_epi32(int(k.div.Multiplier()));
     const __m128i shift = _mm_cvtsi32_si128(int(k.div.Shift()));
     const __m128i flipv = _mm_set1_epi8(char(flip));
-    const int terms = k.pairs + 1;
+    const int terms = Terms > 0 ? Terms : k.pairs + 1;
     auto block = [&](size_t x) {
         __m128i acc0 = zero, acc1 = zero, acc2 = zero, acc3 = zero;
         // Term t widened to 16 bits: lo holds values 0..7, hi 8..15.
@@ -157,6 +161,21 @@ size_t CombineSse2(const SumWeights& k, const uint8_t* centre, const uint8_t* co
     // The last values as one more block that overlaps the one before: out is never an input.
     if (x < len) block(len - 16);
     return len;
+}
+
+size_t CombineSse2(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
+                   const uint8_t* const* b, size_t len, uint8_t flip, uint8_t* out,
+                   const int16_t* even = nullptr) {
+    switch (k.pairs + 1) {
+#define VELMORA_BLUR_TERMS(n) \
+    case n: return CombineSse2Terms<n>(k, centre, a, b, len, flip, out, even);
+    VELMORA_BLUR_TERMS(1) VELMORA_BLUR_TERMS(2) VELMORA_BLUR_TERMS(3) VELMORA_BLUR_TERMS(4)
+    VELMORA_BLUR_TERMS(5) VELMORA_BLUR_TERMS(6) VELMORA_BLUR_TERMS(7) VELMORA_BLUR_TERMS(8)
+    VELMORA_BLUR_TERMS(9) VELMORA_BLUR_TERMS(10) VELMORA_BLUR_TERMS(11) VELMORA_BLUR_TERMS(12)
+    VELMORA_BLUR_TERMS(13) VELMORA_BLUR_TERMS(14) VELMORA_BLUR_TERMS(15) VELMORA_BLUR_TERMS(16)
+#undef VELMORA_BLUR_TERMS
+    default: return CombineSse2Terms<0>(k, centre, a, b, len, flip, out, even);
+    }
 }
 
 // Whether a row of len values takes the vector sums with even blocks skipped.

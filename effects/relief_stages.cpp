@@ -318,6 +318,8 @@ int LightRowSse2(uint32_t* row, const uint16_t* d, int base, int x0, int x1, ptr
             _mm_add_epi16(load(c + ax + ay), load(c + 2 * (ax + ay))));
         const __m128i sum = _mm_sub_epi16(_mm_mullo_epi16(load(c), six), others);
         const __m128i s13 = _mm_sub_epi16(_mm_srai_epi16(_mm_mulhi_epi16(sum, magic), 2), _mm_srai_epi16(sum, 15));
+        // No slope anywhere (the flat inside of the text): no change.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(s13, zero)) == 0xFFFF) continue;
         // light * s13 in 32 bits from its low and high halves.
         const __m128i plo = _mm_mullo_epi16(s13, lightv), phi = _mm_mulhi_epi16(s13, lightv);
         auto change = [&](__m128i prod) {
@@ -364,14 +366,27 @@ int EmbossRowSse2(uint32_t* row, const uint32_t* src, int n, const ptrdiff_t* pl
         if (_mm_movemask_epi8(ownClear) == 0xFFFF) continue;
         const uint32_t* c = src + i;
         const __m128i centre = load(c);
-        auto tap = [&](ptrdiff_t o) {
-            const __m128i v = load(c + o);
+        auto pick = [&](__m128i v) {
             const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(v, 24), zero);
             return _mm_or_si128(_mm_and_si128(clear, centre), _mm_andnot_si128(clear, v));
         };
+        __m128i up[3], down[3];
+        for (int t = 0; t < 3; ++t) {
+            up[t] = load(c + plus[t]);
+            down[t] = load(c + minus[t]);
+        }
+        // Where every tap is inked (most of the text) none takes the centre.
+        const __m128i least = _mm_min_epu8(_mm_min_epu8(_mm_min_epu8(up[0], up[1]), _mm_min_epu8(up[2], down[0])),
+                                           _mm_min_epu8(down[1], down[2]));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(least, 24), zero)) != 0) {
+            for (int t = 0; t < 3; ++t) {
+                up[t] = pick(up[t]);
+                down[t] = pick(down[t]);
+            }
+        }
         __m128i upLo = mid, upHi = mid, downLo = zero, downHi = zero;
         for (int t = 0; t < 3; ++t) {
-            const __m128i a = tap(plus[t]), b = tap(minus[t]);
+            const __m128i a = up[t], b = down[t];
             upLo = _mm_add_epi16(upLo, _mm_unpacklo_epi8(a, zero));
             upHi = _mm_add_epi16(upHi, _mm_unpackhi_epi8(a, zero));
             downLo = _mm_add_epi16(downLo, _mm_unpacklo_epi8(b, zero));
