@@ -1,5 +1,6 @@
 // One character of the solid kind through the 3D renderer at size 300 on its 1000 x 1000 canvas:
-// the buffer clear, the extrusion, the front face and wall fills and the shading of every pixel.
+// the clear of what the last render inked, the extrusion, the front face and wall fills and the
+// shading of every pixel.
 //
 // Outlines come from system fonts through FreeType (unhinted, quadratic pieces raised to cubic
 // control points as the native outline reader gives them); a synthetic ring glyph stands in when
@@ -118,7 +119,7 @@ Glyph RingGlyph() {
 
 class BenchSource : public CubicSource {
 public:
-    explicit BenchSource(const Glyph& g) : g_(g) {}
+    explicit BenchSource(const Glyph& g, bool uniform = false) : g_(g), uniform_(uniform) {}
     bool MeasureChar(char16, int* cx, int* cy) override {
         *cx = g_.Advance;
         *cy = g_.Cell;
@@ -134,21 +135,31 @@ public:
     }
     // A soft diagonal ramp, like a gradient fill.
     void FillColorAt(int x, int y, int* r, int* g, int* b) override {
+        if (uniform_) {
+            *r = *g = *b = 128;
+            return;
+        }
         *r = (x + y) & 255;
         *g = 128;
         *b = 255 - ((x + y) & 255);
     }
+    bool UniformFill(int* r, int* g, int* b) override {
+        if (!uniform_) return false;
+        FillColorAt(0, 0, r, g, b);
+        return true;
+    }
 
 private:
     const Glyph& g_;
+    bool uniform_;
 };
 
-void RenderCase(benchmark::State& state, const Glyph& glyph, bool measuring) {
+void RenderCase(benchmark::State& state, const Glyph& glyph, bool measuring, bool uniform = false) {
     if (!glyph.Ok) {
         state.SkipWithError("font not available");
         return;
     }
-    BenchSource src(glyph);
+    BenchSource src(glyph, uniform);
     CubicRenderer r;
     r.SetSource(&src);
     if (measuring) {
@@ -162,6 +173,11 @@ void RenderCase(benchmark::State& state, const Glyph& glyph, bool measuring) {
     p.Extra[1] = 5;
     p.Extra[2] = 0;
     std::vector<uint8_t> buffer(static_cast<size_t>(ColorBufferBytes(kCanvas, kCanvas)));
+    // Kept between renders as the solid kind keeps it: each render clears what the last inked.
+    r.KeptBuffer = buffer.data();
+    r.KeptWidth = kCanvas;
+    r.KeptHeight = kCanvas;
+    r.InkedBox = CharBox();
     for (auto _ : state) {
         RenderCubicChar(r, p, nullptr, 0, 0, buffer.data(), kCanvas, kCanvas);
         benchmark::DoNotOptimize(buffer.data());
@@ -187,6 +203,8 @@ void BM_RenderChar_Kana300(benchmark::State& s) { RenderCase(s, Kana(), false); 
 void BM_RenderChar_LatinW300(benchmark::State& s) { RenderCase(s, LatinW(), false); }
 void BM_RenderChar_Ring300(benchmark::State& s) { RenderCase(s, Ring(), false); }
 void BM_MeasureChar_Kana300(benchmark::State& s) { RenderCase(s, Kana(), true); }
+// The solid kind's default: the text colour, the same at every position.
+void BM_RenderChar_LatinW300_TextColour(benchmark::State& s) { RenderCase(s, LatinW(), false, true); }
 
 }  // namespace
 
@@ -194,5 +212,6 @@ BENCHMARK(BM_RenderChar_Kana300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderChar_LatinW300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderChar_Ring300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeasureChar_Kana300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderChar_LatinW300_TextColour)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
