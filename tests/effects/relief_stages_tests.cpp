@@ -381,6 +381,46 @@ TEST(EmbossStages, ApplyIsTheConvolutionOfEveryInkedPixel) {
     }
 }
 
+TEST(ReliefStages, ALightingInsideAnotherOnesPumpLeavesBothAsAlone) {
+    // A render started from the message pump lights its own layer while the outer lighting's
+    // blur is under way; the kept working memory must not be shared between them.
+    class Nested : public GaussBlur {
+    public:
+        Image32 inner = RandomLayer(70, 64, 9);
+        void PumpMessages() override {
+            if (ran) return;
+            ran = true;
+            GaussBlur plain;
+            ApplyReliefLighting(inner, IntRect(0, 0, 70, 63), 3, 80, 2, plain);
+        }
+        bool ran = false;
+    };
+    const Image32 outer = ReliefScene();
+    const IntRect box = InkBounds(outer);
+    Nested nested;
+    const Image32 innerBefore = nested.inner;
+    Image32 lit = outer;
+    ApplyReliefLighting(lit, box, 5, 50, 0, nested);
+    ASSERT_TRUE(nested.ran);
+    GaussBlur plain;
+    Image32 alone = outer, innerAlone = innerBefore;
+    ApplyReliefLighting(alone, box, 5, 50, 0, plain);
+    ApplyReliefLighting(innerAlone, IntRect(0, 0, 70, 63), 3, 80, 2, plain);
+    EXPECT_TRUE(lit.Pixels == alone.Pixels);
+    EXPECT_TRUE(nested.inner.Pixels == innerAlone.Pixels);
+    // And a later lighting of a smaller box is not disturbed by what the larger ones left.
+    Image32 small(12, 10), smallAlone(12, 10);
+    FillRect(small, 3, 3, 9, 8, Bgra(128, 128, 128, 255));
+    smallAlone = small;
+    ApplyReliefLighting(small, IntRect(3, 3, 9, 7), 1, 50, 0, plain);
+    EXPECT_EQ(ReferenceLighting(smallAlone, [&] {
+                  HeightMap h;
+                  MakeReliefHeightMap(smallAlone, IntRect(3, 3, 9, 7), 2, plain, &h);
+                  return h;
+              }(), 1, 50, 0).Pixels,
+              small.Pixels);
+}
+
 // ---- Rock ----
 
 TEST(RockStages, TextureTilesFromTheBoxCorner) {
