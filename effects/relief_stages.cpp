@@ -260,22 +260,30 @@ void DiamondRowSse2(const uint8_t* r0, size_t n, uint16_t* d) {
     const uint8_t* rp2 = rp1 + n;
     const __m128i zero = _mm_setzero_si128();
     size_t px = 2;
+    auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
     for (; px + 18 <= n; px += 16) {
+        // These eight terms between them cover every height the sixteen sums read: where they
+        // are all 0 (around the text, beyond the blur's reach), so are the sums.
+        const __m128i outer[8] = {load(r0 + px - 2),  load(r0 + px + 2),  load(rm1 + px - 1), load(rm1 + px + 1),
+                                  load(rp1 + px - 1), load(rp1 + px + 1), load(rm2 + px),     load(rp2 + px)};
+        __m128i any = outer[0];
+        for (int i = 1; i < 8; ++i) any = _mm_or_si128(any, outer[i]);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + px), zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + px + 8), zero);
+            continue;
+        }
         __m128i lo = zero, hi = zero;
-        auto add = [&](const uint8_t* p) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        auto add = [&](__m128i v) {
             lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(v, zero));
             hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(v, zero));
         };
-        for (const uint8_t* row : {rm1, r0, rp1}) {
-            add(row + px - 1);
-            add(row + px);
-            add(row + px + 1);
-        }
-        add(rm2 + px);
-        add(rp2 + px);
-        add(r0 + px - 2);
-        add(r0 + px + 2);
+        for (const __m128i& v : outer) add(v);
+        add(load(rm1 + px));
+        add(load(r0 + px - 1));
+        add(load(r0 + px));
+        add(load(r0 + px + 1));
+        add(load(rp1 + px));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + px), lo);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + px + 8), hi);
     }
