@@ -925,7 +925,15 @@ void ApplyMetalColors(Image32& layer, const IntRect& box, const MetalRamp& ramp,
                 sg += static_cast<int>((n >> 8) & 0xFF);
                 sb += static_cast<int>((n >> 16) & 0xFF);
             }
-            uint32_t c = ColorRef(sr / count, sg / count, sb / count);
+            uint32_t c;
+            // The count is 4 to 8: division by each constant is a multiply, not a divide.
+            switch (count) {
+            case 8: c = ColorRef(sr / 8, sg / 8, sb / 8); break;
+            case 7: c = ColorRef(sr / 7, sg / 7, sb / 7); break;
+            case 6: c = ColorRef(sr / 6, sg / 6, sb / 6); break;
+            case 5: c = ColorRef(sr / 5, sg / 5, sb / 5); break;
+            default: c = ColorRef(sr / count, sg / count, sb / count); break;
+            }
             if (texture) c = MetalBump(c, texture, x, y, box.left, box.top);
             row[x] = (row[x] & 0xFF000000u) | ColorRefToPixel(c);
         }
