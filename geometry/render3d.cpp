@@ -959,6 +959,12 @@ void CubicRenderer::MakeShadeTerms(ShadeTerms* t) const {
     t->FixedLight = !t->SideLit && !t->Band;
     LightTerms(*t, LightDot, t->Highlight, t->FixedKL, t->FixedEK);
     t->DrawPixels = DrawPixels != 0;
+    // A grey fill lit by a grey light: the three channels are the same sums of the same values,
+    // so one is worked out (the same bits, so that not even a signed zero differs).
+    auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    auto equal3 = [&](const float* v) { return same(v[0], v[1]) && same(v[1], v[2]); };
+    const float texel3[3] = {t->Texel.X, t->Texel.Y, t->Texel.Z};
+    t->Grey = t->Uniform && !t->FlatColor && equal3(texel3) && equal3(t->K) && equal3(t->M) && equal3(t->ObjectC);
 }
 
 void CubicRenderer::LightTerms(const ShadeTerms& t, float L, float hl, float* KL, float* EK) {
@@ -1031,6 +1037,8 @@ void CubicRenderer::ShadeRun(int start, int end, int row, int c) {
     const float* const fixedEK = T.FixedEK;
     const bool fixedLight = T.FixedLight;
     const bool drawPixels = T.DrawPixels;
+    const bool grey = T.Grey;
+    const int channels = grey ? 1 : 3;
     const int w = c + c / 32768;
     const int fullAlpha = (255 * w) >> 16;  // the fetched colour's alpha is always 255
 
@@ -1164,7 +1172,7 @@ void CubicRenderer::ShadeRun(int start, int end, int row, int c) {
                 L = _mm_max_ps(zero, L);
                 __m128 E = sel(_mm_cmpgt_ps(L, one), _mm_sub_ps(L, one), zero);
                 if (highlight != 0) E = _mm_add_ps(E, vHl);
-                for (int k = 0; k < 3; ++k) {
+                for (int k = 0; k < channels; ++k) {
                     KL[k] = _mm_add_ps(_mm_mul_ps(vK[k], L), vM[k]);
                     EK[k] = _mm_mul_ps(E, vK[k]);
                 }
@@ -1202,18 +1210,21 @@ void CubicRenderer::ShadeRun(int start, int end, int row, int c) {
                     _mm_mul_ps(tv, w11));
                 return sel(uZero, zero, _mm_div_ps(sum, u));
             };
-            __m128 cc[3] = {mix(vTX), mix(vTY), mix(vTZ)};
+            const __m128 vT[3] = {vTX, vTY, vTZ};
             const __m128 alpha = sel(uZero, zero, u);
             const __m128 partial = _mm_cmpneq_ps(alpha, one);
             const __m128 rest = _mm_sub_ps(one, alpha);
             int out[3][4];
-            for (int k = 0; k < 3; ++k) {
-                cc[k] = sel(partial, _mm_add_ps(_mm_mul_ps(cc[k], alpha), _mm_mul_ps(vObj[k], rest)), cc[k]);
-                __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cc[k], KL[k]), vK10[k]), EK[k]);
+            for (int k = 0; k < channels; ++k) {
+                __m128 cc = mix(vT[k]);
+                cc = sel(partial, _mm_add_ps(_mm_mul_ps(cc, alpha), _mm_mul_ps(vObj[k], rest)), cc);
+                __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cc, KL[k]), vK10[k]), EK[k]);
                 v = _mm_min_ps(one, v);
                 v = _mm_max_ps(zero, v);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k]), truncI(_mm_mul_ps(v, v255)));
             }
+            if (grey)
+                for (int i = 0; i < 4; ++i) out[1][i] = out[2][i] = out[0][i];
 
             for (int i = 0; i < 4; ++i) {
                 if (!(passBits >> i & 1)) continue;
@@ -1345,12 +1356,16 @@ void CubicRenderer::ShadeRun(int start, int end, int row, int c) {
                 w01 *= texel.W;
                 w11 *= texel.W;
                 float u = w00 + w10 + w01 + w11;
-                if (u == 0)
+                if (u == 0) {
                     sm = Vec4(0, 0, 0, 0);
-                else
-                    sm = Vec4((texel.X * w00 + texel.X * w10 + texel.X * w01 + texel.X * w11) / u,
-                              (texel.Y * w00 + texel.Y * w10 + texel.Y * w01 + texel.Y * w11) / u,
-                              (texel.Z * w00 + texel.Z * w10 + texel.Z * w01 + texel.Z * w11) / u, u);
+                } else {
+                    const float x = (texel.X * w00 + texel.X * w10 + texel.X * w01 + texel.X * w11) / u;
+                    if (grey)
+                        sm = Vec4(x, x, x, u);
+                    else
+                        sm = Vec4(x, (texel.Y * w00 + texel.Y * w10 + texel.Y * w01 + texel.Y * w11) / u,
+                                  (texel.Z * w00 + texel.Z * w10 + texel.Z * w01 + texel.Z * w11) / u, u);
+                }
             } else {
                 sm = SampleBilinear(p);
             }
@@ -1359,7 +1374,7 @@ void CubicRenderer::ShadeRun(int start, int end, int row, int c) {
             col3[2] = sm.Z;
             const float alpha = sm.W;
             if (alpha != 1)
-                for (int k = 0; k < 3; ++k) col3[k] = col3[k] * alpha + objectC[k] * (1 - alpha);
+                for (int k = 0; k < channels; ++k) col3[k] = col3[k] * alpha + objectC[k] * (1 - alpha);
         }
         float KL[3], EK[3];
         const float* kl = fixedKL;
@@ -1370,12 +1385,13 @@ void CubicRenderer::ShadeRun(int start, int end, int row, int c) {
             ek = EK;
         }
         int out[3];
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < channels; ++k) {
             float v = col3[k] * kl[k] + K10[k] + ek[k];
             if (v > 1) v = 1;
             if (v < 0) v = 0;
             out[k] = TruncI(v * 255);
         }
+        if (grey) out[1] = out[2] = out[0];
         // out[] holds red, green, blue; the plane holds blue, green, red.
         uint8_t* const v = colorRow + static_cast<size_t>(col) * 3;
         int a = fullAlpha;

@@ -134,7 +134,7 @@ public:
         float Highlight;
         float K[3], M[3], K10[3], FlatC[3], ObjectC[3], FixedKL[3], FixedEK[3];
         Vec4 Texel;
-        bool Face, SideLit, CharFrame, FlatColor, Band, Uniform, HalfLight, FixedLight, DrawPixels;
+        bool Face, SideLit, CharFrame, FlatColor, Band, Uniform, HalfLight, FixedLight, DrawPixels, Grey;
     };
     void MakeShadeTerms(ShadeTerms* terms) const;
     // The light's factor and sheen per channel for a light value L and highlight hl.

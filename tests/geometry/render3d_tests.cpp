@@ -495,6 +495,7 @@ TEST(Render3DPixels, RunsShadeAsPixelByPixel) {
     struct Case {
         const char* name;
         int faceMode, drawingSides, flatColor, uniform, arrangement, facing, drawPixels, coverage;
+        int grey = 0;  // 1: a grey fill and light; 2: a grey fill under a coloured light
     };
     const Case cases[] = {
         {"face, uniform fill", 1, 0, 0, 1, 0, 1, 1, 65535},
@@ -510,6 +511,12 @@ TEST(Render3DPixels, RunsShadeAsPixelByPixel) {
         {"face, slanted band", 1, 0, 0, 0, 7, 1, 1, 65535},
         {"wall, flash", 0, 1, 0, 1, 8, 1, 1, 20000},
         {"measuring", 0, 1, 0, 0, 0, 1, 0, 65535},
+        {"face, grey", 1, 0, 0, 1, 0, 1, 1, 65535, 1},
+        {"wall, grey", 0, 1, 0, 1, 0, 1, 1, 50000, 1},
+        {"wall, grey, half light", 0, 1, 0, 1, 0, 2, 1, 65535, 1},
+        {"wall, grey, flash", 0, 1, 0, 1, 8, 1, 1, 65535, 1},
+        {"unlit wall, grey", 0, 0, 0, 1, 0, 1, 1, 40000, 1},
+        {"wall, grey fill, coloured light", 0, 1, 0, 1, 0, 1, 1, 65535, 2},
     };
     const int W = 160, H = 24;
     for (const Case& c : cases) {
@@ -555,6 +562,13 @@ TEST(Render3DPixels, RunsShadeAsPixelByPixel) {
             r.LightDot = 0.83f;
             r.FillUniform = c.uniform != 0;
             r.UniformTexel = Vec4(0.3f, 0.55f, 0.9f, 1.0f);
+            if (c.grey) {
+                r.UniformTexel = Vec4(0.6f, 0.6f, 0.6f, 1.0f);
+                for (int k = 0; k < 3; ++k) {
+                    r.LightRec.Color[k] = c.grey == 1 ? 1.3f : 1.1f + 0.2f * k;
+                    r.ObjectColorF[k] = 0.4f;
+                }
+            }
             r.ArrangementType = c.arrangement;
             r.FrameIndex = 3;
             r.FrameCount = 9;
