@@ -18,10 +18,12 @@ Render3DAlertFn g_alert = nullptr;
 // Float to int, truncating toward zero; NaN and values beyond about a billion saturate so that
 // a degenerate projection can never make the conversion undefined.
 inline int TruncI(float v) {
+    // One conversion settles the usual values: it gives INT_MIN for NaN and for values beyond
+    // the int range, and at least 2^30 in size exactly for the values that saturate.
+    const int t = _mm_cvttss_si32(_mm_set_ss(v));
+    if (t > -1073741824 && t < 1073741824) return t;
     if (!(v == v)) return 0;
-    if (v >= 1073741824.0f) return 1073741824;
-    if (v <= -1073741824.0f) return -1073741824;
-    return static_cast<int>(v);
+    return v > 0 ? 1073741824 : -1073741824;
 }
 inline int FloorI(float v) {
     int t = TruncI(v);
