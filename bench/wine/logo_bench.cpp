@@ -9,6 +9,9 @@
 //                      renders, full-layer passes, the fitted size).
 //
 // Usage: logo_bench [--runs N] [--kinds 2,17,21] [--texts abc,fw10,lines2] [--save DIR]
+//        logo_bench --ratios 1 [--runs N] [--kinds ...] [--texts ...]   each kind without shadow
+//                      against the simple kind, one image of every kind per round, so that a
+//                      slower or faster stretch of a shared machine weighs on all kinds alike
 //        logo_bench_static --phases 1 [...]   where the time of an image goes instead (below)
 #include <windows.h>
 
@@ -102,6 +105,7 @@ bool Listed(const std::vector<std::string>& list, const std::string& value) {
 struct Options {
     int Runs = 7;
     bool Phases = false;
+    bool Ratios = false;
     std::vector<std::string> Kinds, Texts;
     std::wstring SaveDir;
 };
@@ -121,6 +125,8 @@ Options ParseOptions(int argc, wchar_t** argv) {
             o.SaveDir = argv[i + 1];
         else if (key == L"--phases")
             o.Phases = _wtoi(argv[i + 1]) != 0;
+        else if (key == L"--ratios")
+            o.Ratios = _wtoi(argv[i + 1]) != 0;
     }
     std::replace(o.SaveDir.begin(), o.SaveDir.end(), L'/', L'\\');
     return o;
@@ -217,6 +223,66 @@ PhaseTimes TimePhases(LogoRecord& record) {
 
 }  // namespace
 
+namespace {
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// Every listed kind without shadow, round after round, with its median time over the simple kind's
+// median on the same text.
+int RunRatios(const Options& opt, GetImageFn getImage, const char* build) {
+    std::printf("# logo_bench (%s): median of %d rounds after one warm-up, one image of each kind a round\n",
+                build, opt.Runs);
+    std::printf("kind\tname\ttext\tms\tms_min\tover_simple\n");
+    int failures = 0;
+    for (const TextCase& t : kTexts) {
+        if (!Listed(opt.Texts, t.Id)) continue;
+        std::vector<const KindCase*> kinds;
+        for (const KindCase& k : kKinds)
+            if (k.Kind == 2 || Listed(opt.Kinds, std::to_string(k.Kind))) kinds.push_back(&k);
+        std::vector<void*> blocks;
+        for (const KindCase* k : kinds) blocks.push_back(MakeBlock(k->Kind, t.Text, 0));
+        std::vector<std::vector<double>> times(kinds.size());
+        std::vector<bool> ok(kinds.size(), true);
+        for (int round = 0; round <= opt.Runs; ++round)
+            for (size_t i = 0; i < kinds.size(); ++i) {
+                if (!ok[i]) continue;
+                LogoRecord record{};
+                record.Data = blocks[i];
+                int w = 0, h = 0;
+                const double start = Now();
+                void* pixels = getImage(&record, &w, &h);
+                const double ms = Now() - start;
+                if (!pixels) {
+                    ok[i] = false;
+                    continue;
+                }
+                GlobalFree(pixels);
+                if (round > 0) times[i].push_back(ms);  // round 0 warms fonts, caches and the heap
+            }
+        double simple = 0;
+        for (size_t i = 0; i < kinds.size(); ++i)
+            if (kinds[i]->Kind == 2 && ok[i]) simple = Median(times[i]);
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            GlobalFree(blocks[i]);
+            if (!ok[i]) {
+                std::printf("%d\t%s\t%s\tnone\t-\t-\n", kinds[i]->Kind, kinds[i]->Name, t.Id);
+                ++failures;
+                continue;
+            }
+            const double m = Median(times[i]);
+            std::printf("%d\t%s\t%s\t%.2f\t%.2f\t%.2f\n", kinds[i]->Kind, kinds[i]->Name, t.Id, m,
+                        *std::min_element(times[i].begin(), times[i].end()), simple > 0 ? m / simple : 0.0);
+        }
+        std::fflush(stdout);
+    }
+    return failures ? 1 : 0;
+}
+
+}  // namespace
+
 int wmain(int argc, wchar_t** argv) {
     const Options opt = ParseOptions(argc, argv);
 #ifdef VELMORA_BENCH_STATIC
@@ -273,6 +339,8 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
 #endif
+
+    if (opt.Ratios) return RunRatios(opt, getImage, build);
 
     std::printf("# logo_bench (%s): median of %d runs after one warm-up\n", build, opt.Runs);
     std::printf("kind\tname\ttext\tshadow\tms\tms_min\twidth\theight\tsize\tfit_renders\tlayer_passes\n");
