@@ -141,8 +141,7 @@ void ExecEffect2::CropToInk() {
         top = std::min(top, y);
         bottom = std::max(bottom, y);
     }
-    delete ResultImage;
-    ResultImage = nullptr;
+    RetireResultImage();
     if (right == -1) return;
     int boxWidth = right - left + 1;
     int boxHeight = bottom - top + 1;
@@ -157,7 +156,7 @@ void ExecEffect2::CropToInk() {
         ClipFlag = 1;
     }
     if (boxWidth < 1 || boxHeight < 1 || boxWidth > width || boxHeight > height) return;
-    auto* result = new Image32(boxWidth, boxHeight);
+    Image32* result = NewResultImage(boxWidth, boxHeight);
     for (int y = 0; y < boxHeight; ++y) {
         const uint32_t* src = out.Row(top + y) + left;
         std::copy(src, src + boxWidth, result->Row(y));

@@ -239,8 +239,7 @@ void FreeRenderLayers() {
     ReleaseLayer(OutputLayer);
     ReleaseLayer(TextLayer);
     ReleaseLayer(ShadowLayer);
-    delete ResultImage;
-    ResultImage = nullptr;
+    RetireResultImage();
 }
 
 void MakeRenderLayers() {

@@ -28,25 +28,6 @@ uint32_t ShadowRGB(uint32_t colorRef) {
 
 int ClampAlpha(int a) { return a < 0 ? 0 : (a > 255 ? 255 : a); }
 
-// Source-over of a non-premultiplied pixel onto another.
-inline uint32_t Over(uint32_t dst, uint32_t src) {
-    const uint32_t sa = src >> 24;
-    if (sa == 255) return src;
-    if (sa == 0) return dst;
-    const uint32_t da = dst >> 24;
-    if (da == 0) return src;
-    // Destination weight, in 1/255 units of alpha.
-    const uint32_t dw = (da * (255 - sa) + 127) / 255;
-    const uint32_t oa = sa + dw;
-    uint32_t out = oa << 24;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const uint32_t sc = (src >> shift) & 0xFF, dc = (dst >> shift) & 0xFF;
-        const uint32_t c = (sc * sa + dc * dw + oa / 2) / oa;
-        out |= (c > 255 ? 255 : c) << shift;
-    }
-    return out;
-}
-
 } // namespace
 
 ShadowStyle ShadowStyle::From(const EffectParam& p) {
@@ -106,7 +87,7 @@ void DrawImageOver(Image32& dst, const Image32& src, float dx, float dy) {
         for (int y = y0; y < y1; ++y) {
             uint32_t* d = dst.Row(y);
             const uint32_t* s = src.Row(y - oy) - ox;
-            for (int x = x0; x < x1; ++x) d[x] = Over(d[x], s[x]);
+            for (int x = x0; x < x1; ++x) d[x] = OverPixel(d[x], s[x]);
         }
         return;
     }
@@ -133,7 +114,7 @@ void DrawImageOver(Image32& dst, const Image32& src, float dx, float dy) {
             if (p00 == p10 && p00 == p01 && p00 == p11) {
                 // Four equal samples mix to themselves (the weights sum to 65536): the inside of
                 // a shape, most of what a blit of text visits.
-                d[x] = Over(d[x], p00);
+                d[x] = OverPixel(d[x], p00);
                 continue;
             }
             // Premultiplied bilinear mix; weights sum to 65536.
@@ -154,7 +135,7 @@ void DrawImageOver(Image32& dst, const Image32& src, float dx, float dy) {
                 const uint64_t v = (c[k] + a / 2) / a;
                 s |= uint32_t(v > 255 ? 255 : v) << (8 * k);
             }
-            d[x] = Over(d[x], s);
+            d[x] = OverPixel(d[x], s);
         }
     }
 }

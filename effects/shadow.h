@@ -38,6 +38,25 @@ int ShadowBlurRadius(int blurLevel, int size);
 // Pixels the shadow moved by along its larger axis, rounded up: trunc(max(|dx|, |dy|) + 1).
 int ShadowMargin(float dx, float dy);
 
+// Source-over of a non-premultiplied pixel onto another, as DrawImageOver draws each pixel.
+inline uint32_t OverPixel(uint32_t dst, uint32_t src) {
+    const uint32_t sa = src >> 24;
+    if (sa == 255) return src;
+    if (sa == 0) return dst;
+    const uint32_t da = dst >> 24;
+    if (da == 0) return src;
+    // Destination weight, in 1/255 units of alpha.
+    const uint32_t dw = (da * (255 - sa) + 127) / 255;
+    const uint32_t oa = sa + dw;
+    uint32_t out = oa << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t sc = (src >> shift) & 0xFF, dc = (dst >> shift) & 0xFF;
+        const uint32_t c = (sc * sa + dc * dw + oa / 2) / oa;
+        out |= (c > 255 ? 255 : c) << shift;
+    }
+    return out;
+}
+
 // Draws src onto dst at the fractional position (dx, dy), source-over, sampling bilinearly
 // when the position is not whole. Parts falling outside dst are dropped.
 void DrawImageOver(Image32& dst, const Image32& src, float dx, float dy);

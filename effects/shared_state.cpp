@@ -1,5 +1,7 @@
 #include "effects/shared_state.h"
 
+#include <memory>
+
 Image32* OutputLayer = nullptr;
 Image32* TextLayer = nullptr;
 Image32* ShadowLayer = nullptr;
@@ -15,3 +17,21 @@ int32_t RenderBusy = 0;
 
 LoadTextureImageFn LoadTextureImageHook = nullptr;
 MessagePumpFn MessagePumpHook = nullptr;
+
+namespace {
+std::unique_ptr<Image32> RetiredResult;
+}  // namespace
+
+void RetireResultImage() {
+    if (ResultImage) RetiredResult.reset(ResultImage);
+    ResultImage = nullptr;
+}
+
+Image32* NewResultImage(int w, int h) {
+    std::unique_ptr<Image32> image = std::move(RetiredResult);
+    if (!image) return new Image32(w, h);
+    image->Width = w;
+    image->Height = h;
+    image->Pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    return image.release();
+}

@@ -16,6 +16,13 @@ extern Image32* ShadowLayer;
 extern Image32* FillTexture;
 // OutputLayer cropped to its inked box by the last crop, or none.
 extern Image32* ResultImage;
+// ResultImage goes (null afterwards) and its memory is kept for the next result, freed at unload:
+// a fresh image of a logo's size faults its pages in again and is cleared before the crop
+// overwrites every pixel.
+void RetireResultImage();
+// An image of w x h (both > 0) whose pixels are left to the caller to write, made from the
+// retired result's memory when there is one.
+Image32* NewResultImage(int w, int h);
 
 // Maximum logo size in pixels; 0 until settled.
 extern int maxWidth;

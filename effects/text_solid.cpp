@@ -24,25 +24,6 @@ int Trunc(float v) {
 
 bool IsEmptyRect(const IntRect& r) { return r.left == 10000; }
 
-// Source-over of a non-premultiplied pixel onto another, as DrawImageOver draws.
-inline uint32_t OverPixel(uint32_t dst, uint32_t src) {
-    const uint32_t sa = src >> 24;
-    if (sa == 255) return src;
-    if (sa == 0) return dst;
-    const uint32_t da = dst >> 24;
-    if (da == 0) return src;
-    // Destination weight, in 1/255 units of alpha.
-    const uint32_t dw = (da * (255 - sa) + 127) / 255;
-    const uint32_t oa = sa + dw;
-    uint32_t out = oa << 24;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const uint32_t sc = (src >> shift) & 0xFF, dc = (dst >> shift) & 0xFF;
-        const uint32_t c = (sc * sa + dc * dw + oa / 2) / oa;
-        out |= (c > 255 ? 255 : c) << shift;
-    }
-    return out;
-}
-
 // The character renders' working memory, kept for the next render: a fresh 4 MB colour buffer
 // and 4 MB depth buffer cost a page fault per 4 KB when first touched (a large part of a render
 // under Wine), while clearing what the last character inked costs next to nothing. Freed at

@@ -192,7 +192,9 @@ TEST_F(EdgeKinds, DoubleEdgeColoursAndBandWidths) {
         bool inner = false;
         for (int x = 0; x < OutputLayer->Width; ++x) inner |= Classify(OutputLayer->At(x, mid)) == Inner;
         EXPECT_EQ(inner, c.inner);
-        if (c.inner && c.outer == Outer) EXPECT_NEAR(runs.front().second, 4.5, 1.5);
+        if (c.inner && c.outer == Outer) {
+            EXPECT_NEAR(runs.front().second, 4.5, 1.5);
+        }
     }
 }
 
