@@ -7,6 +7,7 @@
 // outside the layer counts as absent.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "effects/text_effect_base.h"
@@ -160,3 +161,6 @@ extern TextureFileLoaderFn TextureFileLoader;
 // The installed loader on path; false (out untouched) when none is installed, the file does not
 // load or it has no pixels.
 bool LoadTextureFile(const WString& path, int width, int height, Image32* out);
+// The same image without a copy: shared with the kept decoded files, so it stays valid for as
+// long as it is held. Null when it does not load.
+std::shared_ptr<const Image32> LoadSharedTexture(const WString& path, int width, int height);

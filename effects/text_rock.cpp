@@ -1,13 +1,12 @@
 #include "effects/text_rock.h"
 
-#include <new>
 
 #include "effects/effect_kinds.h"
 #include "effects/shared_state.h"
 #include "effects/text_relief.h"
 #include "host/folders.h"
 
-Image32* RockTexture = nullptr;
+const Image32* RockTexture = nullptr;
 
 void TextRock::LoadParam(const EffectParam& param) {
     TextEffectBase::LoadParam(param);
@@ -16,22 +15,17 @@ void TextRock::LoadParam(const EffectParam& param) {
     // Only the name counts: the texture always comes from the rock folder.
     const WString name = PathFileName(Param.RockTextureFile);
     if (name.IsEmpty() || RockFolder().IsEmpty()) return;
-    Image32 img;
-    if (!LoadTextureFile(RockFolder() + WString(u"\\") + name, 0, 0, &img)) return;
-    RockTexture = new (std::nothrow) Image32(std::move(img));
-    if (!RockTexture) return;
-    Loaded = RockTexture;
+    Loaded = LoadSharedTexture(RockFolder() + WString(u"\\") + name, 0, 0);
+    if (!Loaded) return;
+    RockTexture = Loaded.get();
     OwnsRockTexture = 1;
 }
 
 void TextRock::ReleaseTexture() {
     if (!OwnsRockTexture) return;
     // Someone who replaced the texture meanwhile owns the new one.
-    if (RockTexture == Loaded) {
-        delete RockTexture;
-        RockTexture = nullptr;
-    }
-    Loaded = nullptr;
+    if (RockTexture == Loaded.get()) RockTexture = nullptr;
+    Loaded.reset();
     OwnsRockTexture = 0;
 }
 

@@ -6,9 +6,9 @@
 #include "effects/text_effect_base.h"
 
 // The rock texture every rock render reads (null = none). The rock texture page keeps the
-// texture it loads between renders; a texture that TextRock::LoadParam loaded is freed again
-// when that effect ends.
-extern Image32* RockTexture;
+// texture it loads between renders; a texture that TextRock::LoadParam loaded is let go again
+// when that effect ends (the decoded file stays with the kept texture files).
+extern const Image32* RockTexture;
 inline int RockTextureWidth() { return RockTexture ? RockTexture->Width : 0; }
 inline int RockTextureHeight() { return RockTexture ? RockTexture->Height : 0; }
 
@@ -23,9 +23,9 @@ public:
     void Render();
     // Texture and bump on the inked pixels of image (TextLayer) inside TextBounds.
     void ApplyTexture(Image32* image);
-    // Frees RockTexture when this effect loaded it.
+    // Lets RockTexture go when this effect loaded it.
     void ReleaseTexture();
 
 private:
-    Image32* Loaded = nullptr;  // the texture this effect put into RockTexture
+    std::shared_ptr<const Image32> Loaded;  // the texture this effect put into RockTexture
 };

@@ -5,6 +5,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
 
 size_t MemoryFile::Read(void* dst, size_t n) {
@@ -131,6 +133,24 @@ bool WriteFileAtomic(const WString& path, const void* data, size_t size) {
         RemovePath(temp);
         return false;
     }
+    return true;
+}
+
+bool GetFileStamp(const WString& path, FileStamp* stamp) {
+#ifdef _WIN32
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(reinterpret_cast<const wchar_t*>(path.c_str()), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    stamp->Size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    stamp->WriteTime = static_cast<int64_t>((static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                                            data.ftLastWriteTime.dwLowDateTime);
+#else
+    struct stat st;
+    if (stat(path.ToUtf8().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    stamp->Size = static_cast<uint64_t>(st.st_size);
+    stamp->WriteTime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+#endif
     return true;
 }
 

@@ -76,3 +76,11 @@ bool ReadWholeFile(const WString& path, std::vector<uint8_t>& out);
 // leaves the old file as it was.
 bool WriteFileAtomic(const WString& path, const void* data, size_t size);
 bool FileExists(const WString& path);
+// Size and last-write time of a file, for telling whether it changed since it was last read;
+// false when it cannot be found.
+struct FileStamp {
+    uint64_t Size = 0;
+    int64_t WriteTime = 0;  // in the platform's own units
+    bool operator==(const FileStamp& o) const { return Size == o.Size && WriteTime == o.WriteTime; }
+};
+bool GetFileStamp(const WString& path, FileStamp* stamp);

@@ -8,7 +8,8 @@
 //                      itself and also reports the work per image from RenderStats (fit-loop
 //                      renders, full-layer passes, the fitted size).
 //
-// Usage: logo_bench [--runs N] [--kinds 2,17,21] [--texts abc,fw10,lines2] [--save DIR]
+// Usage: logo_bench [--runs N] [--kinds 2,17,21] [--texts abc,fw10,lines2] [--shadows none,clear,blur]
+//                   [--save DIR]
 //        logo_bench --ratios 1 [--runs N] [--kinds ...] [--texts ...]   each kind without shadow
 //                      against the simple kind, one image of every kind per round, so that a
 //                      slower or faster stretch of a shared machine weighs on all kinds alike
@@ -53,11 +54,22 @@ struct KindCase {
     int Kind;
     const char* Name;
     bool Plain;  // also measured with a clear and a blurred shadow
+    const char16* RockTextureFile = nullptr;
 };
 const KindCase kKinds[] = {
-    {0, "relief", false},   {1, "solid", false},          {2, "simple", true},   {3, "cut-out", false},
-    {4, "edge", false},     {5, "rock", false},           {8, "emboss", false},  {9, "double-edge", false},
-    {10, "metal", false},   {13, "stained-glass", false}, {17, "neon", true},    {21, "many-steps", true},
+    {0, "relief", false},
+    {1, "solid", false},
+    {2, "simple", true},
+    {3, "cut-out", false},
+    {4, "edge", false},
+    {5, "rock", false},
+    {5, "rock-texture", false, u"\u7D20\u6750" u"01.jpg"},  // the texture old logo blocks name
+    {8, "emboss", false},
+    {9, "double-edge", false},
+    {10, "metal", false},
+    {13, "stained-glass", false},
+    {17, "neon", true},
+    {21, "many-steps", true},
 };
 const char* kShadowNames[] = {"none", "clear", "blur"};
 
@@ -75,9 +87,10 @@ double Now() {
 }
 
 // A LogoData block in GlobalAlloc memory, as a host keeps it.
-void* MakeBlock(int kind, const char16* text, int shadow) {
+void* MakeBlock(const KindCase& k, const char16* text, int shadow) {
     ExecEffect2 e;
-    e.Param.Kind = kind;
+    e.Param.Kind = k.Kind;
+    if (k.RockTextureFile) e.Param.RockTextureFile = WString(k.RockTextureFile);
     e.Param.Text = WString(text);
     e.Param.ShadowType = shadow;
     std::vector<uint8_t> bytes = e.BuildLogoData();
@@ -106,7 +119,7 @@ struct Options {
     int Runs = 7;
     bool Phases = false;
     bool Ratios = false;
-    std::vector<std::string> Kinds, Texts;
+    std::vector<std::string> Kinds, Texts, Shadows;
     std::wstring SaveDir;
 };
 
@@ -125,6 +138,8 @@ Options ParseOptions(int argc, wchar_t** argv) {
             o.SaveDir = argv[i + 1];
         else if (key == L"--phases")
             o.Phases = _wtoi(argv[i + 1]) != 0;
+        else if (key == L"--shadows")
+            o.Shadows = Split(narrow(argv[i + 1]));
         else if (key == L"--ratios")
             o.Ratios = _wtoi(argv[i + 1]) != 0;
     }
@@ -230,8 +245,8 @@ double Median(std::vector<double> v) {
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-// Every listed kind without shadow, round after round, with its median time over the simple kind's
-// median on the same text.
+// Every listed kind without shadow, round after round, with the median over the rounds of its time
+// over the simple kind's on the same text.
 int RunRatios(const Options& opt, GetImageFn getImage, const char* build) {
     std::printf("# logo_bench (%s): median of %d rounds after one warm-up, one image of each kind a round\n",
                 build, opt.Runs);
@@ -243,7 +258,7 @@ int RunRatios(const Options& opt, GetImageFn getImage, const char* build) {
         for (const KindCase& k : kKinds)
             if (k.Kind == 2 || Listed(opt.Kinds, std::to_string(k.Kind))) kinds.push_back(&k);
         std::vector<void*> blocks;
-        for (const KindCase* k : kinds) blocks.push_back(MakeBlock(k->Kind, t.Text, 0));
+        for (const KindCase* k : kinds) blocks.push_back(MakeBlock(*k, t.Text, 0));
         std::vector<std::vector<double>> times(kinds.size());
         std::vector<bool> ok(kinds.size(), true);
         for (int round = 0; round <= opt.Runs; ++round)
@@ -252,19 +267,23 @@ int RunRatios(const Options& opt, GetImageFn getImage, const char* build) {
                 LogoRecord record{};
                 record.Data = blocks[i];
                 int w = 0, h = 0;
-                const double start = Now();
-                void* pixels = getImage(&record, &w, &h);
-                const double ms = Now() - start;
-                if (!pixels) {
-                    ok[i] = false;
-                    continue;
+                // The first image of a kind in a round is not timed: it would pay for the caches
+                // the kind before it left cold, so a kind's time would depend on its neighbour.
+                double ms = 0;
+                for (int pass = 0; pass < 2 && ok[i]; ++pass) {
+                    const double start = Now();
+                    void* pixels = getImage(&record, &w, &h);
+                    ms = Now() - start;
+                    if (!pixels) ok[i] = false;
+                    GlobalFree(pixels);
                 }
-                GlobalFree(pixels);
-                if (round > 0) times[i].push_back(ms);  // round 0 warms fonts, caches and the heap
+                if (ok[i] && round > 0) times[i].push_back(ms);  // round 0 warms fonts and the heap
             }
-        double simple = 0;
+        // Each round's time over the simple kind's in the same round: the machine's slower and
+        // faster stretches cancel out.
+        size_t simple = kinds.size();
         for (size_t i = 0; i < kinds.size(); ++i)
-            if (kinds[i]->Kind == 2 && ok[i]) simple = Median(times[i]);
+            if (kinds[i]->Kind == 2 && ok[i]) simple = i;
         for (size_t i = 0; i < kinds.size(); ++i) {
             GlobalFree(blocks[i]);
             if (!ok[i]) {
@@ -272,9 +291,12 @@ int RunRatios(const Options& opt, GetImageFn getImage, const char* build) {
                 ++failures;
                 continue;
             }
-            const double m = Median(times[i]);
-            std::printf("%d\t%s\t%s\t%.2f\t%.2f\t%.2f\n", kinds[i]->Kind, kinds[i]->Name, t.Id, m,
-                        *std::min_element(times[i].begin(), times[i].end()), simple > 0 ? m / simple : 0.0);
+            std::vector<double> ratios;
+            if (simple < kinds.size() && times[simple].size() == times[i].size())
+                for (size_t r = 0; r < times[i].size(); ++r)
+                    if (times[simple][r] > 0) ratios.push_back(times[i][r] / times[simple][r]);
+            std::printf("%d\t%s\t%s\t%.2f\t%.2f\t%.2f\n", kinds[i]->Kind, kinds[i]->Name, t.Id, Median(times[i]),
+                        *std::min_element(times[i].begin(), times[i].end()), Median(ratios));
         }
         std::fflush(stdout);
     }
@@ -312,7 +334,8 @@ int wmain(int argc, wchar_t** argv) {
             for (const TextCase& t : kTexts) {
                 if (!Listed(opt.Texts, t.Id)) continue;
                 for (int shadow = 0; shadow <= (k.Plain ? 2 : 0); ++shadow) {
-                    void* block = MakeBlock(k.Kind, t.Text, shadow);
+                    if (!Listed(opt.Shadows, kShadowNames[shadow])) continue;
+                    void* block = MakeBlock(k, t.Text, shadow);
                     LogoRecord record{};
                     record.Data = block;
                     std::vector<PhaseTimes> all;
@@ -351,7 +374,8 @@ int wmain(int argc, wchar_t** argv) {
         for (const TextCase& t : kTexts) {
             if (!Listed(opt.Texts, t.Id)) continue;
             for (int shadow = 0; shadow <= (k.Plain ? 2 : 0); ++shadow) {
-                void* block = MakeBlock(k.Kind, t.Text, shadow);
+                if (!Listed(opt.Shadows, kShadowNames[shadow])) continue;
+                void* block = MakeBlock(k, t.Text, shadow);
                 LogoRecord record{};
                 record.Data = block;
                 std::vector<double> times;

@@ -142,7 +142,7 @@ TEST_F(ReliefKindsTest, RockLoadsItsTextureFromTheRockFolderForOneRender) {
 
 TEST_F(ReliefKindsTest, RockUsesATextureThePageHolds) {
     RockTexture = new Image32(PositionTexture(30, 30));
-    Image32* held = RockTexture;
+    const Image32* held = RockTexture;
     exec.Param.RockTextureFile = WString(u"素材01.jpg");
     Render(KindRock);
     EXPECT_TRUE(FakeTextures::asked.empty());
