@@ -659,6 +659,36 @@ TEST(MetalStages, LuminanceBlurCoversTheBoxGrownByTen) {
     EXPECT_EQ(0u, img.At(35, 39));
 }
 
+TEST(RockStages, VectorTextureEqualsTheScalarLoop) {
+    // Textures narrower and wider than four pixels (columns wrapping inside and between groups),
+    // one and several rows, deep hollows and flat stretches; layers with clear pixels and boxes
+    // that start anywhere in the texture and end inside or past the layer.
+    uint32_t seed = 7;
+    for (int tw : {1, 3, 4, 5, 13, 64})
+        for (int th : {1, 2, 7})
+            for (int shift : {0, 3, 10}) {
+                Lcg rnd(seed++);
+                Image32 tex(tw, th);
+                for (uint32_t& t : tex.Pixels)
+                    t = rnd.Next(3) ? Bgra(rnd.Next(256), rnd.Next(256), rnd.Next(256), 255) : Bgra(255, 4, 250, 255);
+                Image32 scene(50, 20);
+                for (uint32_t& p : scene.Pixels)
+                    if (rnd.Next(6)) p = Bgra(rnd.Next(256), rnd.Next(256), rnd.Next(256), rnd.Next(256));
+                const IntRect box(2 - shift, 1, 49 + shift, 18);
+                Image32 vector = scene, scalar = scene;
+                {
+                    ReliefVectors on(true);
+                    ApplyRockTexture(vector, box, &tex);
+                }
+                {
+                    ReliefVectors off(false);
+                    ApplyRockTexture(scalar, box, &tex);
+                }
+                ASSERT_TRUE(vector.Pixels == scalar.Pixels) << tw << " x " << th << " shift " << shift;
+                ASSERT_FALSE(vector.Pixels == scene.Pixels);
+            }
+}
+
 TEST(MetalStages, TiledTextureReplacesTheColourOfInkedPixels) {
     Image32 tex(2, 2);
     tex.At(0, 0) = Bgra(1, 1, 1, 9);
