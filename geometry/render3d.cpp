@@ -62,6 +62,15 @@ struct ShadingScope {
     CubicRenderer& R;
 };
 
+// Weights of the four texels around a point with fractions dx, dy: (x, y), (x + 1, y),
+// (x, y + 1), (x + 1, y + 1), in the order the sampler's sums need them.
+inline void BilinearWeights(float dx, float dy, float& w00, float& w10, float& w01, float& w11) {
+    w00 = (1 - dx) * (1 - dy);
+    w10 = (1 - dy) - w00;
+    w01 = (1 - dx) - w00;
+    w11 = dy - (1 - dx) + w00;
+}
+
 }  // namespace
 
 void SetRender3DMemoryAlert(Render3DAlertFn fn) { g_alert = fn; }
@@ -1348,11 +1357,8 @@ void CubicRenderer::ShadeRun(int start, int end, int row, int c) {
             if (uniform) {
                 // SampleBilinear over four equal texels.
                 int fx = FloorI(p.X), fy = FloorI(p.Y);
-                float dx = p.X - fx, dy = p.Y - fy;
-                float w00 = (1 - dx) * (1 - dy);
-                float w10 = (1 - dy) - w00;
-                float w01 = (1 - dx) - w00;
-                float w11 = dy - (1 - dx) + w00;
+                float w00, w10, w01, w11;
+                BilinearWeights(p.X - fx, p.Y - fy, w00, w10, w01, w11);
                 w00 *= texel.W;
                 w10 *= texel.W;
                 w01 *= texel.W;
@@ -1528,11 +1534,8 @@ Vec4 CubicRenderer::SampleBilinear(const Vec3& p) {
         t01 = FetchTexel(fx, fy + 1);
         t11 = FetchTexel(fx + 1, fy + 1);
     }
-    float dx = p.X - fx, dy = p.Y - fy;
-    float w00 = (1 - dx) * (1 - dy);
-    float w10 = (1 - dy) - w00;
-    float w01 = (1 - dx) - w00;
-    float w11 = dy - (1 - dx) + w00;
+    float w00, w10, w01, w11;
+    BilinearWeights(p.X - fx, p.Y - fy, w00, w10, w01, w11);
     w00 *= t00.W;
     w10 *= t10.W;
     w01 *= t01.W;
