@@ -1,19 +1,25 @@
 #include "effects/text_metal.h"
 
-#include <new>
+#include <memory>
 
 #include "effects/effect_kinds.h"
 #include "effects/shared_state.h"
 #include "effects/text_relief.h"
 #include "host/folders.h"
 
-Image32* MetalTexture = nullptr;
+const Image32* MetalTexture = nullptr;
 
 namespace {
 
+// The decoded file MetalTexture points into, shared with the kept texture files.
+std::shared_ptr<const Image32>& HeldMetalTexture() {
+    static std::shared_ptr<const Image32> held;
+    return held;
+}
+
 void FreeMetalTexture() {
-    delete MetalTexture;
     MetalTexture = nullptr;
+    HeldMetalTexture().reset();
 }
 
 // MetalTexture lasts for one render, however the render ends.
@@ -110,9 +116,8 @@ void TextMetal::LoadTexture(int sizeMode) {
     case 2: height = boxHeight; break;
     default: width = boxWidth; height = boxHeight; break;
     }
-    Image32 img;
-    if (!LoadTextureFile(MetalFolder() + WString(u"\\") + WString(file), width, height, &img)) return;
-    MetalTexture = new (std::nothrow) Image32(std::move(img));
+    HeldMetalTexture() = LoadSharedTexture(MetalFolder() + WString(u"\\") + WString(file), width, height);
+    MetalTexture = HeldMetalTexture().get();
 }
 
 void TextMetal::TileTexture(Image32* image) {

@@ -9,8 +9,9 @@
 #include "effects/relief_stages.h"
 #include "effects/text_effect_base.h"
 
-// The metal surface texture of the running render (null = none); freed when the render ends.
-extern Image32* MetalTexture;
+// The metal surface texture of the running render (null = none); let go when the render ends
+// (the decoded file stays with the kept texture files).
+extern const Image32* MetalTexture;
 inline int MetalTextureWidth() { return MetalTexture ? MetalTexture->Width : 0; }
 inline int MetalTextureHeight() { return MetalTexture ? MetalTexture->Height : 0; }
 
