@@ -147,6 +147,19 @@ Options ParseOptions(int argc, wchar_t** argv) {
     return o;
 }
 
+// Every listed case: kind, text and (for the plain kinds) shadow, in table order.
+template <class Visit>
+void ForEachCase(const Options& opt, Visit visit) {
+    for (const KindCase& k : kKinds) {
+        if (!Listed(opt.Kinds, std::to_string(k.Kind))) continue;
+        for (const TextCase& t : kTexts) {
+            if (!Listed(opt.Texts, t.Id)) continue;
+            for (int shadow = 0; shadow <= (k.Plain ? 2 : 0); ++shadow)
+                if (Listed(opt.Shadows, kShadowNames[shadow])) visit(k, t, shadow);
+        }
+    }
+}
+
 #ifdef VELMORA_BENCH_STATIC
 // ---- Where the time goes ----
 // The steps of the image export one by one, each timed, with the glyph source wrapped so that its
@@ -329,36 +342,29 @@ int wmain(int argc, wchar_t** argv) {
     if (opt.Phases) {
         std::printf("# where the time goes (ms, median of %d runs; effect excludes glyphs)\n", opt.Runs);
         std::printf("kind\ttext\tshadow\tprepare\teffect\tglyphs\tcrop\thandover\trelease\ttotal\toutlines\tadvances\n");
-        for (const KindCase& k : kKinds) {
-            if (!Listed(opt.Kinds, std::to_string(k.Kind))) continue;
-            for (const TextCase& t : kTexts) {
-                if (!Listed(opt.Texts, t.Id)) continue;
-                for (int shadow = 0; shadow <= (k.Plain ? 2 : 0); ++shadow) {
-                    if (!Listed(opt.Shadows, kShadowNames[shadow])) continue;
-                    void* block = MakeBlock(k, t.Text, shadow);
-                    LogoRecord record{};
-                    record.Data = block;
-                    std::vector<PhaseTimes> all;
-                    for (int run = 0; run <= opt.Runs; ++run) {
-                        PhaseTimes p = TimePhases(record);
-                        if (run > 0) all.push_back(p);
-                    }
-                    GlobalFree(block);
-                    auto med = [&all](double PhaseTimes::*field) {
-                        std::vector<double> v;
-                        for (const PhaseTimes& p : all) v.push_back(p.*field);
-                        std::sort(v.begin(), v.end());
-                        return v[v.size() / 2];
-                    };
-                    std::printf("%d\t%s\t%s\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%d\t%d\n", k.Kind, t.Id,
-                                kShadowNames[shadow], med(&PhaseTimes::Prepare), med(&PhaseTimes::Effect),
-                                med(&PhaseTimes::Glyphs), med(&PhaseTimes::Crop), med(&PhaseTimes::Handover),
-                                med(&PhaseTimes::Release), med(&PhaseTimes::Total), all.back().Outlines,
-                                all.back().Advances);
-                    std::fflush(stdout);
-                }
+        ForEachCase(opt, [&](const KindCase& k, const TextCase& t, int shadow) {
+            void* block = MakeBlock(k, t.Text, shadow);
+            LogoRecord record{};
+            record.Data = block;
+            std::vector<PhaseTimes> all;
+            for (int run = 0; run <= opt.Runs; ++run) {
+                PhaseTimes p = TimePhases(record);
+                if (run > 0) all.push_back(p);
             }
-        }
+            GlobalFree(block);
+            auto med = [&all](double PhaseTimes::*field) {
+                std::vector<double> v;
+                for (const PhaseTimes& p : all) v.push_back(p.*field);
+                std::sort(v.begin(), v.end());
+                return v[v.size() / 2];
+            };
+            std::printf("%d\t%s\t%s\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%d\t%d\n", k.Kind, t.Id,
+                        kShadowNames[shadow], med(&PhaseTimes::Prepare), med(&PhaseTimes::Effect),
+                        med(&PhaseTimes::Glyphs), med(&PhaseTimes::Crop), med(&PhaseTimes::Handover),
+                        med(&PhaseTimes::Release), med(&PhaseTimes::Total), all.back().Outlines,
+                        all.back().Advances);
+            std::fflush(stdout);
+        });
         return 0;
     }
 #endif
@@ -369,64 +375,57 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("kind\tname\ttext\tshadow\tms\tms_min\twidth\theight\tsize\tfit_renders\tlayer_passes\n");
     std::fflush(stdout);
     int failures = 0;
-    for (const KindCase& k : kKinds) {
-        if (!Listed(opt.Kinds, std::to_string(k.Kind))) continue;
-        for (const TextCase& t : kTexts) {
-            if (!Listed(opt.Texts, t.Id)) continue;
-            for (int shadow = 0; shadow <= (k.Plain ? 2 : 0); ++shadow) {
-                if (!Listed(opt.Shadows, kShadowNames[shadow])) continue;
-                void* block = MakeBlock(k, t.Text, shadow);
-                LogoRecord record{};
-                record.Data = block;
-                std::vector<double> times;
-                int w = 0, h = 0;
-                bool ok = true;
-                for (int run = 0; run <= opt.Runs && ok; ++run) {
+    ForEachCase(opt, [&](const KindCase& k, const TextCase& t, int shadow) {
+        void* block = MakeBlock(k, t.Text, shadow);
+        LogoRecord record{};
+        record.Data = block;
+        std::vector<double> times;
+        int w = 0, h = 0;
+        bool ok = true;
+        for (int run = 0; run <= opt.Runs && ok; ++run) {
 #ifdef VELMORA_BENCH_STATIC
-                    RenderStats::Reset();
+            RenderStats::Reset();
 #endif
-                    const double start = Now();
-                    void* pixels = getImage(&record, &w, &h);
-                    const double ms = Now() - start;
-                    if (!pixels) {
-                        ok = false;
-                        break;
-                    }
-                    if (run == opt.Runs && !opt.SaveDir.empty()) {
-                        Image32 img(w, h);
-                        std::memcpy(img.Pixels.data(), pixels, img.Pixels.size() * 4);
-                        char name[96];
-                        std::snprintf(name, sizeof name, "\\%02d-%s-%s-%s.png", k.Kind, k.Name, t.Id,
-                                      kShadowNames[shadow]);
-                        std::wstring file = opt.SaveDir + std::wstring(name, name + std::strlen(name));
-                        SavePng(img, WString(reinterpret_cast<const char16*>(file.c_str())));
-                    }
-                    GlobalFree(pixels);
-                    if (run > 0) times.push_back(ms);  // run 0 warms fonts, caches and the heap
-                }
-                GlobalFree(block);
-                if (!ok) {
-                    std::printf("%d\t%s\t%s\t%s\tnone\t-\t-\t-\t-\t-\t-\n", k.Kind, k.Name, t.Id, kShadowNames[shadow]);
-                    ++failures;
-                    std::fflush(stdout);
-                    continue;
-                }
-                std::vector<double> sorted = times;
-                std::sort(sorted.begin(), sorted.end());
-                const double median = sorted[sorted.size() / 2];
-                std::printf("%d\t%s\t%s\t%s\t%.1f\t%.1f\t%d\t%d\t", k.Kind, k.Name, t.Id, kShadowNames[shadow], median,
-                            sorted.front(), w, h);
-#ifdef VELMORA_BENCH_STATIC
-                // The counters of the last run; every run of a case does the same work.
-                std::printf("%d\t%lld\t%lld\n", RenderStats::LastFitSize,
-                            static_cast<long long>(RenderStats::FitRenders),
-                            static_cast<long long>(RenderStats::LayerPasses));
-#else
-                std::printf("-\t-\t-\n");
-#endif
-                std::fflush(stdout);
+            const double start = Now();
+            void* pixels = getImage(&record, &w, &h);
+            const double ms = Now() - start;
+            if (!pixels) {
+                ok = false;
+                break;
             }
+            if (run == opt.Runs && !opt.SaveDir.empty()) {
+                Image32 img(w, h);
+                std::memcpy(img.Pixels.data(), pixels, img.Pixels.size() * 4);
+                char name[96];
+                std::snprintf(name, sizeof name, "\\%02d-%s-%s-%s.png", k.Kind, k.Name, t.Id,
+                              kShadowNames[shadow]);
+                std::wstring file = opt.SaveDir + std::wstring(name, name + std::strlen(name));
+                SavePng(img, WString(reinterpret_cast<const char16*>(file.c_str())));
+            }
+            GlobalFree(pixels);
+            if (run > 0) times.push_back(ms);  // run 0 warms fonts, caches and the heap
         }
-    }
+        GlobalFree(block);
+        if (!ok) {
+            std::printf("%d\t%s\t%s\t%s\tnone\t-\t-\t-\t-\t-\t-\n", k.Kind, k.Name, t.Id, kShadowNames[shadow]);
+            ++failures;
+            std::fflush(stdout);
+            return;
+        }
+        std::vector<double> sorted = times;
+        std::sort(sorted.begin(), sorted.end());
+        const double median = sorted[sorted.size() / 2];
+        std::printf("%d\t%s\t%s\t%s\t%.1f\t%.1f\t%d\t%d\t", k.Kind, k.Name, t.Id, kShadowNames[shadow], median,
+                    sorted.front(), w, h);
+#ifdef VELMORA_BENCH_STATIC
+        // The counters of the last run; every run of a case does the same work.
+        std::printf("%d\t%lld\t%lld\n", RenderStats::LastFitSize,
+                    static_cast<long long>(RenderStats::FitRenders),
+                    static_cast<long long>(RenderStats::LayerPasses));
+#else
+        std::printf("-\t-\t-\n");
+#endif
+        std::fflush(stdout);
+    });
     return failures ? 1 : 0;
 }
