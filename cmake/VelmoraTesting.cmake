@@ -33,3 +33,15 @@ function(velmora_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS "${T_LABELS}")
 endfunction()
+
+# velmora_window_test(NAME SOURCES ... LIBS ...)
+# A cross-built test that opens real windows. The window tests share one X display (the whole run is
+# under xvfb-run), so they take turns; each writes its screenshots to out/screens/.
+function(velmora_window_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  velmora_test(${name} SOURCES ${T_SOURCES} LIBS ${T_LIBS} window_test_support LABELS window)
+  if(TARGET ${name})
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK display
+      ENVIRONMENT "VELMORA_SCREENS=${CMAKE_SOURCE_DIR}/out/screens")
+  endif()
+endfunction()

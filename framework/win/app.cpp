@@ -1,5 +1,7 @@
 #include "framework/win/app.h"
 
+#include "framework/win/wnd.h"
+
 namespace {
 WinApp* g_app = nullptr;
 }
@@ -21,4 +23,6 @@ BOOL WinApp::Attach(HINSTANCE instance) {
 
 void WinApp::Detach() {
     if (g_app) g_app->ExitInstance();
+    // The classes' procedures live in this module; a later load registers them afresh.
+    UnregisterWindowClasses();
 }

@@ -1,0 +1,60 @@
+// Scoped GDI objects: painting, off-screen drawing and owned handles.
+#pragma once
+#include <windows.h>
+
+#include <memory>
+#include <type_traits>
+
+// BeginPaint for the lifetime of the object.
+class PaintDC {
+public:
+    explicit PaintDC(HWND hwnd) : hwnd_(hwnd), dc_(BeginPaint(hwnd, &ps_)) {}
+    ~PaintDC() { EndPaint(hwnd_, &ps_); }
+    PaintDC(const PaintDC&) = delete;
+    PaintDC& operator=(const PaintDC&) = delete;
+    HDC dc() const { return dc_; }
+    const PAINTSTRUCT& ps() const { return ps_; }
+
+private:
+    HWND hwnd_;
+    PAINTSTRUCT ps_{};
+    HDC dc_;
+};
+
+// A memory DC with a compatible bitmap of width x height selected; drawing there and copying the
+// whole at once keeps windows from flickering.
+class MemoryDC {
+public:
+    MemoryDC(HDC compatible, int width, int height)
+        : width_(width), height_(height), dc_(CreateCompatibleDC(compatible)),
+          bitmap_(CreateCompatibleBitmap(compatible, width > 0 ? width : 1, height > 0 ? height : 1)),
+          old_(dc_ && bitmap_ ? SelectObject(dc_, bitmap_) : nullptr) {}
+    ~MemoryDC() {
+        if (dc_ && old_) SelectObject(dc_, old_);
+        if (bitmap_) DeleteObject(bitmap_);
+        if (dc_) DeleteDC(dc_);
+    }
+    MemoryDC(const MemoryDC&) = delete;
+    MemoryDC& operator=(const MemoryDC&) = delete;
+    bool ok() const { return dc_ && bitmap_ && old_; }
+    HDC dc() const { return dc_; }
+    HBITMAP bitmap() const { return bitmap_; }
+    void CopyTo(HDC target, int x = 0, int y = 0) const {
+        if (ok()) BitBlt(target, x, y, width_, height_, dc_, 0, 0, SRCCOPY);
+    }
+
+private:
+    int width_, height_;
+    HDC dc_;
+    HBITMAP bitmap_;
+    HGDIOBJ old_;
+};
+
+// An owned GDI object (font, brush, pen, bitmap, region), deleted with the holder.
+struct GdiObjectDeleter {
+    void operator()(void* object) const {
+        if (object) DeleteObject(static_cast<HGDIOBJ>(object));
+    }
+};
+template <class Handle>
+using GdiPtr = std::unique_ptr<std::remove_pointer_t<Handle>, GdiObjectDeleter>;
