@@ -2,9 +2,7 @@
 // GDI+ bitmaps are only made over Image32 memory for the duration of one call.
 #include "host/image_helpers.h"
 
-#include <windows.h>
-#include <objidl.h>  // PROPID and IStream, left out by WIN32_LEAN_AND_MEAN
-#include <gdiplus.h>
+#include "host/gdiplus_win.h"
 
 #include <cstring>
 #include <new>
@@ -20,45 +18,6 @@ bool Usable(const Image32& img) {
     return img.Width > 0 && img.Height > 0 &&
            img.Pixels.size() == size_t(img.Width) * size_t(img.Height);
 }
-
-// A GDI+ bitmap over an Image32's pixels (32-bit ARGB, stride = width * 4); deleted with the
-// wrapper. The image must outlive it and keep its size.
-class WrappedBitmap {
-public:
-    explicit WrappedBitmap(const Image32& img) {
-        if (!Usable(img) || img.Width > INT32_MAX / 4) return;
-        BYTE* bits = reinterpret_cast<BYTE*>(const_cast<uint32_t*>(img.Pixels.data()));
-        if (GdipCreateBitmapFromScan0(img.Width, img.Height, img.Width * 4,
-                                      PixelFormat32bppARGB, bits, &bmp_) != Ok)
-            bmp_ = nullptr;
-    }
-    ~WrappedBitmap() {
-        if (bmp_) GdipDisposeImage(bmp_);
-    }
-    WrappedBitmap(const WrappedBitmap&) = delete;
-    WrappedBitmap& operator=(const WrappedBitmap&) = delete;
-    GpBitmap* get() const { return bmp_; }
-    GpImage* image() const { return bmp_; }
-
-private:
-    GpBitmap* bmp_ = nullptr;
-};
-
-class GraphicsOn {
-public:
-    explicit GraphicsOn(GpImage* target) {
-        if (!target || GdipGetImageGraphicsContext(target, &g_) != Ok) g_ = nullptr;
-    }
-    ~GraphicsOn() {
-        if (g_) GdipDeleteGraphics(g_);
-    }
-    GraphicsOn(const GraphicsOn&) = delete;
-    GraphicsOn& operator=(const GraphicsOn&) = delete;
-    GpGraphics* get() const { return g_; }
-
-private:
-    GpGraphics* g_ = nullptr;
-};
 
 // src stretched onto a new transparent image of width x height. The edge pixels are mirrored
 // for the filter so the borders do not fade, and pixel areas (not centres) are mapped.

@@ -1,0 +1,14 @@
+// Redraw helpers and the screen's DPI for the controls and dialogs.
+#pragma once
+#include "controls/screen_scale.h"
+
+class CWnd;
+
+// Reads the screen's horizontal DPI into ScreenDpiX.
+void InitScreenDpi();
+
+// Repaints the whole client area now, without erasing; 0 (and nothing) without a window.
+int RedrawIfWindow(CWnd* wnd);
+// Invalidate the client area (without / with erasing) and repaint at once.
+void RedrawNow(CWnd* wnd);
+void RedrawNowErase(CWnd* wnd);
