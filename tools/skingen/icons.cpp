@@ -13,7 +13,7 @@ enum class Op { Reverse, ShiftBack, ShiftForward, Even };
 
 Shape Arrow(double x0, double x1, double y, double hw) {  // from x0 to a head at x1
     const double d = x1 > x0 ? -1 : 1;
-    return Union(Polyline({x0, y, x1, y}, hw), Polyline({x1 + 5 * d, y - 5, x1, y, x1 + 5 * d, y + 5}, hw));
+    return Union(Polyline({x0, y, x1, y}, hw), Polyline({x1 + 4.5 * d, y - 4.5, x1, y, x1 + 4.5 * d, y + 4.5}, hw));
 }
 
 Image32 Draw(Op op, int size) {
@@ -25,7 +25,7 @@ Image32 Draw(Op op, int size) {
     Shape mark = Rect(0, 0, 0, 0);
     switch (op) {
     case Op::Reverse:
-        mark = Union(Arrow(4, 27, 19, hw), Arrow(28, 5, 27, hw));
+        mark = Union(Arrow(4, 27, 18.5, hw), Arrow(28, 5, 25.5, hw));
         break;
     case Op::ShiftBack:
         mark = Arrow(28, 4, 23, hw);
