@@ -34,16 +34,16 @@ HMODULE ThisModule() {
     return module;
 }
 
-// A string-table text of this module, or the fallback when the table does not have it.
-std::wstring ModuleString(UINT id, const wchar_t* fallback) {
+// A string-table text of this module (the library's resource script holds every id it asks for).
+std::wstring ModuleString(UINT id) {
     const wchar_t* text = nullptr;
     int n = LoadStringW(ThisModule(), id, reinterpret_cast<LPWSTR>(&text), 0);
-    return n > 0 && text ? std::wstring(text, static_cast<size_t>(n)) : std::wstring(fallback);
+    return n > 0 && text ? std::wstring(text, static_cast<size_t>(n)) : std::wstring();
 }
 
 void ShowLoadFailed() {
-    std::wstring text = ModuleString(5007, L"読み込みに失敗しました。");
-    std::wstring title = ModuleString(57344, L"riro");
+    std::wstring text = ModuleString(5007);
+    std::wstring title = ModuleString(57344);
     MessageBoxW(GetActiveWindow(), text.c_str(), title.c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "host/choice_item.h"
 #include "host/effect_param.h"
 #include "host/folders.h"
 
@@ -58,13 +59,8 @@ void ReadStartupSettings(ProfileSource& source, const StartupTargets& t) {
     if (!v.IsEmpty() && t.Param) t.Param->Text = v;
     v = source.Read(kSettingsSection, u"type");
     if (!v.IsEmpty()) {
-        SelectedKindId = -1;
-        for (size_t i = 0; i < t.KindCount; ++i) {
-            if (t.Kinds[i].Label && v == WString(t.Kinds[i].Label)) {
-                SelectedKindId = t.Kinds[i].Value;
-                break;
-            }
-        }
+        const int row = FindChoiceLabel(LogoKindChoices, LogoKindCount(), v);
+        SelectedKindId = row >= 0 ? LogoKindChoices[row].Value : -1;
     }
     int32_t size;
     if (ReadNumber(source, u"size", size) && size > 0) {

@@ -33,12 +33,6 @@ constexpr int32_t kMaxLogoSide = 8192;
 constexpr int32_t kDefaultLogoSide = 1500;
 constexpr int32_t kDefaultIniTextSize = 300;
 
-// One label of the logo-kind choices and the kind it stands for.
-struct KindLabel {
-    const char16* Label;
-    int32_t Value;
-};
-
 // What the start-up reading writes besides the process-wide values (maxTextNum, edgeMul,
 // SelectedKindId, CurrentPresetName, StartPresetName).
 struct StartupTargets {
@@ -46,12 +40,11 @@ struct StartupTargets {
     int32_t* IniTextSize = nullptr;    // "size"
     int32_t* MaxWidth = nullptr;       // "maxWidth"
     int32_t* MaxHeight = nullptr;      // "maxHeight"
-    const KindLabel* Kinds = nullptr;  // labels "type" is matched against
-    size_t KindCount = 0;
 };
 
 // Section "VelmoraParam", keys in the order font, text, type, size, start, maxWidth, maxHeight,
-// maxTextNum, edgeMul. An absent or empty key leaves its value unchanged. Numbers that no sound
+// maxTextNum, edgeMul. An absent or empty key leaves its value unchanged. "type" is a label of
+// LogoKindChoices (exact); any other text selects all kinds (-1). Numbers that no sound
 // value can be made of are ignored too: a size that is not positive, a maximum logo size outside
 // [kMinLogoSide, kMaxLogoSide], a non-positive maxTextNum, an edgeMul outside 0..10000.
 void ReadStartupSettings(ProfileSource& source, const StartupTargets& targets);

@@ -11,7 +11,7 @@
 #include "effects/text_shadow.h"
 #include "host/exec_effect.h"
 #include "tests/effects/effects_fixture.h"
-#include "tests/support/png_write.h"
+#include "framework/png_write.h"
 
 namespace {
 

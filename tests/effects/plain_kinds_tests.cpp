@@ -9,7 +9,7 @@
 #include "host/exec_effect.h"
 #include "tests/effects/effects_fixture.h"
 #include "tests/support/native_outline.h"
-#include "tests/support/png_write.h"
+#include "framework/png_write.h"
 
 namespace {
 

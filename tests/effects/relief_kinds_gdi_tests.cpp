@@ -14,7 +14,7 @@
 #include "host/folders.h"
 #include "host/image_helpers.h"
 #include "tests/effects/effects_fixture.h"
-#include "tests/support/png_write.h"
+#include "framework/png_write.h"
 
 namespace {
 

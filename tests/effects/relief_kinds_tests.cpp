@@ -11,7 +11,7 @@
 #include "host/exec_effect.h"
 #include "host/folders.h"
 #include "tests/effects/effects_fixture.h"
-#include "tests/support/png_write.h"
+#include "framework/png_write.h"
 
 namespace {
 

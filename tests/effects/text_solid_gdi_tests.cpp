@@ -8,7 +8,7 @@
 #include "geometry/render3d.h"
 #include "host/exec_effect.h"
 #include "tests/effects/effects_fixture.h"
-#include "tests/support/png_write.h"
+#include "framework/png_write.h"
 
 namespace {
 

@@ -23,11 +23,6 @@ public:
     }
 };
 
-const KindLabel kKinds[] = {
-    {u"シンプル", 2}, {u"浮き彫り", 0}, {u"立体", 1},   {u"縁取り", 4},
-    {u"二重縁取り", 9}, {u"切り抜き", 3}, {u"金属", 10}, {u"岩", 5},
-};
-
 // Restores the process-wide values a test changes.
 class ProcessValues : public ::testing::Test {
 protected:
@@ -52,8 +47,6 @@ struct Targets {
         t.IniTextSize = &iniTextSize;
         t.MaxWidth = &maxW;
         t.MaxHeight = &maxH;
-        t.Kinds = kKinds;
-        t.KindCount = sizeof kKinds / sizeof kKinds[0];
         return t;
     }
 };
@@ -125,7 +118,7 @@ TEST_F(ProcessValues, TypeMatchesALabelExactlyOrSelectsAllKinds) {
     struct Case {
         const char* value;
         int32_t kind;
-    } cases[] = {{"シンプル", 2}, {"岩", 5}, {"二重縁取り", 9}, {"縁取り ", -1}, {"Rock", -1}, {"金", -1}};
+    } cases[] = {{"シンプル", 2}, {"岩", 5}, {"二重縁取り", 9}, {"浮き彫り", 0}, {"縁取り ", -1}, {"Rock", -1}, {"金", -1}};
     for (const Case& c : cases) {
         SelectedKindId = 7;
         TableSource src;

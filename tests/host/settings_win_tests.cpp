@@ -36,8 +36,6 @@ void WriteUtf16File(const WString& path, const char* utf8) {
     CloseHandle(f);
 }
 
-const KindLabel kKinds[] = {{u"シンプル", 2}, {u"縁取り", 4}, {u"岩", 5}};
-
 void DeleteOurKey() { RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\Brelton\\Tessvane"); }
 
 class Registry : public ::testing::Test {
@@ -129,8 +127,6 @@ TEST(SettingsFile, ReadsAUtf16FileWithJapaneseValues) {
     t.IniTextSize = &ini;
     t.MaxWidth = &mw;
     t.MaxHeight = &mh;
-    t.Kinds = kKinds;
-    t.KindCount = 3;
     ReadStartupSettings(*src, t);
     EXPECT_EQ(p.FontName, U8("ＭＳ Ｐゴシック"));
     EXPECT_EQ(SelectedKindId, 4);
@@ -164,8 +160,6 @@ TEST(SettingsFile, TheShippedFileHoldsSoundValues) {
     t.IniTextSize = &ini;
     t.MaxWidth = &mw;
     t.MaxHeight = &mh;
-    t.Kinds = kKinds;
-    t.KindCount = 3;
     ReadStartupSettings(*src, t);
     EXPECT_EQ(p.FontName, U8("ＭＳ Ｐゴシック"));
     EXPECT_EQ(p.Text, U8("ABC"));

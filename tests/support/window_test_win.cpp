@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "framework/win/wnd.h"
-#include "tests/support/png_write.h"
+#include "framework/png_write.h"
 
 namespace wintest {
 

@@ -1,4 +1,4 @@
-#include "tests/support/png_write.h"
+#include "framework/png_write.h"
 
 #include <cstdint>
 #include <algorithm>
@@ -40,8 +40,8 @@ void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
 
 }  // namespace
 
-bool WritePng(const std::string& path, const Image32& image) {
-    if (image.Empty()) return false;
+std::vector<uint8_t> EncodePng(const Image32& image) {
+    if (image.Empty()) return {};
     const uint32_t w = uint32_t(image.Width), h = uint32_t(image.Height);
     // Filter byte 0 then R, G, B, A per pixel.
     std::vector<uint8_t> raw;
@@ -84,6 +84,12 @@ bool WritePng(const std::string& path, const Image32& image) {
     Chunk(png, "IHDR", ihdr);
     Chunk(png, "IDAT", z);
     Chunk(png, "IEND", {});
+    return png;
+}
+
+bool WritePng(const std::string& path, const Image32& image) {
+    const std::vector<uint8_t> png = EncodePng(image);
+    if (png.empty()) return false;
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
