@@ -46,9 +46,13 @@ int32_t SettingsTextSize() {
 
 }  // namespace
 
-void PresetDlg::ForgetSettingsTextSize() { SettingsTextSizeCache() = TextSizeCache(); }
+#ifdef _WIN32
+void PresetDlgCore::BuildFolderPaths() { ::BuildFolderPaths(); }
+#endif
 
-PresetDlg::PresetDlg() {
+void PresetDlgCore::ForgetSettingsTextSize() { SettingsTextSizeCache() = TextSizeCache(); }
+
+PresetDlgCore::PresetDlgCore() {
     DialogMode = 1;
     SelectedKindId = -1;
     EditPending = 0;
@@ -56,14 +60,14 @@ PresetDlg::PresetDlg() {
     RenderEnabled = 0;
 }
 
-PresetDlg::~PresetDlg() {
+PresetDlgCore::~PresetDlgCore() {
     delete LastRendered;
     LastRendered = nullptr;
 }
 
-void PresetDlg::SetHostRender(int value) { HostRender = value; }
+void PresetDlgCore::SetHostRender(int value) { HostRender = value; }
 
-void PresetDlg::PrepareRendering() {
+void PresetDlgCore::PrepareRendering() {
     if (HostRecord && HostRecord->Data) {
         const void* block = HostRecord->Data;
         if (LoadFromLogoData(block, LogoBlockAvailable(block), HostRecord->BackgroundColor)) {
@@ -84,7 +88,7 @@ void PresetDlg::PrepareRendering() {
         LoadGradientSample(Param);
 }
 
-void PresetDlg::UpdatePreview(int force) {
+void PresetDlgCore::UpdatePreview(int force) {
     if (!PreviewEnabled || UpdateRunning) return;
     if (!force && (!LastRendered || !LastRendered->Differs(Param))) return;
     UpdateRunning = 1;
@@ -115,38 +119,88 @@ void PresetDlg::UpdatePreview(int force) {
     }
 }
 
-void PresetDlg::FitTextSize() {
+void PresetDlgCore::FitTextSize() {
     if (IniTextSize <= 0) IniTextSize = SettingsTextSize();
     SettleMaxLogoSize();
     Param.Size = EstimateFitSize(Param, IniTextSize, maxWidth);
 }
 
-int PresetDlg::MeasureWidestLine(const WString& text, int* widest) const {
+int PresetDlgCore::MeasureWidestLine(const WString& text, int* widest) const {
     return ::MeasureWidestLine(text, IniTextSize, widest);
 }
 
-void PresetDlg::ReloadFillTexture() {
+void PresetDlgCore::ReloadFillTexture() {
     if (Param.FillKind == 1)
         LoadTextureImage(Param.TexturePath, &Param, 0, 0);
     else if (Param.FillKind == 2 && Param.Gradation)
         LoadGradientSample(Param);
 }
 
-void PresetDlg::ReleaseResources() {
+void PresetDlgCore::ReleaseResources() {
     FreeFillTexture();
     ReleaseTextureCache();
-    ClearPreviewImage();
+    ReleasePreviewImages();
     FreeRenderLayers();
+    ReleaseDialogObjects();
+    ClearPresetEntries();
     delete LastRendered;
     LastRendered = nullptr;
     UserGradients().Clear();
     PresetOrder.clear();
 }
 
-void PresetDlg::EnableSendButtons(int enable) {
+int PresetDlgCore::ApplyPreset(int index) {
+    return ::ApplyPreset(Param, PresetEntries, index, [this] { ReloadFillTexture(); });
+}
+
+WString& TextureFilePath() {
+    static WString path;
+    return path;
+}
+
+struct SharedRenderStateScope::Saved {
+    Image32* Output;
+    Image32* Text;
+    Image32* Shadow;
+    Image32* Fill;
+    Image32* Result;
+    int MaxWidth, MaxHeight;
+    int32_t EditPending, HostRender, RenderBusy, DialogMode, SelectedKindId;
+    GradationGroup UserGradients;
+};
+
+SharedRenderStateScope::SharedRenderStateScope()
+    : saved_(new Saved{OutputLayer, TextLayer, ShadowLayer, FillTexture, ResultImage, maxWidth, maxHeight,
+                       EditPending, HostRender, RenderBusy, DialogMode, SelectedKindId, GradationGroup()}) {
+    saved_->UserGradients = std::move(UserGradients());
+    UserGradients() = GradationGroup();
+    OutputLayer = TextLayer = ShadowLayer = FillTexture = ResultImage = nullptr;
+    RenderBusy = 0;
+}
+
+SharedRenderStateScope::~SharedRenderStateScope() {
+    FreeFillTexture();
+    FreeRenderLayers();
+    OutputLayer = saved_->Output;
+    TextLayer = saved_->Text;
+    ShadowLayer = saved_->Shadow;
+    FillTexture = saved_->Fill;
+    ResultImage = saved_->Result;
+    maxWidth = saved_->MaxWidth;
+    maxHeight = saved_->MaxHeight;
+    EditPending = saved_->EditPending;
+    HostRender = saved_->HostRender;
+    RenderBusy = saved_->RenderBusy;
+    DialogMode = saved_->DialogMode;
+    SelectedKindId = saved_->SelectedKindId;
+    UserGradients() = std::move(saved_->UserGradients);
+    delete saved_;
+}
+
+void PresetDlgCore::EnableSendButtons(int enable) {
     if (!HasSendButtons()) return;
     if (Param.Text.IsEmpty() || !HasVisibleText()) enable = 0;
     SetSendButtonsEnabled(enable);
 }
 
-int PresetDlg::HasVisibleText() const { return ::HasVisibleText(Param.Text); }
+int PresetDlgCore::HasVisibleText() const { return ::HasVisibleText(Param.Text); }

@@ -1,4 +1,623 @@
-#include "dialogs/preset_dlg.h"
-#include "host/folders.h"
+#include "dialogs/preset_dlg_win.h"
 
-void PresetDlg::BuildFolderPaths() { ::BuildFolderPaths(); }
+#include <imm.h>
+
+#include "controls/picked_font.h"
+#include "controls/redraw_win.h"
+#include "dialogs/font_list.h"
+#include "dialogs/strip_geometry.h"
+#include "effects/shared_state.h"
+#include "framework/win/app.h"
+#include "framework/win/gdi.h"
+#include "framework/win/wtext.h"
+#include "host/folders.h"
+#include "host/gdiplus_win.h"
+#include "host/host_state.h"
+#include "host/image_helpers.h"
+#include "host/registry_win.h"
+#include "host/settings.h"
+#include "host/velmora2.h"
+
+using namespace Gdiplus;
+using namespace Gdiplus::DllExports;
+
+int StripWidth = 481;
+int StripHeight = 160;
+
+WString& AppTitle() {
+    static WString title;
+    return title;
+}
+
+int AppMessageBox(HWND owner, const WString& text, UINT type) {
+    const WString caption = AppTitle().IsEmpty() ? LoadResourceString(57344) : AppTitle();
+    return MessageBoxW(owner, W(text), W(caption), type);
+}
+
+namespace {
+
+// A string of the table with its one "%d" (or two) filled in.
+WString FormatString(UINT id, int a, int b) {
+    const WString format = LoadResourceString(id);
+    wchar_t buf[1024];
+    _snwprintf(buf, 1023, W(format), a, b);
+    buf[1023] = 0;
+    return FromW(buf);
+}
+
+StripRect ToStrip(const RECT& r) { return StripRect{r.left, r.top, r.right, r.bottom}; }
+
+}  // namespace
+
+PresetDlg::PresetDlg(CWnd* parent) : CDialog(IDD, parent) {
+    // The strip's minimum follows the DPI known now: 96 until the first dialog has read the screen.
+    StripWidth = ScaleDpi(481);
+    StripHeight = ScaleDpi(160);
+}
+
+PresetDlg::~PresetDlg() {
+    ClearFaceList();
+    if (ButtonFaceBrush) DeleteObject(ButtonFaceBrush);
+    if (KindComboFont) DeleteObject(KindComboFont);
+}
+
+BEGIN_MESSAGE_MAP(PresetDlg, CDialog)
+    ON_WM_ERASEBKGND()
+    ON_WM_PAINT()
+    ON_WM_CTLCOLOR()
+    ON_WM_NCHITTEST()
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_GETMINMAXINFO()
+    ON_WM_SIZE()
+    ON_WM_DESTROY()
+    ON_COMMAND(IDCANCEL, OnCancelButton)
+    ON_BN_CLICKED(11000, OnShowAll)
+    ON_LBN_SELCHANGE(1004, ApplySelectedPreset)
+END_MESSAGE_MAP()
+
+void PresetDlg::DoDataExchange(DataExchange* dx) {
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, 1005, Preview);
+    DDX_Control(dx, 1003, TextEdit);
+    DDX_Control(dx, 1068, SizeCombo);
+    DDX_Control(dx, 1069, SizeEdit);
+    DDX_Control(dx, 1116, SizeSpin);
+    DDX_Control(dx, 1004, PresetList);
+    DDX_Control(dx, 11001, FontCombo);
+    DDX_Control(dx, 11081, SendButton);
+    DDX_Control(dx, 11000, ShowAllCheck);
+    DDX_Control(dx, 11057, KindCombo);
+    DDX_Control(dx, IDOK, OkButton);
+    DDX_Control(dx, IDCANCEL, CancelButton);
+    DDX_Control(dx, 1009, DetailsButton);
+    DDX_Control(dx, 11002, SaveButton);
+    DDX_Control(dx, 11056, ChangeButton);
+    DDX_Control(dx, 11023, ItalicCheck);
+    DDX_Control(dx, 11024, BoldCheck);
+    DDX_Control(dx, 11058, LineSpacingEdit);
+    DDX_Control(dx, 1117, LineSpacingSpin);
+    DDX_Control(dx, 11059, LetterSpacingEdit);
+    DDX_Control(dx, 1118, LetterSpacingSpin);
+    DDX_Control(dx, 11064, BackButton);
+    DDX_Control(dx, 11065, NextButton);
+}
+
+// ---- Start-up ----
+
+BOOL PresetDlg::OnInitDialog() {
+    WaitCursor wait;
+    EditPending = 1;  // no render starts while the dialog builds itself
+    CDialog::OnInitDialog();
+
+    InitScreenDpi();
+    ImmAssociateContext(SizeEdit.m_hWnd, nullptr);
+
+    BuildFolderPaths();
+    EnsureUserFolder();
+    LoadDialogSettings();
+    ReadStartupSettings();
+    PrepareRendering();
+    if (HostDataLoaded) SelectedKindId = Param.Kind;
+
+    AppTitle() = LoadResourceString(57344);
+    ButtonFaceBrush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+
+    Preview.CreateFromPlaceholder(&Preview);
+    Preview.SetBackgroundColor(0x404040);
+    if (HostRecord) Preview.SetBackgroundColor(HostRecord->BackgroundColor);
+    Preview.HideScrollBars(0);
+    Preview.UpdateHScroll();
+    Preview.UpdateVScroll();
+
+    ComboItemHeight = 18;
+
+    {
+        // The preset machinery leaves the parameters as they were.
+        EffectParam kept(Param);
+        PresetList.ResetContent();
+        PresetList.SetItemHeight(0, static_cast<UINT>(ScaleDpi(66)));
+        LoadPresetDat();
+        ReloadPresetList();
+        CurrentPresetName() = StartPresetName();
+        Param.Assign(kept);
+    }
+
+    TextureFilePath() = Param.TexturePath;
+    ShowDlgItem(11002, SW_HIDE);
+    ShowDlgItem(11056, SW_HIDE);
+
+    for (int i = 0; i < LogoKindCount(); ++i)
+        KindCombo.SetItemData(KindCombo.AddString(LogoKindChoices[i].Label), static_cast<DWORD_PTR>(LogoKindChoices[i].Value));
+    KindCombo.SetItemData(KindCombo.AddString(u"すべて"), static_cast<DWORD_PTR>(-1));
+    KindCombo.SetItemHeight(-1, static_cast<UINT>(ScaleDpi(30)));
+    KindComboFont = CreateFontW(ScaleDpi(-16), 0, 0, 0, 400, FALSE, FALSE, FALSE, 0, 0, 0, 1, 0, L"ＭＳ Ｐゴシック");
+    KindCombo.SetFont(KindComboFont);
+    for (int i = 0; i < KindCombo.GetCount(); ++i)
+        if (static_cast<int>(KindCombo.GetItemData(i)) == SelectedKindId) {
+            KindCombo.SetCurSel(i);
+            break;
+        }
+
+    SetPresetMark(1);
+
+    for (CWnd* c : std::initializer_list<CWnd*>{&TextEdit, &FontCombo, &SizeCombo, &SizeEdit, &SizeSpin,
+                                               &LineSpacingEdit, &LineSpacingSpin, &LetterSpacingEdit,
+                                               &LetterSpacingSpin, &ItalicCheck, &BoldCheck, &ShowAllCheck})
+        c->ShowWindow(SW_HIDE);
+    for (int id : {11061, 11062, 11063}) ShowDlgItem(id, SW_HIDE);
+
+    LoadTextSettings();
+    ApplyInitValues();
+    const WString startFont = Param.FontName;
+
+    CreatePages();
+    OnShowAll();
+    BackButton.EnableWindow(Step != 0);
+    EditPending = 0;
+
+    if (!HostDataLoaded) {
+        const uint32_t color = Param.TextColor;
+        const WString& name = CurrentPresetName();
+        if (name.IsEmpty() || PresetList.SelectString(0, name) < 0) PresetList.SetCurSel(0);
+        ApplySelectedPreset();
+        PresetList.SetCurSel(-1);
+        Param.TextColor = color;
+    }
+
+    {
+        // Once one pixel short, then whole, so WM_SIZE lays the strip out.
+        RECT r;
+        GetWindowRect(&r);
+        MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top - 1);
+        MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+
+    DetailsButton.EnableWindow(FALSE);
+    DetailsButton.ShowWindow(SW_HIDE);
+    SetWindowText(u"riro");
+
+    static const char16* const kCorners[4] = {u"\\roundTL.png", u"\\roundTR.png", u"\\roundBL.png", u"\\roundBR.png"};
+    for (int i = 0; i < 4; ++i) LoadImageWithAlpha(DataFolder() + kCorners[i], CornerImages[i], nullptr);
+
+    DockUnderOwner();
+
+    BOOL result = TRUE;
+    BackButton.ShowWindow(SW_HIDE);
+    NextButton.ShowWindow(SW_HIDE);
+
+    for (int id : {1008, 1005, 1007, 11057, 1004, IDCANCEL, IDOK}) ShowDlgItem(id, SW_HIDE);
+
+    SendButton.ShowWindow(SW_HIDE);
+
+    EnumFontList();
+
+    {
+        // The look is the first listed preset's, with the user's text, colour, alignment and font.
+        const WString text = Param.Text;
+        const uint32_t color = Param.TextColor;
+        const int32_t alignment = Param.Alignment;
+        if (!PresetEntries.empty()) {
+            Param.Assign(*PresetEntries[0]);
+            Param.Text = text;
+            Param.TextColor = color;
+            Param.Alignment = alignment;
+        }
+        Param.FontName = startFont;
+    }
+
+    SetWindowShape();
+    Invalidate(TRUE);
+    UpdateWindow();
+    EditPending = 0;
+
+    if (AutoAccept) OnOK();
+    return result;
+}
+
+void PresetDlg::ApplyInitValues() {
+    const InitValues* init = HostInitValues;
+    if (!init) return;
+    const WString text = WString::FromZ(reinterpret_cast<const char16*>(init->Text));
+    if (init->UseText && !text.IsEmpty()) Param.Text = LfToCrLf(text);
+    const WString face = WString::FromZ(reinterpret_cast<const char16*>(init->FontName));
+    if (init->UseFont && !face.IsEmpty()) Param.FontName = face;
+    if (init->UseAlignment) Param.Alignment = init->Alignment;
+    if (init->UseColor) Param.TextColor = init->Color;
+}
+
+void PresetDlg::DockUnderOwner() {
+    HWND owner = GetParent();
+    if (!owner) return;
+    RECT r;
+    ::GetWindowRect(owner, &r);
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (!GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &mi)) {
+        HDC screen = GetDC(nullptr);
+        mi.rcMonitor = RECT{0, 0, GetDeviceCaps(screen, HORZRES), GetDeviceCaps(screen, VERTRES)};
+        ReleaseDC(nullptr, screen);
+    }
+    StripRect placed;
+    if (!DockStrip(ToStrip(r), IsIconic(owner) != FALSE, ToStrip(mi.rcMonitor), StripHeight, placed)) return;
+    StripWidth = placed.width();
+    SetWindowPos(nullptr, placed.left, placed.top, placed.width(), placed.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// ---- Registry, settings and folders ----
+
+int PresetDlg::EnsureUserFolder() { return ::EnsureUserFolder(m_hWnd); }
+
+void PresetDlg::LoadDialogSettings() {
+    DialogRegistryState state;
+    if (!ReadDialogRegistry(state)) return;
+    if (state.HasSelectId) SelectedKindId = state.SelectId;
+    HDC screen = GetDC(nullptr);
+    const int sw = GetDeviceCaps(screen, HORZRES), sh = GetDeviceCaps(screen, VERTRES);
+    ReleaseDC(nullptr, screen);
+    const DialogWindowPlan plan = PlanDialogWindow(state, sw, sh);
+    if (plan.What == DialogWindowPlan::ApplyPlacement) {
+        WINDOWPLACEMENT wp{};
+        wp.length = sizeof wp;
+        wp.flags = static_cast<UINT>(plan.Placement.Flags);
+        wp.showCmd = SW_HIDE;  // the modal run shows the window
+        wp.ptMinPosition = POINT{plan.Placement.MinX, plan.Placement.MinY};
+        wp.ptMaxPosition = POINT{plan.Placement.MaxX, plan.Placement.MaxY};
+        wp.rcNormalPosition = RECT{plan.Placement.Left, plan.Placement.Top, plan.Placement.Right, plan.Placement.Bottom};
+        if (wp.rcNormalPosition.right > wp.rcNormalPosition.left && wp.rcNormalPosition.bottom > wp.rcNormalPosition.top)
+            SetWindowPlacement(m_hWnd, &wp);
+    } else if (plan.What == DialogWindowPlan::Move) {
+        MoveWindow(plan.X, plan.Y, plan.W + 1, plan.H);
+        MoveWindow(plan.X, plan.Y, plan.W, plan.H);
+    }
+    TextureFilterIndex = state.HasFilterIndex ? state.FilterIndex : 6;
+    ShowAllCheck.SetCheck(state.HasAllPreview && state.AllPreview ? BST_CHECKED : BST_UNCHECKED);
+    ShowAllCheck.SetCheck(BST_CHECKED);  // checked in every case
+    if (state.HasTextSize && !(HostRecord && HostRecord->Data)) Param.Size = state.TextSize;
+}
+
+void PresetDlg::SaveDialogSettings(int cancelled) {
+    DialogRegistrySave save;
+    save.SelectId = SelectedKindId;
+    save.FontName = FontCombo.m_hWnd ? FontCombo.GetWindowText() : WString();
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    if (m_hWnd && GetWindowPlacement(m_hWnd, &wp)) {
+        save.Placement.Length = static_cast<int32_t>(wp.length);
+        save.Placement.Flags = static_cast<int32_t>(wp.flags);
+        save.Placement.ShowCmd = static_cast<int32_t>(wp.showCmd);
+        save.Placement.MinX = wp.ptMinPosition.x;
+        save.Placement.MinY = wp.ptMinPosition.y;
+        save.Placement.MaxX = wp.ptMaxPosition.x;
+        save.Placement.MaxY = wp.ptMaxPosition.y;
+        save.Placement.Left = wp.rcNormalPosition.left;
+        save.Placement.Top = wp.rcNormalPosition.top;
+        save.Placement.Right = wp.rcNormalPosition.right;
+        save.Placement.Bottom = wp.rcNormalPosition.bottom;
+    }
+    RECT r{};
+    if (m_hWnd) GetWindowRect(&r);
+    save.X = r.left;
+    save.Y = r.top;
+    save.W = r.right - r.left;
+    save.H = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    save.ScreenW = GetDeviceCaps(screen, HORZRES);
+    save.ScreenH = GetDeviceCaps(screen, VERTRES);
+    ReleaseDC(nullptr, screen);
+    save.FilterIndex = TextureFilterIndex;
+    save.AllPreview = ShowAllCheck.m_hWnd ? ShowAllCheck.GetCheck() : 0;
+    save.TextSize = Param.Size;
+    WriteDialogRegistry(save, cancelled);
+}
+
+void PresetDlg::LoadTextSettings() { ReadTextSettings(Param); }
+void PresetDlg::SaveTextSettings() { WriteTextSettings(Param); }
+
+void PresetDlg::ReadStartupSettings() {
+    std::unique_ptr<ProfileSource> settings = OpenSettings();
+    StartupTargets targets;
+    targets.Param = &Param;
+    targets.IniTextSize = &IniTextSize;
+    targets.MaxWidth = &maxWidth;
+    targets.MaxHeight = &maxHeight;
+    ::ReadStartupSettings(*settings, targets);
+}
+
+int PresetDlg::ReloadPresetList() {
+    std::unique_ptr<ProfileSource> settings = OpenSettings();
+    const std::vector<WString> rows =
+        ::ReloadPresetList(FindPresetFiles(PresetFolder()), SelectedKindId, Param, *settings, PresetOrder, PresetEntries);
+    for (const WString& row : rows) PresetList.AddString(row);
+    return 1;
+}
+
+void PresetDlg::LoadPresetDat() { ::LoadPresetDat(); }
+
+// ---- Faces, presets and pages ----
+
+void PresetDlg::AddFace(const WString& face, int charset) {
+    if (IsAllowedCharset(charset)) FaceList.push_back(new ChoiceItem(face, charset));
+}
+
+void PresetDlg::ClearFaceList() { ClearChoiceList(FaceList); }
+
+void PresetDlg::SetPresetMark(int) {
+    // The preset list marks its current row once it draws its rows itself; a plain list has none.
+}
+
+void PresetDlg::CreatePages() { DestroyPages(); }
+
+void PresetDlg::DestroyPages() {
+    for (CDialog*& page : Pages) {
+        if (!page) continue;
+        page->DestroyWindow();
+        delete page;
+        page = nullptr;
+    }
+}
+
+void PresetDlg::ApplySelectedPreset() {
+    const int row = PresetList.m_hWnd ? PresetList.GetCurSel() : -1;
+    if (row < 0) return;
+    MarkTracking = 0;
+    PreviewEnabled = 0;
+    ApplyPreset(row);
+    CurrentPresetName() = PresetList.GetText(row);
+    PreviewEnabled = 1;
+    MarkTracking = 1;
+    UpdatePreview(1);
+}
+
+// ---- Preview and send buttons ----
+
+void PresetDlg::ClearPreviewImage() { Preview.ClearImage(); }
+
+void PresetDlg::SetPreviewImage(const Image32& image) {
+    Preview.SetImage(&image);
+    RedrawIfWindow(&Preview);
+}
+
+void PresetDlg::ReleasePreviewImages() { Preview.ReleaseImages(); }
+
+void PresetDlg::ReleaseDialogObjects() {
+    if (ButtonFaceBrush) DeleteObject(ButtonFaceBrush);
+    ButtonFaceBrush = nullptr;
+    ClearFaceList();
+}
+
+bool PresetDlg::HasSendButtons() const { return OkButton.m_hWnd != nullptr; }
+
+void PresetDlg::SetSendButtonsEnabled(int enable) {
+    OkButton.EnableWindow(enable);
+    if (SendButton.m_hWnd) SendButton.EnableWindow(enable);
+}
+
+void PresetDlg::OnShowAll() {
+    if (!ShowAllCheck.m_hWnd) return;
+    const int fit = ShowAllCheck.GetCheck() == BST_CHECKED;
+    Preview.SetFitMode(fit);
+    RedrawIfWindow(&Preview);
+    Preview.HideScrollBars(fit);
+}
+
+// ---- Notifications and keys ----
+
+BOOL PresetDlg::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) {
+    switch (wp) {
+    case 11081:
+        if (HasVisibleText()) OnOK();
+        *result = 1;
+        return TRUE;
+    case 1002: {
+        const int index = PickedFontIndex;
+        if (index >= 0 && index < static_cast<int>(FontList().size())) Param.FontName = FontList()[static_cast<size_t>(index)]->Label;
+        *result = 1;
+        return TRUE;
+    }
+    case 1005:
+        *result = 1;
+        return TRUE;
+    default:
+        return CDialog::OnNotify(wp, lp, result);
+    }
+}
+
+BOOL PresetDlg::PreTranslateMessage(MSG* msg) {
+    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) return TRUE;
+    if (msg->message == WM_SYSKEYDOWN) {
+        if (msg->wParam == 69 || msg->wParam == 101) {
+            KindCombo.SetFocus();
+            return TRUE;
+        }
+        if (msg->wParam == 84 || msg->wParam == 116) return TRUE;
+    }
+    return CDialog::PreTranslateMessage(msg);
+}
+
+// ---- Closing ----
+
+void PresetDlg::OnOK() {
+    if (ClipFlag == 1 || ClipFlag == 2) {
+        const WString question = ClipFlag == 1 ? FormatString(5008, maxWidth, maxWidth) : FormatString(5014, maxHeight, maxHeight);
+        if (AppMessageBox(m_hWnd, question, MB_YESNO | MB_ICONEXCLAMATION) == IDNO) return;
+    }
+    SaveDialogSettings(0);
+    SaveTextSettings();
+    CDialog::OnOK();
+}
+
+void PresetDlg::OnCancelButton() {
+    EditPending = 1;  // stops a render in progress and keeps new ones from starting
+    SaveDialogSettings(1);
+    OnCancel();
+}
+
+void PresetDlg::OnDestroy() {
+    Default();
+    ClearFontList();
+    DestroyPages();
+    ReleaseResources();
+    if (KindComboFont) DeleteObject(KindComboFont);
+    KindComboFont = nullptr;
+    for (auto& image : CornerImages) image.reset();
+}
+
+// ---- The strip ----
+
+void PresetDlg::SetWindowShape() {
+    RECT r;
+    GetWindowRect(&r);
+    const StripRegion parts = StripRegionParts(r.right - r.left, r.bottom - r.top);
+    HRGN region = CreateRectRgn(parts.bands[0].left, parts.bands[0].top, parts.bands[0].right, parts.bands[0].bottom);
+    HRGN band = CreateRectRgn(parts.bands[1].left, parts.bands[1].top, parts.bands[1].right, parts.bands[1].bottom);
+    CombineRgn(region, region, band, RGN_OR);
+    DeleteObject(band);
+    for (const StripRect& c : parts.corners) {
+        HRGN corner = CreateEllipticRgn(c.left, c.top, c.right, c.bottom);
+        CombineRgn(region, region, corner, RGN_OR);
+        DeleteObject(corner);
+    }
+    if (!SetWindowRgn(region, TRUE)) DeleteObject(region);  // the window owns it once set
+}
+
+BOOL PresetDlg::OnEraseBkgnd(HDC dc) {
+    RECT r;
+    GetWindowRect(&r);
+    const float w = float(r.right - r.left), h = float(r.bottom - r.top);
+    if (!GdiplusReady()) return TRUE;
+    GraphicsOn g(dc);
+    if (!g.get()) return TRUE;
+    FillRectArgb(g.get(), Argb(255, 245, 245, 245), 0, 0, w, 49);
+    FillRectArgb(g.get(), Argb(255, 255, 255, 255), 0, 50, w, h - 50);
+    DrawRectArgb(g.get(), Argb(255, 60, 60, 60), 0, 0, w - 2, h - 2);
+    const int cornerX[4] = {1, int(w) - 13, 1, int(w) - 13}, cornerY[4] = {1, 1, int(h) - 13, int(h) - 13};
+    for (int i = 0; i < 4; ++i)
+        if (CornerImages[i]) DrawImageAt(g.get(), *CornerImages[i], cornerX[i], cornerY[i]);
+    const uint32_t line = Argb(255, 204, 204, 204);
+    DrawLineArgb(g.get(), line, 271, 6, 271, 43);
+    DrawLineArgb(g.get(), line, 337, 6, 337, 43);
+    DrawLineArgb(g.get(), line, 1, 49, w - 3, 49);
+    return TRUE;
+}
+
+void PresetDlg::OnPaint() { PaintDC paint(m_hWnd); }  // the erase paints everything
+
+HBRUSH PresetDlg::OnCtlColor(HDC dc, HWND, UINT type) {
+    if (type == CTLCOLOR_STATIC) SetBkMode(dc, TRANSPARENT);
+    if ((type == CTLCOLOR_BTN || type == CTLCOLOR_STATIC) && ButtonFaceBrush) return ButtonFaceBrush;
+    return reinterpret_cast<HBRUSH>(Default());
+}
+
+LRESULT PresetDlg::OnNcHitTest(POINT screen) {
+    POINT p = screen;
+    ScreenToClient(&p);
+    RECT r;
+    GetWindowRect(&r);
+    const int zone = StripHitZone(StripPoint{p.x, p.y}, r.right - r.left, r.bottom - r.top);
+    HitZone = zone;
+    if (zone == kZoneInside) return HTCAPTION;  // dragged by its own background, the strip moves
+    return Default();
+}
+
+void PresetDlg::SetResizeCursor() {
+    const wchar_t* cursor = nullptr;
+    switch (HitZone) {
+    case kZoneLeft: case kZoneRight: cursor = IDC_SIZEWE; break;
+    case kZoneTop: case kZoneBottom: cursor = IDC_SIZENS; break;
+    case kZoneTopLeft: case kZoneBottomRight: cursor = IDC_SIZENWSE; break;
+    case kZoneTopRight: case kZoneBottomLeft: cursor = IDC_SIZENESW; break;
+    default: return;
+    }
+    ::SetCursor(LoadCursorW(nullptr, cursor));
+}
+
+void PresetDlg::OnMouseMove(UINT, POINT) {
+    SetResizeCursor();
+    if (Resizing) {
+        POINT mouse;
+        GetCursorPos(&mouse);
+        const StripRect s = ToStrip(ResizeStartRect);
+        const StripRect n = ResizeStrip(HitZone, s, StripPoint{mouse.x, mouse.y}, StripWidth, StripHeight);
+        SetWindowPos(nullptr, n.left, n.top, n.width(), n.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    Default();
+}
+
+void PresetDlg::OnLButtonDown(UINT, POINT) {
+    SetCapture();
+    Resizing = 1;
+    GetWindowRect(&ResizeStartRect);
+    Default();
+}
+
+void PresetDlg::OnLButtonUp(UINT, POINT) {
+    ReleaseCapture();
+    Resizing = 0;
+    Default();
+}
+
+void PresetDlg::OnGetMinMaxInfo(MINMAXINFO* info) {
+    info->ptMinTrackSize.x = ScaleDpi(200);
+    info->ptMinTrackSize.y = ScaleDpi(200);
+    Default();
+}
+
+void PresetDlg::OnSize(UINT, int cx, int cy) {
+    Default();
+    RECT r;
+    if (Preview.m_hWnd) {
+        Preview.GetWindowRect(&r);
+        ScreenToClient(&r);
+        Preview.MoveWindow(r.left, r.top, cx - ScaleDpi(12) - r.left, cy - ScaleDpi(42) - r.top);
+        Preview.Invalidate(TRUE);
+    }
+    if (PresetList.m_hWnd && KindCombo.m_hWnd) {
+        RECT kind;
+        KindCombo.GetWindowRect(&kind);
+        ScreenToClient(&kind);
+        PresetList.GetWindowRect(&r);
+        ScreenToClient(&r);
+        PresetList.MoveWindow(r.left, kind.bottom + ScaleDpi(6), r.right - r.left, cy - r.top - ScaleDpi(12));
+    }
+    for (CButton* b : {&OkButton, &CancelButton, &DetailsButton, &SaveButton, &ChangeButton, &BackButton, &NextButton}) {
+        if (!b->m_hWnd) continue;
+        b->GetWindowRect(&r);
+        ScreenToClient(&r);
+        b->MoveWindow(r.left, cy - ScaleDpi(32), r.right - r.left, r.bottom - r.top);
+        if (b == &OkButton || b == &CancelButton) b->Invalidate(TRUE);
+    }
+    if (SendButton.m_hWnd) {
+        SendButton.GetWindowRect(&r);
+        SendButton.MoveWindow(cx - 73, cy - 53, r.right - r.left, r.bottom - r.top);
+        SendButton.Invalidate(FALSE);
+        SendButton.UpdateWindow();
+    }
+    if (CDialog* text = Page(kTextPage); text && text->m_hWnd) text->MoveWindow(8, 8, cx - 16, cy - 16);
+    if (m_hWnd) {
+        SetWindowShape();
+        Invalidate(TRUE);
+        UpdateWindow();
+    }
+}

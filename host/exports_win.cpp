@@ -5,7 +5,7 @@
 #include <vector>
 
 #define VELMORA_BUILDING_DLL
-#include "dialogs/preset_dlg.h"
+#include "dialogs/preset_dlg_win.h"
 #include "effects/render_driver.h"
 #include "effects/shared_state.h"
 #include "framework/win/app.h"
@@ -24,17 +24,42 @@ int Decode(ExecEffect2& e, const void* block) {
 
 void* NewBlock(const ExecEffect2& e) { return e.SaveToLogoData(); }
 
-// The dialog exports decode the record's block like the dialog would and report a block that
-// cannot be read; the property dialog itself is not part of this build.
-int DialogUnavailable(LogoRecord* record) {
-    if (record && record->Data) {
-        ExecEffect2 e;
-        if (!e.LoadFromLogoData(record->Data, LogoBlockAvailable(record->Data), record->BackgroundColor)) {
-            ErrorCode = kErrorUndecodable;
-            if (DialogMode && LoadFailedNoticeHook) LoadFailedNoticeHook();
+// Dialog runs under way: the exports are not re-entrant, so a dialog export from inside a running
+// dialog's message loop (a host's handler, a chooser callback) answers 0, and an image export there
+// sets the dialog's render state aside and puts it back.
+int g_dialogDepth = 0;
+
+// Steps 2 to 5 of the dialog exports: run the dialog on the record, and on OK store a new block
+// made from its parameters, freeing the old one only once the new one exists.
+int RunPropertyDialog(LogoRecord* record, InitValues* init, bool withInit) {
+    if (!record || g_dialogDepth > 0) return 0;
+    ++g_dialogDepth;
+    int result = 0;
+    {
+        PresetDlg dlg;
+        if (withInit)
+            dlg.SetHostRecordAndInitValues(record, init);
+        else
+            dlg.SetHostRecord(record);
+        const INT_PTR answer = dlg.DoModal();
+        // An auto-accept after a block that could not be read would replace the host's logo by
+        // defaults: the block stays.
+        const bool keepUnread = AutoAccept && ErrorCode == kErrorUndecodable;
+        if (answer == IDOK && !keepUnread) {
+            if (void* block = dlg.SaveToLogoData()) {
+                if (record->Data) GlobalFree(record->Data);
+                record->Data = block;
+                record->ResetOnOk2 = 0;
+                record->ResetOnOk1 = 0;
+                result = 1;
+            }
         }
+        dlg.ReleaseParams();
     }
-    return 0;
+    // A cancel leaves renders stopped; a later quick render must still draw.
+    EditPending = 0;
+    --g_dialogDepth;
+    return result;
 }
 
 }  // namespace
@@ -89,7 +114,7 @@ int VELMORA_CALL Qx3DString_PropertyDialog(LogoRecord* record) {
     DialogMode = 1;
     ErrorCode = 0;
     AutoAccept = 0;
-    return DialogUnavailable(record);
+    return RunPropertyDialog(record, nullptr, false);
 }
 
 int VELMORA_CALL Qx3DString_PropertyDialog2(LogoRecord* record, int autoAccept) {
@@ -97,7 +122,7 @@ int VELMORA_CALL Qx3DString_PropertyDialog2(LogoRecord* record, int autoAccept) 
     DialogMode = 1;
     ErrorCode = 0;
     AutoAccept = autoAccept;
-    return DialogUnavailable(record);
+    return RunPropertyDialog(record, nullptr, false);
 }
 
 int VELMORA_CALL Qx3DString_PropertyDialog3(LogoRecord* record, InitValues* init, int autoAccept) {
@@ -105,7 +130,7 @@ int VELMORA_CALL Qx3DString_PropertyDialog3(LogoRecord* record, InitValues* init
     DialogMode = 1;
     ErrorCode = 0;
     AutoAccept = autoAccept;
-    return DialogUnavailable(record);
+    return RunPropertyDialog(record, init, true);
 }
 
 int VELMORA_CALL Qx3DString_PropertyDialog4(LogoRecord* record, QuickParam* quick, int quickMode) {
@@ -113,7 +138,14 @@ int VELMORA_CALL Qx3DString_PropertyDialog4(LogoRecord* record, QuickParam* quic
     DialogMode = 1;
     ErrorCode = 0;
     AutoAccept = quickMode;
-    if (!quickMode) return DialogUnavailable(record);  // the dialog branch
+    if (!quickMode) {
+        // The dialog with the host's initial values; it never closes itself.
+        InitValues copy{};
+        copy.Color = 0xFFFFFF;
+        copy.Alignment = 1;
+        if (quick) copy = quick->Init;
+        return RunPropertyDialog(record, &copy, true);
+    }
     if (!record || !quick) return 0;
     {
         ExecEffect2 exec;
@@ -134,7 +166,12 @@ void* VELMORA_CALL Qx3DString_GetImage(LogoRecord* record, int* width, int* heig
     WaitCursor wait;
     void* result = nullptr;
     {
+        std::unique_ptr<SharedRenderStateScope> nested;
+        if (g_dialogDepth > 0) nested.reset(new SharedRenderStateScope);
+        const int stripWidth = StripWidth, stripHeight = StripHeight;
         PresetDlg dlg;
+        StripWidth = stripWidth;  // the running strip keeps its minimum
+        StripHeight = stripHeight;
         dlg.SetHostRecord(record);
         dlg.BuildFolderPaths();
         dlg.PrepareRendering();

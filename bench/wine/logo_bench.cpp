@@ -212,11 +212,11 @@ PhaseTimes TimePhases(LogoRecord& record) {
     };
     void* result = nullptr;
     {
-        PresetDlg dlg;
+        PresetDlgCore dlg;
         dlg.SetHostRecord(&record);
         dlg.BuildFolderPaths();
         dlg.PrepareRendering();
-        PresetDlg::SetHostRender(1);
+        PresetDlgCore::SetHostRender(1);
         dlg.RenderEnabled = 1;
         lap(p.Prepare);
         dlg.FitTextSize();

@@ -55,5 +55,9 @@ private:
     HCURSOR previous_;
 };
 
+// A text of the string table of the framework's module; empty when the table has no such entry.
+class WString;
+WString LoadResourceString(UINT id);
+
 // Makes every ANSI conversion of the framework use the system ANSI code page (CP_ACP).
 void InstallSystemAnsiCodec();

@@ -1,5 +1,8 @@
 #include "framework/win/app.h"
 
+#include "framework/win/wnd.h"
+#include "framework/win/wtext.h"
+
 ModuleState& LibraryModuleState() {
     static ModuleState state;
     return state;
@@ -15,3 +18,9 @@ ModuleStateScope::ModuleStateScope() : previous_(CurrentModuleState()) {
 }
 
 ModuleStateScope::~ModuleStateScope() { CurrentModuleState() = previous_; }
+
+WString LoadResourceString(UINT id) {
+    const wchar_t* text = nullptr;
+    const int n = LoadStringW(FrameworkInstance(), id, reinterpret_cast<LPWSTR>(&text), 0);
+    return n > 0 && text ? FromW(text, static_cast<size_t>(n)) : WString();
+}

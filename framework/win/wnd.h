@@ -77,6 +77,9 @@ public:
     // The window's previous procedure (or the class default) with the message being handled.
     LRESULT Default();
     LRESULT DefWindowProc(UINT message, WPARAM wp, LPARAM lp);
+    // Stays true while the object lives: a handler that calls out (a notice sent to its parent)
+    // checks it before touching the object again.
+    std::shared_ptr<const bool> AliveFlag() const { return alive_; }
     // The message being handled, as it arrived.
     const MSG* GetCurrentMessage() const { return &current_; }
 

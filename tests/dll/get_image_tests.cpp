@@ -23,7 +23,10 @@ public:
 private:
     void Run() {
         while (!stop_) {
-            if (HWND box = FindWindowW(nullptr, L"riro")) {
+            HWND box = FindWindowW(L"#32770", L"riro");
+            // A message box has its text static (0xFFFF on Windows, 100 under Wine); the strip,
+            // also a dialog captioned "riro", has neither.
+            if (box && (GetDlgItem(box, 0xFFFF) || GetDlgItem(box, 100))) {
                 PostMessageW(box, WM_COMMAND, IDOK, 0);
                 ++closed_;
                 while (IsWindow(box) && !stop_) Sleep(10);
@@ -197,24 +200,6 @@ TEST(ErrorCode, UndecodableBlockReportsMinus100AndShowsTheMessageWhateverTheDial
     EXPECT_EQ(dll.GetErrorCode(), 0);
     GlobalFree(good);
     GlobalFree(record.Data);
-}
-
-TEST(DialogExports, WithoutTheDialogTheyReturnZeroAndLeaveTheRecord) {
-    VelmoraDll& dll = VelmoraDll::Get();
-    Logo logo;
-    logo.Make();
-    void* before = logo.record.Data;
-    logo.record.ResetOnOk1 = 5;
-    logo.record.ResetOnOk2 = 6;
-    EXPECT_EQ(dll.PropertyDialog(&logo.record), 0);
-    EXPECT_EQ(dll.PropertyDialog2(&logo.record, 1), 0);
-    EXPECT_EQ(dll.PropertyDialog3(&logo.record, nullptr, 1), 0);
-    QuickParam q{};
-    EXPECT_EQ(dll.PropertyDialog4(&logo.record, &q, 0), 0);
-    EXPECT_EQ(logo.record.Data, before);
-    EXPECT_EQ(logo.record.ResetOnOk1, 5);
-    EXPECT_EQ(logo.record.ResetOnOk2, 6);
-    EXPECT_EQ(dll.GetErrorCode(), 0);
 }
 
 TEST(GetImage, QuickRendersInBetweenChangeNothing) {

@@ -67,7 +67,7 @@ void ResetRenderState() {
     LoadFailedNoticeHook = nullptr;
     OpenSettingsHook = nullptr;
     SettingsTable().clear();
-    PresetDlg::ForgetSettingsTextSize();
+    PresetDlgCore::ForgetSettingsTextSize();
     g_decodes = 0;
     g_notices = 0;
 }
@@ -89,7 +89,7 @@ protected:
 };
 
 // The main dialog without a window, with the preview and the send buttons observed.
-class ObservedDlg : public PresetDlg {
+class ObservedDlg : public PresetDlgCore {
 public:
     int Cleared = 0, Shown = 0;
     int ShownW = 0, ShownH = 0;
@@ -108,10 +108,10 @@ protected:
 };
 
 // The image export's steps up to the render.
-void HostRenderSteps(PresetDlg& dlg, LogoRecord* record) {
+void HostRenderSteps(PresetDlgCore& dlg, LogoRecord* record) {
     dlg.SetHostRecord(record);
     dlg.PrepareRendering();
-    PresetDlg::SetHostRender(1);
+    PresetDlgCore::SetHostRender(1);
     dlg.RenderEnabled = 1;
     dlg.UpdatePreview(1);
 }
@@ -363,7 +363,7 @@ TEST_F(Driver, TheSettingsTextSizeIsReadOncePerProcess) {
     g_tableOpens = 0;
     SettingsTable() = {{"VelmoraParam/size", "200"}};
     {
-        PresetDlg dlg;
+        PresetDlgCore dlg;
         dlg.FitTextSize();
         EXPECT_EQ(dlg.IniTextSize, 200);
         EXPECT_EQ(g_tableOpens, 1);
@@ -371,7 +371,7 @@ TEST_F(Driver, TheSettingsTextSizeIsReadOncePerProcess) {
     // A later dialog (the next image) keeps the size without opening the file again.
     SettingsTable() = {{"VelmoraParam/size", "250"}};
     {
-        PresetDlg dlg;
+        PresetDlgCore dlg;
         dlg.FitTextSize();
         EXPECT_EQ(dlg.IniTextSize, 200);
         EXPECT_EQ(g_tableOpens, 1);
@@ -379,7 +379,7 @@ TEST_F(Driver, TheSettingsTextSizeIsReadOncePerProcess) {
     // Settings from another reader are read afresh; so is a data folder moved elsewhere.
     OpenSettingsHook = &OpenTable;
     {
-        PresetDlg dlg;
+        PresetDlgCore dlg;
         dlg.FitTextSize();
         EXPECT_EQ(dlg.IniTextSize, 250);
     }
@@ -387,7 +387,7 @@ TEST_F(Driver, TheSettingsTextSizeIsReadOncePerProcess) {
     SettingsTable().clear();
     SetFolderPaths(U8("C:\\elsewhere\\lib.dll"), U8("C:\\Roaming"));
     {
-        PresetDlg dlg;
+        PresetDlgCore dlg;
         dlg.FitTextSize();
         EXPECT_EQ(dlg.IniTextSize, 300);  // absent: the default
         EXPECT_EQ(g_tableOpens, 2);
@@ -395,8 +395,8 @@ TEST_F(Driver, TheSettingsTextSizeIsReadOncePerProcess) {
     ClearFolderPaths();
     // Forgetting it reads the file on the next fit.
     SettingsTable() = {{"VelmoraParam/size", "180"}};
-    PresetDlg::ForgetSettingsTextSize();
-    PresetDlg dlg;
+    PresetDlgCore::ForgetSettingsTextSize();
+    PresetDlgCore dlg;
     dlg.FitTextSize();
     EXPECT_EQ(dlg.IniTextSize, 180);
     EXPECT_EQ(g_tableOpens, 3);
@@ -407,19 +407,19 @@ TEST_F(Driver, ConstructionSetsTheDialogFlags) {
     HostRender = 1;
     DialogMode = 0;
     SelectedKindId = 5;
-    PresetDlg dlg;
+    PresetDlgCore dlg;
     EXPECT_EQ(EditPending, 0);
     EXPECT_EQ(HostRender, 0);
     EXPECT_EQ(DialogMode, 1);
     EXPECT_EQ(SelectedKindId, -1);
     EXPECT_EQ(dlg.RenderEnabled, 0);
     EXPECT_EQ(dlg.PreviewEnabled, 1);
-    PresetDlg::SetHostRender(1);
+    PresetDlgCore::SetHostRender(1);
     EXPECT_EQ(HostRender, 1);
 }
 
 TEST_F(Driver, FirstExportWithoutASizeMakes2000SquareLayers) {
-    PresetDlg dlg;
+    PresetDlgCore dlg;
     dlg.PrepareRendering();
     EXPECT_EQ(maxWidth, 1500);
     EXPECT_EQ(maxHeight, 1500);
@@ -444,7 +444,7 @@ TEST_F(Driver, PrepareDecodesTheHostBlockOrReportsIt) {
     record.Data = block.data();
     record.BackgroundColor = 0x123456;
     {
-        PresetDlg dlg;
+        PresetDlgCore dlg;
         dlg.SetHostRecord(&record);
         LoadFailedNoticeHook = &CountNotice;
         dlg.PrepareRendering();
@@ -463,7 +463,7 @@ TEST_F(Driver, PrepareDecodesTheHostBlockOrReportsIt) {
     for (int mode : {1, 0}) {
         g_notices = 0;
         ErrorCode = 0;
-        PresetDlg dlg;
+        PresetDlgCore dlg;
         DialogMode = mode;
         dlg.SetHostRecord(&record);
         dlg.PrepareRendering();
@@ -476,7 +476,7 @@ TEST_F(Driver, PrepareDecodesTheHostBlockOrReportsIt) {
 
 TEST_F(Driver, HostRenderFitsAndKeepsTheParametersOwnSize) {
     maxWidth = maxHeight = 1500;
-    PresetDlg dlg;
+    PresetDlgCore dlg;
     dlg.Param.Text = U8("あいうえおかきくけこ");
     dlg.Param.Size = 77;
     HostRenderSteps(dlg, nullptr);
@@ -565,7 +565,7 @@ TEST_F(Driver, UnforcedUpdatesRenderOnlyAfterAChange) {
     ObservedDlg dlg;
     dlg.PrepareRendering();
     dlg.RenderEnabled = 1;
-    PresetDlg::SetHostRender(1);
+    PresetDlgCore::SetHostRender(1);
     dlg.UpdatePreview(0);  // nothing rendered yet
     EXPECT_EQ(dlg.Shown + dlg.Cleared, 0);
     dlg.Param.Text = U8("AB");
@@ -603,7 +603,7 @@ TEST_F(Driver, DialogRendersStayEmpty) {
 
 TEST_F(Driver, ReleaseEmptiesTheUserGradientsAndThePresetOrder) {
     UserGradients().Items.push_back(std::make_unique<GradationItem>());
-    PresetDlg dlg;
+    PresetDlgCore dlg;
     dlg.PresetOrder = {U8("Red")};
     dlg.Param.FillKind = 2;
     dlg.Param.Gradation = new GradationItem();

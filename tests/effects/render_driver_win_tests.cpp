@@ -98,13 +98,13 @@ TEST_F(DriverWin, ImageExportStepsGiveAFittedImage) {
     LogoRecord record{};
     record.Data = GlobalBlock(source.BuildLogoData());
     {
-        PresetDlg dlg;
+        PresetDlgCore dlg;
         dlg.SetHostRecord(&record);
         dlg.BuildFolderPaths();
         dlg.PrepareRendering();
         EXPECT_EQ(dlg.HostDataLoaded, 1);
         EXPECT_EQ(OutputLayer->Width, 2000);
-        PresetDlg::SetHostRender(1);
+        PresetDlgCore::SetHostRender(1);
         dlg.RenderEnabled = 1;
         dlg.UpdatePreview(1);
         ASSERT_NE(ResultImage, nullptr);
@@ -129,12 +129,12 @@ TEST_F(DriverWin, UndecodableBlockIsReportedAndTheDefaultsRender) {
     LogoRecord record{};
     record.Data = GlobalBlock(bad);
     {
-        PresetDlg dlg;
+        PresetDlgCore dlg;
         dlg.SetHostRecord(&record);
         dlg.PrepareRendering();
         EXPECT_EQ(ErrorCode, kErrorUndecodable);
         EXPECT_EQ(g_notices, 1);
-        PresetDlg::SetHostRender(1);
+        PresetDlgCore::SetHostRender(1);
         dlg.RenderEnabled = 1;
         dlg.UpdatePreview(1);
         EXPECT_NE(ResultImage, nullptr);
@@ -151,10 +151,10 @@ TEST_F(DriverWin, WideLatinTextIsLoweredUntilItFits) {
     LogoRecord record{};
     record.Data = GlobalBlock(source.BuildLogoData());
     {
-        PresetDlg dlg;
+        PresetDlgCore dlg;
         dlg.SetHostRecord(&record);
         dlg.PrepareRendering();
-        PresetDlg::SetHostRender(1);
+        PresetDlgCore::SetHostRender(1);
         dlg.RenderEnabled = 1;
         dlg.UpdatePreview(1);
         ASSERT_NE(ResultImage, nullptr);

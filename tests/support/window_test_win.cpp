@@ -285,7 +285,10 @@ void CALLBACK AnswerTimer(HWND, UINT, UINT_PTR id, DWORD) {
     for (HWND dialog : opening) {
         if (!IsWindow(dialog)) continue;
         SeenDialog seen{WindowText(dialog), std::wstring()};
-        if (HWND text = GetDlgItem(dialog, 0xFFFF)) seen.text = WindowText(text);
+        // A message box's text: static 0xFFFF on Windows, 100 under Wine.
+        HWND text = GetDlgItem(dialog, 0xFFFF);
+        if (!text) text = GetDlgItem(dialog, 100);
+        if (text) seen.text = WindowText(text);
         SeenDialogs().push_back(seen);
         if (Answers().empty()) {
             ++g_unexpected;

@@ -1,0 +1,3 @@
+#include "controls/picked_font.h"
+
+int32_t PickedFontIndex = -1;

@@ -1,0 +1,21 @@
+#include "dialogs/font_list.h"
+
+#include <algorithm>
+
+std::vector<ChoiceItem*>& FontList() {
+    static std::vector<ChoiceItem*> list;
+    return list;
+}
+
+void ClearFontList() { ClearChoiceList(FontList()); }
+
+int IsAllowedCharset(int charset) { return charset == 0 || charset == 1 || charset == 128 ? 1 : 0; }
+
+bool KeepListedFace(const WString& face, bool trueType, int charset) {
+    return trueType && !(face.Length() > 0 && face[0] == u'@') && IsAllowedCharset(charset);
+}
+
+void SortFaces(std::vector<ChoiceItem*>& faces) {
+    std::sort(faces.begin(), faces.end(),
+              [](const ChoiceItem* a, const ChoiceItem* b) { return a->Label.str() < b->Label.str(); });
+}

@@ -1,0 +1,25 @@
+// The faces the dialogs offer: the process-wide FontList the popup font list shows (its picks are
+// indices into it), and the rules both it and the text page's face list follow.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "framework/wstring.h"
+#include "host/choice_item.h"
+
+// Face name in Label, character set in Value, sorted by face name; owned.
+std::vector<ChoiceItem*>& FontList();
+void ClearFontList();
+
+// 1 for the character sets ANSI (0), default (1) and Shift-JIS (128).
+int IsAllowedCharset(int charset);
+// A face the font list keeps: TrueType, not a vertical-writing face (a name beginning with '@'),
+// of an allowed character set.
+bool KeepListedFace(const WString& face, bool trueType, int charset);
+// Ascending by face name, comparing UTF-16 code units (case-sensitive).
+void SortFaces(std::vector<ChoiceItem*>& faces);
+
+#ifdef _WIN32
+// Fills FontList afresh with the installed families of the screen that KeepListedFace takes.
+void EnumFontList();
+#endif

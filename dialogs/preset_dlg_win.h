@@ -1,0 +1,126 @@
+// The main property dialog: a borderless, skinned strip docked under the host's window whose
+// visible part is its text page. It holds the parameters being edited (its window-less part,
+// PresetDlgCore), builds its pages, lists the presets, and ends with send (OK), close (cancel) or
+// at once when the export asks for auto-accept. The image export uses it without a window.
+#pragma once
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+#include "controls/my_combo_box_win.h"
+#include "controls/qx_my_picture_win.h"
+#include "dialogs/preset_dlg.h"
+#include "framework/win/controls.h"
+#include "framework/win/dialog.h"
+#include "host/choice_item.h"
+#include "host/registry_rules.h"
+
+// The strip's minimum size, ScaleDpi(481) x ScaleDpi(160) at the last construction; the docking
+// sets the width from the owner.
+extern int StripWidth;
+extern int StripHeight;
+// The caption of every message box: string 57344.
+WString& AppTitle();
+// A message box of the library, captioned AppTitle (string 57344 while it is not loaded yet).
+int AppMessageBox(HWND owner, const WString& text, UINT type);
+
+class PresetDlg : public CDialog, public PresetDlgCore {
+public:
+    enum { IDD = 11000 };
+    enum PageIndex { kTextPage, kColourPage, kShadowPage, kSolidPage, kReliefPage, kCutOutPage, kEdgePage,
+                     kEdge2Page, kRockPage, kMetalPage, kEmbossPage, kPageCount };
+
+    explicit PresetDlg(CWnd* parent = nullptr);
+    ~PresetDlg() override;
+
+    // ---- Offered to the pages ----
+    void OnOK() override;
+    void OnCancelButton();
+    void AddFace(const WString& face, int charset);
+    void ClearFaceList();
+    void SetPresetMark(int value);
+    CDialog* Page(int index) const { return index >= 0 && index < kPageCount ? Pages[index] : nullptr; }
+
+    // ---- Registry, settings and folders ----
+    int EnsureUserFolder();
+    void LoadDialogSettings();
+    void SaveDialogSettings(int cancelled);
+    void LoadTextSettings();
+    void SaveTextSettings();
+    void ReadStartupSettings();
+    // Rebuilds nothing: the presets of SelectedKindId are added to PresetEntries and PresetList.
+    int ReloadPresetList();
+    void LoadPresetDat();
+
+    // ---- Pages and steps ----
+    void CreatePages();
+    void DestroyPages();
+    void ApplySelectedPreset();
+
+    // ---- The strip ----
+    void SetWindowShape();
+
+    // Members in declaration order.
+    QxMyPicture Preview;
+    CEdit TextEdit;
+    CComboBox SizeCombo;
+    CEdit SizeEdit;
+    CSpinButtonCtrl SizeSpin;
+    CListBox PresetList;
+    MyComboBox FontCombo;
+    HBRUSH ButtonFaceBrush = nullptr;
+    int ComboItemHeight = 18;
+    std::vector<ChoiceItem*> FaceList;
+    int MarkTracking = 1;
+    int Step = 0;
+    CDialog* Pages[kPageCount] = {};
+    HFONT KindComboFont = nullptr;
+    int HitZone = 0;
+    int Resizing = 0;
+    RECT ResizeStartRect{};
+    CButton SendButton;
+    std::unique_ptr<Image32> CornerImages[4];
+    CButton ShowAllCheck;
+    CComboBox KindCombo;
+    CButton OkButton, CancelButton, DetailsButton, SaveButton, ChangeButton;
+    CButton ItalicCheck, BoldCheck;
+    CEdit LineSpacingEdit;
+    CSpinButtonCtrl LineSpacingSpin;
+    CEdit LetterSpacingEdit;
+    CSpinButtonCtrl LetterSpacingSpin;
+    CButton BackButton, NextButton;
+
+protected:
+    void DoDataExchange(DataExchange* dx) override;
+    BOOL OnInitDialog() override;
+    BOOL OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+    void ClearPreviewImage() override;
+    void SetPreviewImage(const Image32& image) override;
+    void ReleasePreviewImages() override;
+    void ReleaseDialogObjects() override;
+    bool HasSendButtons() const override;
+    void SetSendButtonsEnabled(int enable) override;
+
+    BOOL OnEraseBkgnd(HDC dc);
+    void OnPaint();
+    HBRUSH OnCtlColor(HDC dc, HWND control, UINT type);
+    LRESULT OnNcHitTest(POINT screen);
+    void OnMouseMove(UINT flags, POINT p);
+    void OnLButtonDown(UINT flags, POINT p);
+    void OnLButtonUp(UINT flags, POINT p);
+    void OnGetMinMaxInfo(MINMAXINFO* info);
+    void OnSize(UINT type, int cx, int cy);
+    void OnDestroy();
+    void OnShowAll();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void SetResizeCursor();
+    void DockUnderOwner();
+    void ApplyInitValues();
+    StoredPlacement pendingPlacement_{};
+    bool hasPendingPlacement_ = false;
+};
