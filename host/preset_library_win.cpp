@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cwchar>
+
 #include "host/preset_library.h"
 
 namespace {
@@ -11,6 +13,12 @@ bool IsDotEntry(const wchar_t* name) {
     return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
 }
 
+// The pattern also matches longer extensions ("x.KPWX") through their short names.
+bool HasPresetExtension(const wchar_t* name) {
+    size_t n = wcslen(name);
+    return n > 4 && _wcsicmp(name + n - 4, L".KPW") == 0;
+}
+
 }  // namespace
 
 std::vector<WString> FindPresetFiles(const WString& folder) {
@@ -20,7 +28,9 @@ std::vector<WString> FindPresetFiles(const WString& folder) {
     HANDLE find = FindFirstFileW(W(folder + WString(u"\\*.KPW")), &found);
     if (find == INVALID_HANDLE_VALUE) return files;
     do {
-        if (IsDotEntry(found.cFileName) || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        if (IsDotEntry(found.cFileName) || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            !HasPresetExtension(found.cFileName))
+            continue;
         files.push_back(folder + WString(u"\\") + WString(U(found.cFileName)));
     } while (FindNextFileW(find, &found));
     FindClose(find);
