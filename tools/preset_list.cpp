@@ -165,9 +165,10 @@ const std::vector<Field>& Fields() {
 
 // Fields that applying a preset keeps from the user (or that name a file of one machine): a
 // preset that set them would look different in its thumbnail than where it is applied.
-const char* const kRefused[] = {"Text",          "FontName",   "CharSet",    "Size",         "Italic",
-                                "Bold",          "LetterSpacing", "LineSpacing", "Alignment", "TexturePath",
-                                "TexturePath2",  "UseTexture", "FillKind"};
+const char* const kRefused[] = {
+    "Text", "FontName", "CharSet", "Size", "Italic", "Bold", "LetterSpacing", "LineSpacing",
+    "Alignment", "TexturePath", "TexturePath2", "UseTexture", "FillKind",
+};
 
 bool IsKnownKind(long kind) {
     for (size_t i = 0; i < kPresetKindCount; ++i)
