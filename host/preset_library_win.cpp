@@ -1,14 +1,21 @@
 #include <windows.h>
 
+#include "framework/win/common_dialogs.h"
+#include "host/folders.h"
 #include "host/preset_library.h"
 
 namespace {
 
-const char16* U(const wchar_t* s) { return reinterpret_cast<const char16*>(s); }
-const wchar_t* W(const WString& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
-
-bool IsDotEntry(const wchar_t* name) {
-    return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
+// The pattern also matches longer extensions ("x.KPWX") through their short names.
+bool HasPresetExtension(const WString& name) {
+    const WString ext = PathExtension(name);
+    if (ext.Length() != 4 || ext[0] != u'.') return false;
+    for (size_t i = 1; i < 4; ++i) {
+        char16 c = ext[i];
+        if (c >= u'a' && c <= u'z') c = static_cast<char16>(c - u'a' + u'A');
+        if (c != u".KPW"[i]) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -16,13 +23,12 @@ bool IsDotEntry(const wchar_t* name) {
 std::vector<WString> FindPresetFiles(const WString& folder) {
     std::vector<WString> files;
     if (folder.IsEmpty()) return files;
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW(W(folder + WString(u"\\*.KPW")), &found);
-    if (find == INVALID_HANDLE_VALUE) return files;
-    do {
-        if (IsDotEntry(found.cFileName) || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-        files.push_back(folder + WString(u"\\") + WString(U(found.cFileName)));
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
+    CFileFind finder;
+    BOOL more = finder.FindFile(folder + WString(u"\\*.KPW"));
+    while (more) {
+        more = finder.FindNextFile();
+        if (finder.IsDots() || finder.IsDirectory() || !HasPresetExtension(finder.GetFileName())) continue;
+        files.push_back(finder.GetFilePath());
+    }
     return files;
 }
