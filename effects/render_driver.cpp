@@ -20,7 +20,6 @@ NoticeFn LoadFailedNoticeHook = nullptr;
 
 namespace {
 
-constexpr int kLayerMargin = 500;
 constexpr int kGradientSampleSide = 200;
 
 int ClampToInt(int64_t v) {
