@@ -56,10 +56,17 @@ std::vector<std::unique_ptr<Image32>>& SpareLayers() {
     return spare;
 }
 
+// Never throws: the exports release their layers on the way out of a failed render too.
 void ReleaseLayer(Image32*& layer) {
+    bool kept = false;
     if (layer && IsTrackedLayer(*layer) && SpareLayers().size() < kSpareLayers) {
-        SpareLayers().emplace_back(layer);
-    } else {
+        try {
+            SpareLayers().emplace_back(layer);
+            kept = true;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    if (!kept) {
         ForgetLayer(layer);
         delete layer;
     }

@@ -24,6 +24,26 @@ int Decode(ExecEffect2& e, const void* block) {
 
 void* NewBlock(const ExecEffect2& e) { return e.SaveToLogoData(); }
 
+// Runs an export's work so that nothing it throws (running out of memory above all) unwinds into
+// the host: the export then answers with its failure.
+template <class Result, class Work>
+Result Guarded(Result failure, Work work) noexcept {
+    try {
+        return work();
+    } catch (...) {
+        return failure;
+    }
+}
+
+// Releases what the image export's render made, however the render ends.
+struct ReleaseRendering {
+    PresetDlg& Dlg;
+    ~ReleaseRendering() {
+        Dlg.ReleaseResources();
+        Dlg.ReleaseParams();
+    }
+};
+
 // The dialog exports decode the record's block like the dialog would and report a block that
 // cannot be read; the property dialog itself is not part of this build.
 int DialogUnavailable(LogoRecord* record) {
@@ -44,37 +64,47 @@ extern "C" {
 int VELMORA_CALL Qx3DString_GetParam(const void* block, ParamA* out) {
     ErrorCode = 0;
     if (!block || !out) return 0;
-    ExecEffect2 e;
-    if (!Decode(e, block)) return 0;
-    FillParamA(e.Param, out);
-    return 1;
+    return Guarded(0, [&] {
+        ExecEffect2 e;
+        if (!Decode(e, block)) return 0;
+        ParamA filled = *out;  // the conversions allocate: the host's record changes only whole
+        FillParamA(e.Param, &filled);
+        *out = filled;
+        return 1;
+    });
 }
 
 void* VELMORA_CALL Qx3DString_SetParam(const void* block, const ParamA* in) {
     ErrorCode = 0;
     if (!in) return nullptr;
-    ExecEffect2 e;
-    if (block && !Decode(e, block)) return nullptr;
-    ApplyParamA(*in, e.Param);
-    return NewBlock(e);
+    return Guarded<void*>(nullptr, [&]() -> void* {
+        ExecEffect2 e;
+        if (block && !Decode(e, block)) return nullptr;
+        ApplyParamA(*in, e.Param);
+        return NewBlock(e);
+    });
 }
 
 int VELMORA_CALL Qx3DString_GetParam2(const void* block, ParamW* out) {
     ErrorCode = 0;
     if (!block || !out) return 0;
-    ExecEffect2 e;
-    if (!Decode(e, block)) return 0;
-    FillParamW(e.Param, out);
-    return 1;
+    return Guarded(0, [&] {
+        ExecEffect2 e;
+        if (!Decode(e, block)) return 0;
+        FillParamW(e.Param, out);
+        return 1;
+    });
 }
 
 void* VELMORA_CALL Qx3DString_SetParam2(const void* block, const ParamW* in) {
     ErrorCode = 0;
     if (!in) return nullptr;
-    ExecEffect2 e;
-    if (block && !Decode(e, block)) return nullptr;
-    ApplyParamW(*in, e.Param);
-    return NewBlock(e);
+    return Guarded<void*>(nullptr, [&]() -> void* {
+        ExecEffect2 e;
+        if (block && !Decode(e, block)) return nullptr;
+        ApplyParamW(*in, e.Param);
+        return NewBlock(e);
+    });
 }
 
 int VELMORA_CALL Qx3DString_SetDialogMode(int mode) {
@@ -89,7 +119,7 @@ int VELMORA_CALL Qx3DString_PropertyDialog(LogoRecord* record) {
     DialogMode = 1;
     ErrorCode = 0;
     AutoAccept = 0;
-    return DialogUnavailable(record);
+    return Guarded(0, [&] { return DialogUnavailable(record); });
 }
 
 int VELMORA_CALL Qx3DString_PropertyDialog2(LogoRecord* record, int autoAccept) {
@@ -97,7 +127,7 @@ int VELMORA_CALL Qx3DString_PropertyDialog2(LogoRecord* record, int autoAccept) 
     DialogMode = 1;
     ErrorCode = 0;
     AutoAccept = autoAccept;
-    return DialogUnavailable(record);
+    return Guarded(0, [&] { return DialogUnavailable(record); });
 }
 
 int VELMORA_CALL Qx3DString_PropertyDialog3(LogoRecord* record, InitValues* init, int autoAccept) {
@@ -105,7 +135,7 @@ int VELMORA_CALL Qx3DString_PropertyDialog3(LogoRecord* record, InitValues* init
     DialogMode = 1;
     ErrorCode = 0;
     AutoAccept = autoAccept;
-    return DialogUnavailable(record);
+    return Guarded(0, [&] { return DialogUnavailable(record); });
 }
 
 int VELMORA_CALL Qx3DString_PropertyDialog4(LogoRecord* record, QuickParam* quick, int quickMode) {
@@ -113,18 +143,20 @@ int VELMORA_CALL Qx3DString_PropertyDialog4(LogoRecord* record, QuickParam* quic
     DialogMode = 1;
     ErrorCode = 0;
     AutoAccept = quickMode;
-    if (!quickMode) return DialogUnavailable(record);  // the dialog branch
+    if (!quickMode) return Guarded(0, [&] { return DialogUnavailable(record); });  // the dialog branch
     if (!record || !quick) return 0;
-    {
+    const bool rendered = Guarded(false, [&] {
         ExecEffect2 exec;
         exec.PrepareQuickRender(quick, record);
         exec.RunEffect();
         ReleaseQuickCanvas();
-    }
-    quick->Width = QuickWidth;
-    quick->Height = QuickHeight;
-    quick->Pixels = QuickPixels;
-    return QuickPixels ? 1 : 0;
+        return true;
+    });
+    if (!rendered) ReleaseQuickCanvas();  // a render that failed midway hands out nothing
+    quick->Width = rendered ? QuickWidth : 0;
+    quick->Height = rendered ? QuickHeight : 0;
+    quick->Pixels = rendered ? QuickPixels : nullptr;
+    return quick->Pixels ? 1 : 0;
 }
 
 void* VELMORA_CALL Qx3DString_GetImage(LogoRecord* record, int* width, int* height) {
@@ -132,40 +164,36 @@ void* VELMORA_CALL Qx3DString_GetImage(LogoRecord* record, int* width, int* heig
     ErrorCode = 0;
     if (!record) return nullptr;
     WaitCursor wait;
-    void* result = nullptr;
-    {
+    return Guarded<void*>(nullptr, [&]() -> void* {
         PresetDlg dlg;
+        ReleaseRendering release{dlg};
         dlg.SetHostRecord(record);
         dlg.BuildFolderPaths();
         dlg.PrepareRendering();
         PresetDlg::SetHostRender(1);
         dlg.RenderEnabled = 1;
         dlg.UpdatePreview(1);
-        if (record->Data && ResultImage) {
-            int w = ResultImage->Width, h = ResultImage->Height;
-            int fw = w, fh = h;
-            FitIntoBox(w, h, record->BoxWidth, record->BoxHeight, &fw, &fh);
-            if (fw != w || fh != h) {
-                std::unique_ptr<Image32> scaled = ResizeBitmap(*ResultImage, fw, fh);
-                if (scaled) {
-                    delete ResultImage;
-                    ResultImage = scaled.release();
-                }
-            }
-            w = ResultImage->Width;
-            h = ResultImage->Height;
-            const size_t bytes = static_cast<size_t>(w) * 4 * static_cast<size_t>(h);
-            result = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes);
-            if (result) {
-                BitmapToPixels(ResultImage, static_cast<uint8_t*>(result), w, h);
-                if (width) *width = w;
-                if (height) *height = h;
-            }
+        if (!record->Data || !ResultImage) return nullptr;
+        int w = ResultImage->Width, h = ResultImage->Height;
+        int fw = w, fh = h;
+        FitIntoBox(w, h, record->BoxWidth, record->BoxHeight, &fw, &fh);
+        if (fw != w || fh != h) {
+            // An image that could not be made to fit the box is no image for this host.
+            std::unique_ptr<Image32> scaled = StretchImageHook ? StretchImageHook(*ResultImage, fw, fh) : nullptr;
+            if (!scaled) return nullptr;
+            delete ResultImage;
+            ResultImage = scaled.release();
         }
-        dlg.ReleaseResources();
-        dlg.ReleaseParams();
-    }
-    return result;
+        w = ResultImage->Width;
+        h = ResultImage->Height;
+        const size_t bytes = static_cast<size_t>(w) * 4 * static_cast<size_t>(h);
+        void* result = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes);
+        if (!result) return nullptr;
+        BitmapToPixels(ResultImage, static_cast<uint8_t*>(result), w, h);
+        if (width) *width = w;
+        if (height) *height = h;
+        return result;
+    });
 }
 
 }  // extern "C"
