@@ -23,9 +23,10 @@ struct Restore {
 // it costs about half a millisecond per image. Read again when the settings come from elsewhere
 // (another reader or data folder).
 struct TextSizeCache {
+    bool Read = false;
     OpenSettingsFn Hook = nullptr;
     WString File;
-    int32_t Size = 0;
+    int32_t Size = 0;  // any number the file gives, 0 and below included
 };
 TextSizeCache& SettingsTextSizeCache() {
     static TextSizeCache cache;
@@ -35,9 +36,10 @@ TextSizeCache& SettingsTextSizeCache() {
 int32_t SettingsTextSize() {
     TextSizeCache& cache = SettingsTextSizeCache();
     WString file = SettingsFile();
-    if (cache.Size <= 0 || cache.Hook != OpenSettingsHook || cache.File != file) {
+    if (!cache.Read || cache.Hook != OpenSettingsHook || cache.File != file) {
         std::unique_ptr<ProfileSource> settings = OpenSettings();
         cache.Size = ReadIniTextSize(*settings);
+        cache.Read = true;
         cache.Hook = OpenSettingsHook;
         cache.File = file;
     }

@@ -20,7 +20,6 @@ NoticeFn LoadFailedNoticeHook = nullptr;
 
 namespace {
 
-constexpr int kLayerMargin = 500;
 constexpr int kGradientSampleSide = 200;
 
 int ClampToInt(int64_t v) {
@@ -57,10 +56,17 @@ std::vector<std::unique_ptr<Image32>>& SpareLayers() {
     return spare;
 }
 
+// Never throws: the exports release their layers on the way out of a failed render too.
 void ReleaseLayer(Image32*& layer) {
+    bool kept = false;
     if (layer && IsTrackedLayer(*layer) && SpareLayers().size() < kSpareLayers) {
-        SpareLayers().emplace_back(layer);
-    } else {
+        try {
+            SpareLayers().emplace_back(layer);
+            kept = true;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    if (!kept) {
         ForgetLayer(layer);
         delete layer;
     }

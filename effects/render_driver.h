@@ -83,7 +83,8 @@ void ReleaseTextureCache();
 // Decodes an image file; null when it cannot.
 using DecodeImageFn = std::unique_ptr<Image32> (*)(const WString& path);
 extern DecodeImageFn DecodeImageHook;
-// image stretched to w x h; null when it cannot. Without a hook, nearest pixels are taken.
+// image stretched to w x h; null when it cannot. The image export scales its result into the
+// host's box with it (without a hook it cannot); the texture fill takes nearest pixels without.
 using StretchImageFn = std::unique_ptr<Image32> (*)(const Image32& image, int w, int h);
 extern StretchImageFn StretchImageHook;
 // How many bytes of a host data block may be read. Without a hook the block's own count.

@@ -1,5 +1,6 @@
 #include "framework/file.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -37,7 +38,15 @@ std::FILE* OpenPath(const WString& path, const char* mode) {
     for (const char* p = mode; *p; ++p) m += static_cast<char16>(*p);
     return _wfopen(reinterpret_cast<const wchar_t*>(path.c_str()), reinterpret_cast<const wchar_t*>(m.c_str()));
 #else
-    return std::fopen(path.ToUtf8().c_str(), mode);
+    std::FILE* f = std::fopen(path.ToUtf8().c_str(), mode);
+    // A folder opens for reading here but not on Windows; it is no file on either.
+    struct stat st;
+    if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return f;
 #endif
 }
 

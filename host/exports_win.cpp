@@ -24,42 +24,64 @@ int Decode(ExecEffect2& e, const void* block) {
 
 void* NewBlock(const ExecEffect2& e) { return e.SaveToLogoData(); }
 
+// Runs an export's work so that nothing it throws (running out of memory above all) unwinds into
+// the host: the export then answers with its failure.
+template <class Result, class Work>
+Result Guarded(Result failure, Work work) noexcept {
+    try {
+        return work();
+    } catch (...) {
+        return failure;
+    }
+}
+
+// Releases what the image export's render made, however the render ends.
+struct ReleaseRendering {
+    PresetDlg& Dlg;
+    ~ReleaseRendering() {
+        Dlg.ReleaseResources();
+        Dlg.ReleaseParams();
+    }
+};
+
 // Dialog runs under way: the exports are not re-entrant, so a dialog export from inside a running
 // dialog's message loop (a host's handler, a chooser callback) answers 0, and an image export there
 // sets the dialog's render state aside and puts it back.
 int g_dialogDepth = 0;
 
+struct DialogRun {
+    DialogRun() { ++g_dialogDepth; }
+    ~DialogRun() {
+        --g_dialogDepth;
+        EditPending = 0;  // a cancel leaves renders stopped; a later quick render must still draw
+    }
+};
+
 // Steps 2 to 5 of the dialog exports: run the dialog on the record, and on OK store a new block
 // made from its parameters, freeing the old one only once the new one exists.
 int RunPropertyDialog(LogoRecord* record, InitValues* init, bool withInit) {
     if (!record || g_dialogDepth > 0) return 0;
-    ++g_dialogDepth;
-    int result = 0;
-    {
-        PresetDlg dlg;
-        if (withInit)
-            dlg.SetHostRecordAndInitValues(record, init);
-        else
-            dlg.SetHostRecord(record);
-        const INT_PTR answer = dlg.DoModal();
-        // An auto-accept after a block that could not be read would replace the host's logo by
-        // defaults: the block stays.
-        const bool keepUnread = AutoAccept && ErrorCode == kErrorUndecodable;
-        if (answer == IDOK && !keepUnread) {
-            if (void* block = dlg.SaveToLogoData()) {
-                if (record->Data) GlobalFree(record->Data);
-                record->Data = block;
-                record->ResetOnOk2 = 0;
-                record->ResetOnOk1 = 0;
-                result = 1;
-            }
-        }
-        dlg.ReleaseParams();
-    }
-    // A cancel leaves renders stopped; a later quick render must still draw.
-    EditPending = 0;
-    --g_dialogDepth;
-    return result;
+    DialogRun run;
+    PresetDlg dlg;
+    struct Params {
+        PresetDlg& Dlg;
+        ~Params() { Dlg.ReleaseParams(); }
+    } params{dlg};
+    if (withInit)
+        dlg.SetHostRecordAndInitValues(record, init);
+    else
+        dlg.SetHostRecord(record);
+    const INT_PTR answer = dlg.DoModal();
+    // An auto-accept after a block that could not be read would replace the host's logo by
+    // defaults: the block stays.
+    if (answer != IDOK || (AutoAccept && ErrorCode == kErrorUndecodable)) return 0;
+    void* block = dlg.SaveToLogoData();
+    if (!block) return 0;
+    if (record->Data) GlobalFree(record->Data);
+    record->Data = block;
+    record->ResetOnOk2 = 0;
+    record->ResetOnOk1 = 0;
+    return 1;
 }
 
 }  // namespace
@@ -69,37 +91,47 @@ extern "C" {
 int VELMORA_CALL Qx3DString_GetParam(const void* block, ParamA* out) {
     ErrorCode = 0;
     if (!block || !out) return 0;
-    ExecEffect2 e;
-    if (!Decode(e, block)) return 0;
-    FillParamA(e.Param, out);
-    return 1;
+    return Guarded(0, [&] {
+        ExecEffect2 e;
+        if (!Decode(e, block)) return 0;
+        ParamA filled = *out;  // the conversions allocate: the host's record changes only whole
+        FillParamA(e.Param, &filled);
+        *out = filled;
+        return 1;
+    });
 }
 
 void* VELMORA_CALL Qx3DString_SetParam(const void* block, const ParamA* in) {
     ErrorCode = 0;
     if (!in) return nullptr;
-    ExecEffect2 e;
-    if (block && !Decode(e, block)) return nullptr;
-    ApplyParamA(*in, e.Param);
-    return NewBlock(e);
+    return Guarded<void*>(nullptr, [&]() -> void* {
+        ExecEffect2 e;
+        if (block && !Decode(e, block)) return nullptr;
+        ApplyParamA(*in, e.Param);
+        return NewBlock(e);
+    });
 }
 
 int VELMORA_CALL Qx3DString_GetParam2(const void* block, ParamW* out) {
     ErrorCode = 0;
     if (!block || !out) return 0;
-    ExecEffect2 e;
-    if (!Decode(e, block)) return 0;
-    FillParamW(e.Param, out);
-    return 1;
+    return Guarded(0, [&] {
+        ExecEffect2 e;
+        if (!Decode(e, block)) return 0;
+        FillParamW(e.Param, out);
+        return 1;
+    });
 }
 
 void* VELMORA_CALL Qx3DString_SetParam2(const void* block, const ParamW* in) {
     ErrorCode = 0;
     if (!in) return nullptr;
-    ExecEffect2 e;
-    if (block && !Decode(e, block)) return nullptr;
-    ApplyParamW(*in, e.Param);
-    return NewBlock(e);
+    return Guarded<void*>(nullptr, [&]() -> void* {
+        ExecEffect2 e;
+        if (block && !Decode(e, block)) return nullptr;
+        ApplyParamW(*in, e.Param);
+        return NewBlock(e);
+    });
 }
 
 int VELMORA_CALL Qx3DString_SetDialogMode(int mode) {
@@ -114,7 +146,7 @@ int VELMORA_CALL Qx3DString_PropertyDialog(LogoRecord* record) {
     DialogMode = 1;
     ErrorCode = 0;
     AutoAccept = 0;
-    return RunPropertyDialog(record, nullptr, false);
+    return Guarded(0, [&] { return RunPropertyDialog(record, nullptr, false); });
 }
 
 int VELMORA_CALL Qx3DString_PropertyDialog2(LogoRecord* record, int autoAccept) {
@@ -122,7 +154,7 @@ int VELMORA_CALL Qx3DString_PropertyDialog2(LogoRecord* record, int autoAccept) 
     DialogMode = 1;
     ErrorCode = 0;
     AutoAccept = autoAccept;
-    return RunPropertyDialog(record, nullptr, false);
+    return Guarded(0, [&] { return RunPropertyDialog(record, nullptr, false); });
 }
 
 int VELMORA_CALL Qx3DString_PropertyDialog3(LogoRecord* record, InitValues* init, int autoAccept) {
@@ -130,7 +162,7 @@ int VELMORA_CALL Qx3DString_PropertyDialog3(LogoRecord* record, InitValues* init
     DialogMode = 1;
     ErrorCode = 0;
     AutoAccept = autoAccept;
-    return RunPropertyDialog(record, init, true);
+    return Guarded(0, [&] { return RunPropertyDialog(record, init, true); });
 }
 
 int VELMORA_CALL Qx3DString_PropertyDialog4(LogoRecord* record, QuickParam* quick, int quickMode) {
@@ -140,23 +172,26 @@ int VELMORA_CALL Qx3DString_PropertyDialog4(LogoRecord* record, QuickParam* quic
     AutoAccept = quickMode;
     if (!quickMode) {
         // The dialog with the host's initial values; it never closes itself.
-        InitValues copy{};
-        copy.Color = 0xFFFFFF;
-        copy.Alignment = 1;
-        if (quick) copy = quick->Init;
-        return RunPropertyDialog(record, &copy, true);
+        return Guarded(0, [&] {
+            InitValues copy;
+            VmDefaultInitValues(&copy);
+            if (quick) copy = quick->Init;
+            return RunPropertyDialog(record, &copy, true);
+        });
     }
     if (!record || !quick) return 0;
-    {
+    const bool rendered = Guarded(false, [&] {
         ExecEffect2 exec;
         exec.PrepareQuickRender(quick, record);
         exec.RunEffect();
         ReleaseQuickCanvas();
-    }
-    quick->Width = QuickWidth;
-    quick->Height = QuickHeight;
-    quick->Pixels = QuickPixels;
-    return QuickPixels ? 1 : 0;
+        return true;
+    });
+    if (!rendered) ReleaseQuickCanvas();  // a render that failed midway hands out nothing
+    quick->Width = rendered ? QuickWidth : 0;
+    quick->Height = rendered ? QuickHeight : 0;
+    quick->Pixels = rendered ? QuickPixels : nullptr;
+    return quick->Pixels ? 1 : 0;
 }
 
 void* VELMORA_CALL Qx3DString_GetImage(LogoRecord* record, int* width, int* height) {
@@ -164,45 +199,41 @@ void* VELMORA_CALL Qx3DString_GetImage(LogoRecord* record, int* width, int* heig
     ErrorCode = 0;
     if (!record) return nullptr;
     WaitCursor wait;
-    void* result = nullptr;
-    {
+    return Guarded<void*>(nullptr, [&]() -> void* {
         std::unique_ptr<SharedRenderStateScope> nested;
         if (g_dialogDepth > 0) nested.reset(new SharedRenderStateScope);
         const int stripWidth = StripWidth, stripHeight = StripHeight;
         PresetDlg dlg;
-        StripWidth = stripWidth;  // the running strip keeps its minimum
+        StripWidth = stripWidth;  // a running strip keeps its minimum
         StripHeight = stripHeight;
+        ReleaseRendering release{dlg};
         dlg.SetHostRecord(record);
         dlg.BuildFolderPaths();
         dlg.PrepareRendering();
         PresetDlg::SetHostRender(1);
         dlg.RenderEnabled = 1;
         dlg.UpdatePreview(1);
-        if (record->Data && ResultImage) {
-            int w = ResultImage->Width, h = ResultImage->Height;
-            int fw = w, fh = h;
-            FitIntoBox(w, h, record->BoxWidth, record->BoxHeight, &fw, &fh);
-            if (fw != w || fh != h) {
-                std::unique_ptr<Image32> scaled = ResizeBitmap(*ResultImage, fw, fh);
-                if (scaled) {
-                    delete ResultImage;
-                    ResultImage = scaled.release();
-                }
-            }
-            w = ResultImage->Width;
-            h = ResultImage->Height;
-            const size_t bytes = static_cast<size_t>(w) * 4 * static_cast<size_t>(h);
-            result = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes);
-            if (result) {
-                BitmapToPixels(ResultImage, static_cast<uint8_t*>(result), w, h);
-                if (width) *width = w;
-                if (height) *height = h;
-            }
+        if (!record->Data || !ResultImage) return nullptr;
+        int w = ResultImage->Width, h = ResultImage->Height;
+        int fw = w, fh = h;
+        FitIntoBox(w, h, record->BoxWidth, record->BoxHeight, &fw, &fh);
+        if (fw != w || fh != h) {
+            // An image that could not be made to fit the box is no image for this host.
+            std::unique_ptr<Image32> scaled = StretchImageHook ? StretchImageHook(*ResultImage, fw, fh) : nullptr;
+            if (!scaled) return nullptr;
+            delete ResultImage;
+            ResultImage = scaled.release();
         }
-        dlg.ReleaseResources();
-        dlg.ReleaseParams();
-    }
-    return result;
+        w = ResultImage->Width;
+        h = ResultImage->Height;
+        const size_t bytes = static_cast<size_t>(w) * 4 * static_cast<size_t>(h);
+        void* result = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes);
+        if (!result) return nullptr;
+        BitmapToPixels(ResultImage, static_cast<uint8_t*>(result), w, h);
+        if (width) *width = w;
+        if (height) *height = h;
+        return result;
+    });
 }
 
 }  // extern "C"

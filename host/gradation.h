@@ -64,7 +64,7 @@ extern const char16 kGradationHeader[];
 
 // What reading its file gave a list (not stored). A list is written back over its file only
 // when the file was read whole or was not there, so a file this version cannot read survives.
-enum class GradientFileState { NotLoaded, Absent, Loaded, Failed };
+enum class GradientFileState { NotLoaded, Absent, Loaded, Failed, Unreadable };
 
 class GradationGroup {
 public:

@@ -56,6 +56,12 @@ GradientFileState Fail(GradationGroup& group) {
     return GradientFileState::Failed;
 }
 
+// A file that is there but could not be read gave nothing: the list stays as it was.
+GradientFileState Unreadable(GradationGroup& group) {
+    group.FileState = GradientFileState::Unreadable;
+    return GradientFileState::Unreadable;
+}
+
 }  // namespace
 
 GradientFileState ReadGradientFile(const WString& path, GradationGroup& group) {
@@ -70,14 +76,14 @@ GradientFileState ReadGradientFile(const WString& path, GradationGroup& group) {
         if (!file.Open(path, DiskFile::ReadOnly)) {
             // Only a file that is not there may later be written; one we could not open (locked,
             // no permission, a folder of that name) is kept.
-            if (errno != ENOENT) return Fail(group);
+            if (errno != ENOENT) return Unreadable(group);
             group.FileState = GradientFileState::Absent;
             return GradientFileState::Absent;
         }
         // Far beyond any list of gradients; also what some systems report for a folder.
-        if (file.Remaining() > kMaxFileBytes) return Fail(group);
+        if (file.Remaining() > kMaxFileBytes) return Unreadable(group);
         bytes.resize(static_cast<size_t>(file.Remaining()));
-        if (!bytes.empty() && file.Read(bytes.data(), bytes.size()) != bytes.size()) return Fail(group);
+        if (!bytes.empty() && file.Read(bytes.data(), bytes.size()) != bytes.size()) return Unreadable(group);
     }
     MemoryFile stream(bytes.data(), bytes.size());
     Archive ar(stream, Archive::Load);

@@ -31,8 +31,11 @@ WString GradientFilePath(const WString& folder, const char16* name);
 //  NotLoaded - path is empty: group keeps its items and no save will write;
 //  Absent  - no file there: group keeps its items;
 //  Loaded  - read whole: group holds the file's list;
-//  Failed  - there but unreadable, damaged, truncated, of another header or version, or holding a
-//            tag this version does not know: group is empty.
+//  Unreadable - there but it could not be opened or read (locked, no permission, a folder of that
+//            name, too large to be a gradient file): group keeps its items;
+//  Failed  - read but damaged, truncated, of another header or version, or holding a tag this
+//            version does not know: group is empty.
+// Only Loaded and Absent let a later save write over the file.
 GradientFileState ReadGradientFile(const WString& path, GradationGroup& group);
 // Stores group as a gradient file through a temporary file renamed into place; false on failure
 // (or an empty path), in which case the file at path is as it was.

@@ -1,6 +1,7 @@
 #include "host/quick_render.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "host/exec_effect.h"
 #include "host/image_helpers.h"
 #include "host/param_records.h"
+#include "host/settings.h"
 #include "host/velmora2.h"
 
 uint8_t* QuickPixels = nullptr;
@@ -61,32 +63,35 @@ bool TakeResult(const Image32& image) {
     return true;
 }
 
-// Scales the crop to (w, h) and keeps the scaled copy as the result.
+// Scales the crop into a w x h box as FitBitmap does and keeps the scaled copy as the result. A
+// scaled image larger than any layer is refused, as a canvas of that size would be.
 void TakeScaled(const Image32& crop, int w, int h) {
-    if (!QuickScaleHook || w <= 0 || h <= 0) return;
-    std::unique_ptr<Image32> scaled = QuickScaleHook(crop, w, h);
+    int nw, nh;
+    QuickFitSize(w, h, crop.Width, crop.Height, nw, nh);
+    if (!QuickScaleHook || nw <= 0 || nh <= 0 || int64_t{nw} * nh > kMaxLayerPixels) return;
+    std::unique_ptr<Image32> scaled = QuickScaleHook(crop, nw, nh);
     if (scaled) TakeResult(*scaled);
 }
 
-// Width-first fit of a cw x ch crop to width w, then to height h (integer arithmetic).
-void FitDims(int w, int h, int cw, int ch, int& nw, int& nh) {
-    nw = w;
-    nh = static_cast<int>(static_cast<int64_t>(w) * ch / cw);
-    if (nh > h) {
-        nh = h;
-        nw = static_cast<int>(static_cast<int64_t>(h) * cw / ch);
-    }
-}
-
 }  // namespace
+
+void QuickFitSize(int w, int h, int cw, int ch, int& nw, int& nh) {
+    nw = nh = 0;
+    if (w <= 0 || h <= 0 || cw <= 0 || ch <= 0) return;
+    int64_t fw = w, fh = int64_t{w} * ch / cw;
+    if (fh > h) {
+        fh = h;
+        fw = int64_t{h} * cw / ch;  // below w, since the width-first height was above h
+    }
+    FitSize(cw, ch, static_cast<int>(fw), static_cast<int>(fh), 0, nw, nh);
+    if (nw <= 0 || nh <= 0) nw = nh = 0;  // a sliver of a box: nothing can be drawn into it
+}
 
 void FitQuickResult(int w, int h) {
     FreeQuickPixels();
     std::unique_ptr<Image32> crop = CropOutputToInk();
     if (!crop) return;
-    int nw, nh;
-    FitDims(w, h, crop->Width, crop->Height, nw, nh);
-    TakeScaled(*crop, nw, nh);
+    TakeScaled(*crop, w, h);
 }
 
 void FitQuickResultNarrow(int w, int h) {
@@ -98,9 +103,7 @@ void FitQuickResultNarrow(int w, int h) {
         TakeResult(*crop);  // narrow enough: unscaled, whatever its height
         return;
     }
-    int nw, nh;
-    FitDims(d, h, crop->Width, crop->Height, nw, nh);
-    TakeScaled(*crop, nw, nh);
+    TakeScaled(*crop, d, h);
 }
 
 void ReleaseQuickCanvas() {
@@ -117,18 +120,27 @@ QuickLayout ComputeQuickLayout(int bw, int bh, int lines, int longest, int lineF
         q.AreaWidth = 1000;
         q.AreaHeight = 1500;
         if (bw > 1000) {
-            q.AreaWidth = static_cast<int>(bw * 1.2);
-            q.AreaHeight = static_cast<int>(q.AreaWidth * 1.5);
+            // Near the int limit the area is beyond it; only its smaller side and the cap of 500
+            // reach the size.
+            q.AreaWidth = static_cast<int64_t>(bw * 1.2);
+            q.AreaHeight = static_cast<int64_t>(static_cast<double>(q.AreaWidth) * 1.5);
         }
     }
-    const int s1 = longest > 0 ? std::min(q.AreaWidth, q.AreaHeight) / longest : 100;
     // A text without lines cannot come from a non-empty host text; guard the division anyway.
-    const int s2 = q.AreaHeight / std::max(lines, 1);
-    q.Size = std::min(std::min(s1, s2), 500);
-    q.CanvasWidth = static_cast<int>(q.Size * longest * 1.5);
-    q.CanvasHeight = q.Size * std::max(lines, 1) * (lineFeeds + 2) + q.Size;
-    q.CanvasWidth = std::max(q.CanvasWidth, bw);
-    q.CanvasHeight = std::max(q.CanvasHeight, 500);
+    const int64_t n = std::max(lines, 1);
+    const int64_t s1 = longest > 0 ? std::min(q.AreaWidth, q.AreaHeight) / longest : 100;
+    const int64_t s2 = q.AreaHeight / n;
+    // The sides are at least INT_MIN and the divisors positive, so this is an int.
+    q.Size = static_cast<int>(std::min({s1, s2, int64_t{500}}));
+    // Exact in doubles for every canvas that can be made, and no overflow for those that cannot.
+    double cw = std::trunc(static_cast<double>(q.Size) * longest * 1.5);
+    double ch = static_cast<double>(q.Size) * static_cast<double>(n) * (static_cast<double>(lineFeeds) + 2.0) + q.Size;
+    cw = std::max(cw, static_cast<double>(bw));
+    ch = std::max(ch, 500.0);
+    if (cw >= 1.0 && cw * ch <= static_cast<double>(kMaxLayerPixels)) {
+        q.CanvasWidth = static_cast<int>(cw);
+        q.CanvasHeight = static_cast<int>(ch);
+    }
     return q;
 }
 
@@ -176,7 +188,10 @@ void ExecEffect2::PrepareQuickRender(QuickParam* quick, LogoRecord* record) {
     QuickLayout q = ComputeQuickLayout(bw, bh, lines, longest, lineFeeds);
     Param.Size = q.Size;
 
-    ReplaceLayer(OutputLayer, new Image32(q.CanvasWidth, q.CanvasHeight));
-    ReplaceLayer(TextLayer, CloneBitmap(*OutputLayer).release());
-    ReplaceLayer(ShadowLayer, CloneBitmap(*OutputLayer).release());
+    // A canvas that is refused or cannot be allocated leaves no layers: nothing is drawn and the
+    // fit finds no ink, the quick render's own failure.
+    ReplaceLayer(OutputLayer, NewImage(q.CanvasWidth, q.CanvasHeight).release());
+    ReplaceLayer(TextLayer, OutputLayer ? CloneBitmap(*OutputLayer).release() : nullptr);
+    ReplaceLayer(ShadowLayer, OutputLayer ? CloneBitmap(*OutputLayer).release() : nullptr);
+    if (!OutputLayer || !TextLayer || !ShadowLayer) ReleaseQuickCanvas();
 }

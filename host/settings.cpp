@@ -29,6 +29,11 @@ bool ReadNumber(ProfileSource& source, const char16* key, int32_t& out) {
     return true;
 }
 
+void SetNumber(ProfileSource& source, const char16* key, int32_t* target) {
+    int32_t v;
+    if (target && ReadNumber(source, key, v)) *target = v;
+}
+
 void SetIfInRange(ProfileSource& source, const char16* key, int32_t lo, int32_t hi, int32_t* target) {
     int32_t v;
     if (target && ReadNumber(source, key, v) && v >= lo && v <= hi) *target = v;
@@ -63,7 +68,7 @@ void ReadStartupSettings(ProfileSource& source, const StartupTargets& t) {
         SelectedKindId = row >= 0 ? LogoKindChoices[row].Value : -1;
     }
     int32_t size;
-    if (ReadNumber(source, u"size", size) && size > 0) {
+    if (ReadNumber(source, u"size", size)) {
         if (t.IniTextSize) *t.IniTextSize = size;
         if (t.Param) t.Param->Size = size;
     }
@@ -72,8 +77,8 @@ void ReadStartupSettings(ProfileSource& source, const StartupTargets& t) {
     StartPresetName() = CurrentPresetName();
     SetIfInRange(source, u"maxWidth", kMinLogoSide, kMaxLogoSide, t.MaxWidth);
     SetIfInRange(source, u"maxHeight", kMinLogoSide, kMaxLogoSide, t.MaxHeight);
-    SetIfInRange(source, u"maxTextNum", 1, INT32_MAX, &maxTextNum);
-    SetIfInRange(source, u"edgeMul", 0, 10000, &edgeMul);
+    SetNumber(source, u"maxTextNum", &maxTextNum);
+    SetNumber(source, u"edgeMul", &edgeMul);
 }
 
 std::vector<WString> ReadPresetOrder(ProfileSource& source) {
@@ -90,7 +95,7 @@ std::vector<WString> ReadPresetOrder(ProfileSource& source) {
 
 int32_t ReadIniTextSize(ProfileSource& source) {
     int32_t v;
-    return ReadNumber(source, u"size", v) && v > 0 ? v : kDefaultIniTextSize;
+    return ReadNumber(source, u"size", v) ? v : kDefaultIniTextSize;
 }
 
 int32_t ReadMaxLogoWidth(ProfileSource& source) {

@@ -25,12 +25,18 @@ extern const char16 kPresetOrderSection[];  // "PresetOrder2"
 // the first other character; no digits give 0. Values beyond the 32-bit range saturate.
 int32_t ParseProfileInt(const WString& text);
 
-// Sanity range of the maximum logo size. Each layer is (side + 500)^2 pixels, so a value from
-// the file outside this range is ignored rather than allowed to ask for gigabytes (or for a
-// negative size).
-constexpr int32_t kMinLogoSide = 64;
+// The range of the maximum logo size the settings may set. Each layer is (side + kLayerMargin)^2
+// pixels and a render holds three: above kMaxLogoSide they come to gigabytes, which a host
+// cannot be expected to have (and under an overcommitting system the clearing of them, not the
+// allocation, is what fails). A side below 1 crops every result to nothing, and 0 is the mark
+// of a size not settled yet.
+constexpr int32_t kMinLogoSide = 1;
 constexpr int32_t kMaxLogoSide = 8192;
 constexpr int32_t kDefaultLogoSide = 1500;
+constexpr int32_t kLayerMargin = 500;
+// No layer or canvas of a render has more pixels than a layer at the largest maximum logo size
+// (about 300 MB); a larger one is refused instead of allocated.
+constexpr int64_t kMaxLayerPixels = int64_t{kMaxLogoSide + kLayerMargin} * (kMaxLogoSide + kLayerMargin);
 constexpr int32_t kDefaultIniTextSize = 300;
 
 // What the start-up reading writes besides the process-wide values (maxTextNum, edgeMul,
@@ -44,16 +50,16 @@ struct StartupTargets {
 
 // Section "VelmoraParam", keys in the order font, text, type, size, start, maxWidth, maxHeight,
 // maxTextNum, edgeMul. An absent or empty key leaves its value unchanged. "type" is a label of
-// LogoKindChoices (exact); any other text selects all kinds (-1). Numbers that no sound
-// value can be made of are ignored too: a size that is not positive, a maximum logo size outside
-// [kMinLogoSide, kMaxLogoSide], a non-positive maxTextNum, an edgeMul outside 0..10000.
+// LogoKindChoices (exact); any other text selects all kinds (-1). Any other value is taken as its
+// number ("abc" is 0), except a maximum logo size outside [kMinLogoSide, kMaxLogoSide], which is
+// ignored.
 void ReadStartupSettings(ProfileSource& source, const StartupTargets& targets);
 
 // Section "PresetOrder2": the values of order001, order002 ... up to the first absent or empty key.
 std::vector<WString> ReadPresetOrder(ProfileSource& source);
 
-// The lazy reads of the text fit: "size" (absent, empty or not positive: 300) and "maxWidth"
-// (absent, empty or outside the sanity range: 1500).
+// The lazy reads of the text fit: "size" (absent or empty: 300) and "maxWidth" (absent, empty or
+// outside [kMinLogoSide, kMaxLogoSide]: 1500).
 int32_t ReadIniTextSize(ProfileSource& source);
 int32_t ReadMaxLogoWidth(ProfileSource& source);
 

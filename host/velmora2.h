@@ -5,6 +5,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -118,6 +119,25 @@ typedef struct QuickParam {
     int32_t Height;  /* out */
     void* Pixels;    /* out: owned by the library until the next quick render or unload */
 } QuickParam;
+
+#if defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 199901L)
+#define VM_INLINE static inline
+#else
+#define VM_INLINE static __inline /* C89 compilers know it by this name */
+#endif
+
+/* The defaults a host starts from: no field applied, white text, centred (InitValues); the same
+   head and every other field 0 (QuickParam). */
+VM_INLINE void VmDefaultInitValues(InitValues* init) {
+    memset(init, 0, sizeof *init);
+    init->Color = 0xFFFFFFu;
+    init->Alignment = 1;
+}
+VM_INLINE void VmDefaultQuickParam(QuickParam* quick) {
+    memset(quick, 0, sizeof *quick);
+    VmDefaultInitValues(&quick->Init);
+}
+#undef VM_INLINE
 
 #if defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L)
 #ifdef __cplusplus

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,6 +37,52 @@ struct QuickCase {
     int Run() { return VelmoraDll::Get().PropertyDialog4(&record, &quick, 1); }
 };
 
+// What quick_probe.exe printed (its line without the line end) for one quick render in a process
+// of its own, and how the process ended (0 when the call returned to it).
+struct ProbeRun {
+    DWORD ExitCode = 0;
+    std::string Output;
+};
+
+ProbeRun RunProbe(const std::wstring& args) {
+    ProbeRun run;
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE read = nullptr, write = nullptr;
+    if (!CreatePipe(&read, &write, &sa, 0)) return {~0u, "no pipe"};
+    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring path(exe);
+    path = path.substr(0, path.find_last_of(L'\\') + 1) + L"quick_probe.exe";
+    std::wstring command = L"\"" + path + L"\" " + args;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = write;
+    si.hStdError = write;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(path.c_str(), &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        CloseHandle(read);
+        CloseHandle(write);
+        return {~0u, "not started"};
+    }
+    CloseHandle(write);
+    char buffer[256];
+    DWORD n = 0;
+    while (ReadFile(read, buffer, sizeof buffer, &n, nullptr) && n > 0) run.Output.append(buffer, n);
+    while (!run.Output.empty() && (run.Output.back() == '\n' || run.Output.back() == '\r')) run.Output.pop_back();
+    if (WaitForSingleObject(pi.hProcess, 120000) != WAIT_OBJECT_0) {
+        TerminateProcess(pi.hProcess, 99);
+        run.Output += " (watchdog)";
+    }
+    GetExitCodeProcess(pi.hProcess, &run.ExitCode);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    CloseHandle(read);
+    return run;
+}
+
 Image32 Result(const QuickParam& q) {
     Image32 img(q.Width, q.Height);
     std::memcpy(img.Pixels.data(), q.Pixels, img.Pixels.size() * 4);
@@ -57,7 +105,8 @@ TEST(QuickRender, FitsTheBoxAndShowsFillAndEdge) {
     ASSERT_NE(c.quick.Pixels, nullptr);
     EXPECT_LE(c.quick.Width, 400);
     EXPECT_LE(c.quick.Height, 100);
-    EXPECT_TRUE(c.quick.Width == 400 || c.quick.Height == 100) << c.quick.Width << "x" << c.quick.Height;
+    // The scaling works the fit out again, which may give a pixel less than the box's side.
+    EXPECT_TRUE(c.quick.Width >= 399 || c.quick.Height >= 99) << c.quick.Width << "x" << c.quick.Height;
     Image32 img = Result(c.quick);
     EXPECT_GT(CountColor(img, 255, 0, 0), 200);  // the red fill
     EXPECT_GT(CountColor(img, 0, 0, 255), 200);  // the blue edge around it
@@ -99,4 +148,37 @@ TEST(QuickRender, UnknownFaceOrBlankTextLeavesNothing) {
     EXPECT_EQ(c.quick.Pixels, nullptr);
     EXPECT_EQ(c.quick.Width, 0);
     EXPECT_EQ(c.quick.Height, 0);
+}
+
+// "ABC" (the default text) in DejaVu Sans from a host's default record: the crop is scaled to the
+// width the height allows (261 of 400), and that width at the crop's aspect is 99 high, not 100.
+TEST(QuickRender, ResultSizesFollowTheScalingsOwnFit) {
+    const struct { const wchar_t* box; const char* result; } cases[] = {
+        {L"400 100", "1 261 99 1"},
+        {L"500 120", "1 313 119 1"},
+        {L"200 50", "1 130 49 1"},
+        {L"100 2147483647", "1 100 38 1"},
+    };
+    for (const auto& c : cases) {
+        ProbeRun run = RunProbe(c.box);
+        EXPECT_EQ(run.ExitCode, 0u);
+        EXPECT_EQ(run.Output, c.result) << c.box;
+    }
+}
+
+// Boxes a host may hand in by mistake: each ends with the call returning, with a real image or
+// with no buffer and no size, never with the process gone.
+TEST(QuickRender, ExtremeBoxesNeverEndTheHost) {
+    const struct { const wchar_t* box; const char* result; } cases[] = {
+        {L"2147483647 100", "0 0 0 0"},   // a canvas 2147483647 wide
+        {L"200000000 2", "0 0 0 0"},
+        {L"-2147483647 100", "0 0 0 0"},  // a negative font size
+        {L"100 2147483647", "1 100 38 1"},
+        {L"2000000 2000000", "0 0 0 0"},  // 16 GB of canvas
+    };
+    for (const auto& c : cases) {
+        ProbeRun run = RunProbe(c.box);
+        EXPECT_EQ(run.ExitCode, 0u) << c.box;
+        EXPECT_EQ(run.Output, c.result) << c.box;
+    }
 }

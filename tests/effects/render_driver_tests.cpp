@@ -400,6 +400,17 @@ TEST_F(Driver, TheSettingsTextSizeIsReadOncePerProcess) {
     dlg.FitTextSize();
     EXPECT_EQ(dlg.IniTextSize, 180);
     EXPECT_EQ(g_tableOpens, 3);
+    // "abc" has no digits: a size of 0, kept like any other (the fit still renders at size 1).
+    SettingsTable() = {{"VelmoraParam/size", "abc"}};
+    PresetDlg::ForgetSettingsTextSize();
+    for (int i = 0; i < 2; ++i) {
+        PresetDlg d;
+        d.Param.Text = U8("ABC");
+        d.FitTextSize();
+        EXPECT_EQ(d.IniTextSize, 0);
+        EXPECT_EQ(d.Param.Size, 1);
+    }
+    EXPECT_EQ(g_tableOpens, 4);
 }
 
 TEST_F(Driver, ConstructionSetsTheDialogFlags) {

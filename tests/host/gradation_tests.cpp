@@ -439,6 +439,8 @@ TEST(GradientFiles, ReadOutcomes) {
     dir.Write(u"empty.dgd", {});
     dir.Write(u"foreign.dgd", Bytes([](Archive& ar) { ar.WriteString(u"Other"); }));
     fs::create_directories(dir.File(u"folder.dgd"));
+    dir.Write(u"huge.dgd", {});
+    fs::resize_file(dir.File(u"huge.dgd"), 17u << 20);  // sparse: no list of gradients is that long
 
     struct Case {
         const char16* name;
@@ -447,7 +449,8 @@ TEST(GradientFiles, ReadOutcomes) {
     } cases[] = {
         {u"good.dgd", GradientFileState::Loaded, 4},   {u"missing.dgd", GradientFileState::Absent, 2},
         {u"short.dgd", GradientFileState::Failed, 0},  {u"empty.dgd", GradientFileState::Failed, 0},
-        {u"foreign.dgd", GradientFileState::Failed, 0}, {u"folder.dgd", GradientFileState::Failed, 0},
+        {u"foreign.dgd", GradientFileState::Failed, 0}, {u"folder.dgd", GradientFileState::Unreadable, 2},
+        {u"huge.dgd", GradientFileState::Unreadable, 2},
     };
     for (const auto& c : cases) {
         GradationGroup g = Group({Simple(u"p"), Simple(u"q")});
@@ -600,6 +603,31 @@ TEST(GradientFiles, AFileThatFailedToLoadIsNeverWrittenOver) {
         EXPECT_EQ(f.user.Read(u"sysdata.dgd"), bad);
         EXPECT_FALSE(f.user.Has(u"userdata.dgd.tmp"));
     }
+}
+
+TEST(GradientFiles, FilesThatCannotBeOpenedLeaveTheListsAsTheyWereAndAreNotWritten) {
+    Folders f;
+    f.grad.Write(u"GradData.dgd", FileBytes(kDefaults));
+    f.user.Write(u"userdata.dgd", FileBytes(Group({Simple(u"登録1"), Simple(u"登録2")})));
+    f.Open();
+    ASSERT_EQ(f.users.Count(), 2);
+    // Each file becomes a folder of its name: there, but nothing can be read from it.
+    for (TempFolder* dir : {&f.grad, &f.user}) {
+        for (const char16* name : {u"GradData.dgd", u"userdata.dgd", u"sysdata.dgd"}) {
+            fs::remove(dir->File(name));
+            fs::create_directories(dir->File(name));
+        }
+    }
+    // The pane starts again over the process-wide lists, which were not cleared.
+    EXPECT_EQ(LoadDefaultGradations(f.system, f.grad.Folder()), GradientFileState::Unreadable);
+    EXPECT_EQ(LoadSystemGradationChanges(f.list, f.system, nullptr, f.user.Folder()), GradientFileState::Unreadable);
+    EXPECT_EQ(LoadUserGradations(f.list, f.users, f.user.Folder()), GradientFileState::Unreadable);
+    EXPECT_EQ(Names(f.system), (std::vector<WString>{u"A", u"B", u"C", u"D"}));
+    EXPECT_EQ(Names(f.users), (std::vector<WString>{u"登録1", u"登録2"}));
+    EXPECT_EQ(Names(f.list), (std::vector<WString>{u"登録1", u"登録2", u"A", u"B", u"C", u"D"}));
+    EXPECT_EQ(f.Close(), std::make_pair(false, false));
+    EXPECT_TRUE(fs::is_directory(f.user.File(u"userdata.dgd")));
+    EXPECT_TRUE(fs::is_directory(f.user.File(u"sysdata.dgd")));
 }
 
 TEST(GradientFiles, ChangesAreKeptWhileTheDefaultsCannotBeRead) {

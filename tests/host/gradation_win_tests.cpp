@@ -124,20 +124,34 @@ TEST_F(UserFolderFiles, UnreadableFilesStayAsTheyWere) {
     EXPECT_EQ(Read(changes_), damaged);
 }
 
-TEST_F(UserFolderFiles, AFileHeldOpenByAnotherProgramIsNotTakenForAbsent) {
-    GradationGroup mine;
-    mine.InsertCopy(0, Registered(5));
-    ASSERT_TRUE(WriteGradientFile(users_, mine));
-    const std::vector<uint8_t> before = Read(users_);
-    HANDLE held = CreateFileW(W(users_), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+TEST_F(UserFolderFiles, FilesHeldOpenByAnotherProgramLeaveTheListsAndAreNotWritten) {
     Open();
-    EXPECT_EQ(UserGradients().FileState, GradientFileState::Failed);
-    EXPECT_FALSE(SaveUserGradations(UserGradients(), UserFolder()));
-    CloseHandle(held);
-    EXPECT_EQ(Read(users_), before);
+    UserGradients().InsertCopy(0, Registered(5));
+    list[2].Angle = list[2].Angle == 7 ? 8 : 7;
+    ASSERT_EQ(Close(), std::make_pair(true, true));
+    const std::vector<uint8_t> users = Read(users_), changes = Read(changes_);
+
+    // The pane opens again while another program holds both files, over the process-wide user
+    // list as the last pane left it.
+    HANDLE held[] = {CreateFileW(W(users_), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+                     CreateFileW(W(changes_), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)};
+    for (HANDLE h : held) ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    system.Clear();
+    ASSERT_EQ(LoadDefaultGradations(system, U8(VELMORA_SHIPPED_GRAD)), GradientFileState::Loaded);
+    EXPECT_EQ(LoadSystemGradationChanges(list, system, nullptr, UserFolder()), GradientFileState::Unreadable);
+    EXPECT_EQ(LoadUserGradations(list, UserGradients(), UserFolder()), GradientFileState::Unreadable);
+    ASSERT_EQ(UserGradients().Count(), 1);
+    EXPECT_EQ(UserGradients()[0].Points[0].Color.R, 5);
+    EXPECT_EQ(list[0].Name, U8("登録1"));
+    EXPECT_EQ(list.Count(), system.Count() + 1);
+    EXPECT_EQ(list[3].Modified, 0);  // the change could not be read
+    EXPECT_EQ(Close(), std::make_pair(false, false));
+    for (HANDLE h : held) CloseHandle(h);
+    EXPECT_EQ(Read(users_), users);
+    EXPECT_EQ(Read(changes_), changes);
 
     Open();
     EXPECT_EQ(UserGradients().FileState, GradientFileState::Loaded);
     EXPECT_EQ(UserGradients().Count(), 1);
+    EXPECT_EQ(list[3].Modified, 1);
 }

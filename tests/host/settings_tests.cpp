@@ -129,18 +129,19 @@ TEST_F(ProcessValues, TypeMatchesALabelExactlyOrSelectsAllKinds) {
     }
 }
 
-TEST_F(ProcessValues, NumbersWithoutASoundValueAreIgnored) {
+TEST_F(ProcessValues, NumbersAreTakenAsTheyStandExceptAnUnusableLogoSize) {
     struct Case {
         const char* key;
         const char* value;
         bool taken;
     } cases[] = {
-        {"size", "abc", false},         {"size", "0", false},          {"size", "-20", false},
+        {"size", "abc", true},          {"size", "0", true},           {"size", "-20", true},
         {"size", "12pt", true},         {"maxWidth", "0", false},      {"maxWidth", "-1500", false},
-        {"maxWidth", "63", false},      {"maxWidth", "64", true},      {"maxWidth", "8192", true},
-        {"maxWidth", "8193", false},    {"maxHeight", "99999999999", false},
-        {"maxTextNum", "0", false},     {"maxTextNum", "-5", false},   {"maxTextNum", "5000", true},
-        {"edgeMul", "-1", false},       {"edgeMul", "0", true},        {"edgeMul", "10001", false},
+        {"maxWidth", "1", true},        {"maxWidth", "10", true},      {"maxWidth", "8192", true},
+        {"maxWidth", "8193", false},    {"maxHeight", "99999999999", false}, {"maxHeight", "10", true},
+        {"maxTextNum", "0", true},      {"maxTextNum", "-5", true},    {"maxTextNum", "5000", true},
+        {"edgeMul", "-1", true},        {"edgeMul", "0", true},        {"edgeMul", "10001", true},
+        {"edgeMul", "99999999999", true},
     };
     for (const Case& c : cases) {
         Reset();
@@ -178,12 +179,13 @@ TEST(PresetOrder, StopsAtTheFirstGap) {
     EXPECT_TRUE(ReadPresetOrder(src).empty());
 }
 
-TEST(LazySettings, DefaultsForMissingOrUnsoundValues) {
+TEST(LazySettings, DefaultsForMissingValuesAndAnUnusableLogoSize) {
     struct Case {
         const char* value;  // null: key absent
         int32_t size, width;
-    } cases[] = {{nullptr, 300, 1500}, {"", 300, 1500}, {"abc", 300, 1500}, {"-5", 300, 1500},
-                 {"2000", 2000, 2000}, {"40", 40, 1500}, {"100000", 100000, 1500}};
+    } cases[] = {{nullptr, 300, 1500}, {"", 300, 1500},    {"abc", 0, 1500},       {"-5", -5, 1500},
+                 {"0", 0, 1500},       {"2000", 2000, 2000}, {"10", 10, 10},         {"8192", 8192, 8192},
+                 {"8193", 8193, 1500}, {"100000", 100000, 1500}};
     for (const Case& c : cases) {
         TableSource src;
         if (c.value) src.Values = {{"VelmoraParam/size", c.value}, {"VelmoraParam/maxWidth", c.value}};

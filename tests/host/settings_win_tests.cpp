@@ -130,11 +130,11 @@ TEST(SettingsFile, ReadsAUtf16FileWithJapaneseValues) {
     ReadStartupSettings(*src, t);
     EXPECT_EQ(p.FontName, U8("ＭＳ Ｐゴシック"));
     EXPECT_EQ(SelectedKindId, 4);
-    EXPECT_EQ(ini, 0);       // "abc" gives no size
-    EXPECT_EQ(p.Size, 200);
+    EXPECT_EQ(ini, 0);       // "abc" has no digits: 0
+    EXPECT_EQ(p.Size, 0);
     EXPECT_EQ(mw, 1200);
-    EXPECT_EQ(mh, 0);        // out of range
-    EXPECT_EQ(edgeMul, 300);
+    EXPECT_EQ(mh, 0);        // layers of that size could not be made
+    EXPECT_EQ(edgeMul, -3);
     EXPECT_EQ(StartPresetName(), U8("金属1"));
     // An overlong value is cut to the reader's buffer, never beyond it.
     EXPECT_EQ(p.Text.Length(), 999u);
