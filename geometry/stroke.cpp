@@ -139,8 +139,8 @@ void FlattenCubic(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3
     out->Add(p3);
 }
 
-void FlattenPath(const Vec2* points, const uint8_t* types, int count, float tolerance, std::vector<Polyline>* out) {
-    Polyline* figure = nullptr;
+void FlattenPath(const Vec2* points, const uint8_t* types, int count, float tolerance, std::vector<PathFigure>* out) {
+    PathFigure* figure = nullptr;
     bool broken = false;  // a malformed curve ended the figure; skip to the next start
     for (int i = 0; i < count; ++i) {
         const int type = types[i] & 7;

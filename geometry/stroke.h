@@ -35,7 +35,7 @@ void FlattenCubic(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3
                   DynArray<Vec2>* out);
 
 // One figure of a flattened path.
-struct Polyline {
+struct PathFigure {
     DynArray<Vec2> Points{0, 64};
     bool Closed = false;
 };
@@ -43,7 +43,7 @@ struct Polyline {
 // A path as GDI+ stores it: per point a type, 0 start of a figure, 1 line, 3 cubic control point
 // (three per curve), flag 0x80 closing the figure. Appends one polyline per figure; malformed
 // curves end their figure there, and figures of one point are kept (callers skip them).
-void FlattenPath(const Vec2* points, const uint8_t* types, int count, float tolerance, std::vector<Polyline>* out);
+void FlattenPath(const Vec2* points, const uint8_t* types, int count, float tolerance, std::vector<PathFigure>* out);
 
 // Appends the figures of the stroke of a polyline. Consecutive points closer than a thousandth
 // of a pixel count as one; a polyline of fewer than two distinct points adds nothing. Closed

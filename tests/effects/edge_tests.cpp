@@ -45,6 +45,7 @@ protected:
         EffectsTest::SetUp();
         MakeLayers(800, 500);
         edgeMul = 300;
+        RegisterEdgeKinds();
     }
     EffectParam Params(int kind) {
         EffectParam p;

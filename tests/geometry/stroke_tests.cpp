@@ -195,7 +195,7 @@ TEST(Flatten, PathFiguresFromPointTypes) {
                                  {20, 0}, {20, 10}, {30, 10}, {30, 0},     // curve, open
                                  {40, 0}, {40, 10}, {50, 10}, {60, 0}};    // start, 2 controls, line
     const std::vector<uint8_t> t = {0, 1, 1, 0x81, 0x80, 0, 3, 3, 3, 0, 3, 3, 1};
-    std::vector<Polyline> figs;
+    std::vector<PathFigure> figs;
     FlattenPath(p.data(), t.data(), static_cast<int>(p.size()), 0.25f, &figs);
     ASSERT_EQ(figs.size(), 4u);
     EXPECT_TRUE(figs[0].Closed);
