@@ -66,6 +66,47 @@ void Paint(Image32& image, const DynArray<Contour>& figures, bool nonzero, uint3
     inked.Merge(box);
 }
 
+// Figures whose boxes, grown by reach, overlap directly or through others: the groups that
+// must be filled together (a glyph's holes with its outline, strokes that meet), while apart
+// they are filled one by one, which keeps each fill's sweep narrow.
+std::vector<std::vector<int>> Clusters(const std::vector<PathFigure>& figures, float reach) {
+    const int n = static_cast<int>(figures.size());
+    std::vector<float> x0(n), y0(n), x1(n), y1(n);
+    for (int i = 0; i < n; ++i) {
+        x0[i] = y0[i] = 1e30f;
+        x1[i] = y1[i] = -1e30f;
+        const DynArray<Vec2>& pts = figures[i].Points;
+        for (int k = 0; k < pts.Count; ++k) {
+            x0[i] = std::min(x0[i], pts[k].X);
+            x1[i] = std::max(x1[i], pts[k].X);
+            y0[i] = std::min(y0[i], pts[k].Y);
+            y1[i] = std::max(y1[i], pts[k].Y);
+        }
+    }
+    std::vector<int> root(n);
+    for (int i = 0; i < n; ++i) root[i] = i;
+    auto find = [&](int i) {
+        while (root[i] != i) i = root[i] = root[root[i]];
+        return i;
+    };
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (x0[i] - reach <= x1[j] + reach && x0[j] - reach <= x1[i] + reach && y0[i] - reach <= y1[j] + reach &&
+                y0[j] - reach <= y1[i] + reach)
+                root[find(i)] = find(j);
+    std::vector<std::vector<int>> groups;
+    std::vector<int> groupOf(n, -1);
+    for (int i = 0; i < n; ++i) {
+        const int r = find(i);
+        if (groupOf[r] < 0) {
+            groupOf[r] = static_cast<int>(groups.size());
+            groups.emplace_back();
+        }
+        groups[groupOf[r]].push_back(i);
+    }
+    return groups;
+}
+
 }  // namespace
 
 // ---- Edge (kind 4) ----
@@ -146,25 +187,34 @@ void TextEdge::DrawOutlinedText(Image32* image) {
     std::vector<PathFigure> figures;
     FlattenPath(path.Points.data(), path.Types.data(), static_cast<int>(path.Points.size()), kFlatness, &figures);
 
-    if (UseWidthRatio != -1 && PenWidth > 0.0f) {
+    const bool stroked = UseWidthRatio != -1 && PenWidth > 0.0f;
+    const std::vector<std::vector<int>> groups = Clusters(figures, stroked ? PenWidth / 2.0f + 1.0f : 1.0f);
+    if (stroked) {
         StrokePen pen;
         pen.Width = PenWidth;
         pen.Join = PenJoin::Round;
         pen.StartCap = pen.EndCap = PenCap::Round;
-        DynArray<Contour> stroke(0, 256);
-        for (const PathFigure& f : figures)
-            StrokePolyline(f.Points.Data, f.Points.Count, f.Closed, pen, kFlatness, &stroke);
-        Paint(*image, stroke, true, Param.EdgeColor, Inked);
+        DynArray<Contour> stroke(0, 64);
+        for (const std::vector<int>& group : groups) {
+            stroke.RemoveAll();
+            for (int i : group)
+                StrokePolyline(figures[i].Points.Data, figures[i].Points.Count, figures[i].Closed, pen, kFlatness,
+                               &stroke);
+            Paint(*image, stroke, true, Param.EdgeColor, Inked);
+        }
     }
     // The path's alternate fill mode is the even-odd rule; every figure is filled as closed.
-    DynArray<Contour> fill(0, 64);
-    for (const PathFigure& f : figures) {
-        if (f.Points.Count < 3) continue;
-        Contour c(0, 0);
-        c.Points = f.Points;
-        fill.Add(c);
+    DynArray<Contour> fill(0, 16);
+    for (const std::vector<int>& group : groups) {
+        fill.RemoveAll();
+        for (int i : group) {
+            if (figures[i].Points.Count < 3) continue;
+            Contour c(0, 0);
+            c.Points = figures[i].Points;
+            fill.Add(c);
+        }
+        Paint(*image, fill, false, Param.TextColor, Inked);
     }
-    Paint(*image, fill, false, Param.TextColor, Inked);
 }
 
 void TextEdge::Compose() {
@@ -269,12 +319,16 @@ void TextEdge2::DrawDoubleOutline(Image32* image) {
             }
         }
     }
+    // Each chain is drawn on its own, over what is there.
     IntRect inked = IntRect::Empty();
     auto pass = [&](float width, uint32_t colorRef) {
         const StrokePen pen = LinePen(width);
-        DynArray<Contour> stroke(0, 256);
-        for (const PathFigure& p : chains) StrokePolyline(p.Points.Data, p.Points.Count, false, pen, kFlatness, &stroke);
-        Paint(*image, stroke, true, colorRef, inked);
+        DynArray<Contour> stroke(0, 4);
+        for (const PathFigure& p : chains) {
+            stroke.RemoveAll();
+            StrokePolyline(p.Points.Data, p.Points.Count, false, pen, kFlatness, &stroke);
+            Paint(*image, stroke, true, colorRef, inked);
+        }
     };
     pass(OuterWidth, Param.Edge2UseTextColor ? Param.TextColor : Param.EdgeColor);
     if (Param.DoubleLine) pass(InnerPenWidth(), Param.Edge2Color2);

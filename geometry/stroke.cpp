@@ -3,7 +3,9 @@
 // miter or a bevel triangle). Walking the left side forward and the right side backward, with
 // the outer pieces on the side that turns outward and a detour through the vertex on the inner
 // side, gives figures whose winding is the sum of those pieces: each winds the same way, so the
-// nonzero rule fills their union exactly, however short the segments are next to the pen.
+// nonzero rule fills their union exactly, however short the segments are next to the pen. Where
+// the segments are long enough, the inner side cuts the corner instead of the detour: the same
+// union with fewer edges and no crossings for the filler.
 #include "geometry/stroke.h"
 
 #include <algorithm>
@@ -17,9 +19,10 @@ struct D2 {
     double X, Y;
 };
 
-D2 Unit(const Vec2& from, const Vec2& to) {
+D2 Unit(const Vec2& from, const Vec2& to, double* length) {
     const double dx = double(to.X) - from.X, dy = double(to.Y) - from.Y;
     const double len = std::sqrt(dx * dx + dy * dy);
+    *length = len;
     return D2{dx / len, dy / len};
 }
 
@@ -36,20 +39,28 @@ double ArcStep(double r, double tolerance) {
     return std::max(2.0 * std::acos(1.0 - tolerance / r), kPi / 64.0);
 }
 
-// The left side at vertex v, coming in along a and going out along b (unit directions), from
-// v + h n(a) to v + h n(b).
-void Join(const Vec2& v, const D2& a, const D2& b, double h, PenJoin join, double miterLimit, double tolerance,
-          Contour* out) {
+// The left side at vertex v, coming in along a and going out along b (unit directions) on
+// segments of lengths lenIn and lenOut, from v + h n(a) to v + h n(b).
+void Join(const Vec2& v, const D2& a, const D2& b, double lenIn, double lenOut, double h, PenJoin join,
+          double miterLimit, double tolerance, Contour* out) {
     const D2 na = LeftNormal(a), nb = LeftNormal(b);
     const double cross = a.X * b.Y - a.Y * b.X;
     const double dot = a.X * b.X + a.Y * b.Y;
-    Put(out, v, h * na.X, h * na.Y);
     if (cross < 0.0) {
-        // The left side is the inner one: through the vertex, so that both bands stay whole.
+        // The left side is the inner one. Where the two band edges meet within the first half
+        // of each segment, their crossing point closes the corner (what it cuts off lies in
+        // both bands); otherwise the side goes through the vertex, so both bands stay whole.
+        const double back = h * std::tan(std::atan2(-cross, dot) / 2.0);
+        if (dot > 0.0 && back <= lenIn / 2.0 && back <= lenOut / 2.0) {
+            Put(out, v, h * na.X - back * a.X, h * na.Y - back * a.Y);
+            return;
+        }
+        Put(out, v, h * na.X, h * na.Y);
         out->Points.Add(v);
         Put(out, v, h * nb.X, h * nb.Y);
         return;
     }
+    Put(out, v, h * na.X, h * na.Y);
     if (cross == 0.0 && dot > 0.0) return;  // straight on: the next band starts here
     const double turn = std::atan2(std::fabs(cross), dot);  // 0 < turn <= pi (cross may be -0)
     switch (join) {
@@ -179,24 +190,32 @@ void StrokePolyline(const Vec2* points, int count, bool closed, const StrokePen&
     const double tol = std::max(double(tolerance), 1e-3);
     const int segments = closed ? m : m - 1;
     std::vector<D2> d(segments);
-    for (int i = 0; i < segments; ++i) d[i] = Unit(q[i], q[(i + 1) % m]);
+    std::vector<double> len(segments);
+    for (int i = 0; i < segments; ++i) d[i] = Unit(q[i], q[(i + 1) % m], &len[i]);
     auto reverse = [](const D2& v) { return D2{-v.X, -v.Y}; };
     auto capJoin = [](PenCap cap) { return cap == PenCap::Round ? PenJoin::Round : PenJoin::Bevel; };
 
     Contour left(0, 4 * m + 16);
     if (closed) {
         Contour right(0, 4 * m + 16);
-        for (int i = 0; i < m; ++i) Join(q[i], d[(i + m - 1) % m], d[i], h, pen.Join, limit, tol, &left);
-        for (int i = m - 1; i >= 0; --i)
-            Join(q[i], reverse(d[i]), reverse(d[(i + m - 1) % m]), h, pen.Join, limit, tol, &right);
+        for (int i = 0; i < m; ++i) {
+            const int p = (i + m - 1) % m;
+            Join(q[i], d[p], d[i], len[p], len[i], h, pen.Join, limit, tol, &left);
+        }
+        for (int i = m - 1; i >= 0; --i) {
+            const int p = (i + m - 1) % m;
+            Join(q[i], reverse(d[i]), reverse(d[p]), len[i], len[p], h, pen.Join, limit, tol, &right);
+        }
         out->Add(left);
         out->Add(right);
         return;
     }
     // Open: one figure, the left side forward, the end cap, the right side back, the start cap.
-    for (int i = 1; i < m - 1; ++i) Join(q[i], d[i - 1], d[i], h, pen.Join, limit, tol, &left);
-    Join(q[m - 1], d[m - 2], reverse(d[m - 2]), h, capJoin(pen.EndCap), limit, tol, &left);
-    for (int i = m - 2; i >= 1; --i) Join(q[i], reverse(d[i]), reverse(d[i - 1]), h, pen.Join, limit, tol, &left);
-    Join(q[0], reverse(d[0]), d[0], h, capJoin(pen.StartCap), limit, tol, &left);
+    // A cap is a join turning right round; the segment beyond it has no length to cut into.
+    for (int i = 1; i < m - 1; ++i) Join(q[i], d[i - 1], d[i], len[i - 1], len[i], h, pen.Join, limit, tol, &left);
+    Join(q[m - 1], d[m - 2], reverse(d[m - 2]), 0.0, 0.0, h, capJoin(pen.EndCap), limit, tol, &left);
+    for (int i = m - 2; i >= 1; --i)
+        Join(q[i], reverse(d[i]), reverse(d[i - 1]), len[i], len[i - 1], h, pen.Join, limit, tol, &left);
+    Join(q[0], reverse(d[0]), d[0], 0.0, 0.0, h, capJoin(pen.StartCap), limit, tol, &left);
     out->Add(left);
 }
