@@ -157,20 +157,17 @@ std::vector<WString> TextEdge::PathLines() const {
     return lines;
 }
 
-void TextEdge::DrawOutlinedText(Image32* image) {
-    if (!image) return;
-    ClearLayerInk(*image);
-    Inked = IntRect::Empty();
+bool TextEdge::PathFigures(const Image32& image, std::vector<PathFigure>* out) {
+    out->clear();
     WorkOutPenWidth();
-    if (!EdgePathTextHook) return;
-
+    if (!EdgePathTextHook) return false;
     // The outer half of the pen and the shadow must stay inside the layer, also for text that
     // starts at the left or ends at the right edge.
     float dx = 0.0f, dy = 0.0f;
     if (Param.ShadowType != 0) ShadowOffset(dx, dy);
     float inset = PenWidth / 2.0f + std::max(std::fabs(dx), std::fabs(dy)) + 2.0f;
     if (Param.ShadowType == 2) inset += 2.0f * ShadowBlurRadius(Param.ShadowBlur, Param.Size);
-    inset = std::min(inset, image->Width / 4.0f);
+    inset = std::min(inset, image.Width / 4.0f);
 
     PathTextRequest request;
     request.Face = Param.FontName;
@@ -179,13 +176,20 @@ void TextEdge::DrawOutlinedText(Image32* image) {
     request.Alignment = Param.Alignment;
     request.Left = inset;
     request.Top = FontEmSize;  // the first line starts one font size below the top
-    request.Width = image->Width - 2.0f * inset;
+    request.Width = image.Width - 2.0f * inset;
     PathPoints path;
-    if (request.Lines.empty() || !EdgePathTextHook(request, &path) || path.Points.empty() ||
-        path.Types.size() != path.Points.size())
-        return;
+    if (request.Lines.empty() || !EdgePathTextHook(request, &path) || path.Types.size() != path.Points.size())
+        return false;
+    FlattenPath(path.Points.data(), path.Types.data(), static_cast<int>(path.Points.size()), kFlatness, out);
+    return true;
+}
+
+void TextEdge::DrawOutlinedText(Image32* image) {
+    if (!image) return;
+    ClearLayerInk(*image);
+    Inked = IntRect::Empty();
     std::vector<PathFigure> figures;
-    FlattenPath(path.Points.data(), path.Types.data(), static_cast<int>(path.Points.size()), kFlatness, &figures);
+    if (!PathFigures(*image, &figures)) return;
 
     const bool stroked = UseWidthRatio != -1 && PenWidth > 0.0f;
     const std::vector<std::vector<int>> groups = Clusters(figures, stroked ? PenWidth / 2.0f + 1.0f : 1.0f);

@@ -48,6 +48,8 @@ public:
     void DrawOutlinedText(Image32* image);
     // The pen width for the current parameters (also worked out by DrawOutlinedText).
     float WorkOutPenWidth();
+    // The flattened path text as DrawOutlinedText lays it out in an image; false without a path.
+    bool PathFigures(const Image32& image, std::vector<PathFigure>* out);
     // The lines of the path text: CR LF, a lone CR and a lone LF each end one; NUL ends the text.
     std::vector<WString> PathLines() const;
 };
