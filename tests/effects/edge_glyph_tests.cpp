@@ -17,7 +17,7 @@
 #include "host/quick_render.h"
 #include "host/velmora2.h"
 #include "tests/effects/effects_fixture.h"
-#include "tests/support/png_write.h"
+#include "framework/png_write.h"
 
 namespace {
 
