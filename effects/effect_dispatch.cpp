@@ -56,6 +56,8 @@ bool KeepsLayerInk(int kind) {
     case KindMetal:
     case KindCutOut:
     case KindSolid:
+    case KindEdge:
+    case KindDoubleEdge:
         return true;
     default:
         return false;

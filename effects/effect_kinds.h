@@ -12,8 +12,8 @@ using EffectRunner = void (*)(ExecEffect2& exec);
 
 // The runner of a kind, or null for a kind that draws nothing.
 EffectRunner FindEffectRunner(int kind);
-// Kinds that need the platform's drawing (the edge kinds' GDI+ paths) live in the Win32 library
-// and register their runners when it is installed.
+// Kinds that need the platform (none today; the edge kind takes only its path text from GDI+)
+// register their runners when the Win32 library is installed.
 void RegisterEffectRunner(int kind, EffectRunner run);
 
 // Construct, load (the class's own LoadParam, called directly), render; the object is

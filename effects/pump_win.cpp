@@ -3,6 +3,7 @@
 #include "effects/effects_win.h"
 #include "effects/glyph_source.h"
 #include "effects/shared_state.h"
+#include "effects/text_edge.h"
 #include "framework/win/wnd.h"
 #include "geometry/render3d_win.h"
 
@@ -23,4 +24,5 @@ void InstallEffectsWin32Hooks() {
     MessagePumpHook = &PumpThreadMessages;
     InstallRender3DWin32Hooks();
     InstallTextureFileLoader();
+    RegisterEdgeKinds();
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Whole-logo benchmark: our Qx3DString_GetImage under Wine against ImageMagick drawing the same
-# text natively. Builds nothing.
+# Whole-logo benchmark: our Qx3DString_GetImage under Wine against ImageMagick and Cairo drawing
+# the same text natively. Builds nothing of ours (Cairo's side, cairo_bench.cpp, is compiled here).
 #
 #   bench/wine/run.sh [build folder] [--runs N] [--kinds 2,17,21] [--texts abc,fw10,lines2]
 #
@@ -13,6 +13,13 @@
 # per image is measured inside one process, (time of 1 + K images - time of 1 image) / K, so that
 # neither start-up nor the first font load counts; their whole-process time for one image is shown
 # beside it. Ratio = ours / theirs per image; the goal is at most 0.5 for the plain kinds.
+#
+# Cairo (needs libcairo2-dev: `apt-get install libcairo2-dev`; without it its columns stay empty):
+# an ARGB32 image of the layer's size, the same font file through FreeType, cairo_text_path of each
+# line, filled (cairo_fill_ms) and filled then stroked with the edge kinds' default pen, 18 pixels,
+# round joins (cairo_fs_ms); medians of CAIRO_RUNS (default 41) images in one process, each cleared
+# first. over_cairo = ours / cairo_fs_ms for the edge kinds (goal: at most 2), ours /
+# cairo_fill_ms for the others (Cairo draws no shadow).
 # IM_THREADS (default 1) sets their thread limit, IM_EXTRA (default 10) K, IM_REPS (default 5) how
 # often each is measured, IM_SAVE=<folder> writes their picture of every case there. Cases whose
 # ImageMagick command is the same (the plain kinds share theirs) are measured once.
@@ -48,6 +55,14 @@ im_reps=${IM_REPS:-5}     # measurements of each, the median taken
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+cairo_runs=${CAIRO_RUNS:-41}
+cairo=""
+if pkg-config --exists cairo freetype2 2>/dev/null &&
+   g++ -O2 -o "$tmp/cairo_bench" "$here/cairo_bench.cpp" $(pkg-config --cflags --libs cairo freetype2); then
+  cairo="$tmp/cairo_bench"
+else
+  echo "# Cairo not measured: install libcairo2-dev" >&2
+fi
 echo "# build $build, layers ${layer}x${layer}, font $font, ImageMagick threads $im_threads, runs $runs, load $(cut -d" " -f1-3 /proc/loadavg)"
 "$root/cmake/wine-run.sh" "$bin/logo_bench_static.exe" --runs 1 "${bench_args[@]}" | grep -v '^#' > "$tmp/work.tsv"
 "$root/cmake/wine-run.sh" "$bin/logo_bench.exe" --runs "$runs" "${bench_args[@]}" | grep -v '^#' > "$tmp/time.tsv"
@@ -97,10 +112,11 @@ im_time() {  # count size text shadow width height
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", b - a }'
 }
 
-printf '%-4s %-13s %-6s %-6s %8s %9s %9s %6s %5s %10s %5s %7s %s\n' \
-  kind name text shadow ours_ms theirs_ms im_proc_ms ratio size result fits passes goal
+printf '%-4s %-13s %-6s %-6s %8s %9s %9s %6s %5s %10s %5s %7s %14s %11s %10s %s\n' \
+  kind name text shadow ours_ms theirs_ms im_proc_ms ratio size result fits passes cairo_fill_ms cairo_fs_ms \
+  over_cairo goal
 fails=0
-declare -A im_cache
+declare -A im_cache cairo_cache
 while IFS=$'\t' read -r kind name text shadow ms ms_min w h _rest; do
   [ "$kind" = kind ] && continue
   work=$(awk -F'\t' -v k="$kind" -v t="$text" -v s="$shadow" '$1 == k && $3 == t && $4 == s { print $9, $10, $11 }' "$tmp/work.tsv")
@@ -131,11 +147,25 @@ while IFS=$'\t' read -r kind name text shadow ms ms_min w h _rest; do
   read -r t1 tn <<< "${im_cache[$key]}"
   theirs=$(awk -v a="$t1" -v b="$tn" -v k="$im_extra" 'BEGIN { v = (b - a) / k; if (v < 0.1) v = 0.1; printf "%.1f", v }')
   ratio=$(awk -v o="$ms" -v t="$theirs" 'BEGIN { printf "%.2f", o / t }')
+  cfill=- cfs=- over=-
+  if [ -n "$cairo" ]; then
+    ckey="$size-$text"
+    if [ -z "${cairo_cache[$ckey]:-}" ]; then
+      cairo_cache[$ckey]=$("$cairo" "$font" "$layer" "$size" 18 "$cairo_runs" "$(text_of "$text" | sed 's/$/\\n/' | tr -d '\n' | sed 's/\\n$//')")
+    fi
+    read -r cfill cfs <<< "${cairo_cache[$ckey]}"
+    case $kind in
+      4|9) over=$(awk -v o="$ms" -v t="$cfs" 'BEGIN { printf "%.2f", o / t }') ;;
+      *) over=$(awk -v o="$ms" -v t="$cfill" 'BEGIN { printf "%.2f", o / t }') ;;
+    esac
+  fi
   goal=""
   case $kind in
     2|17|21) goal=$(awk -v r="$ratio" 'BEGIN { print (r <= 0.5) ? "met" : "MISSED" }') ;;
+    4|9) [ "$over" != - ] && goal=$(awk -v r="$over" 'BEGIN { print (r <= 2) ? "met" : "MISSED" }') ;;
   esac
-  printf '%-4s %-13s %-6s %-6s %8s %9s %9s %6s %5s %10s %5s %7s %s\n' \
-    "$kind" "$name" "$text" "$shadow" "$ms" "$theirs" "$t1" "$ratio" "$size" "${w}x${h}" "$fits" "$passes" "$goal"
+  printf '%-4s %-13s %-6s %-6s %8s %9s %9s %6s %5s %10s %5s %7s %14s %11s %10s %s\n' \
+    "$kind" "$name" "$text" "$shadow" "$ms" "$theirs" "$t1" "$ratio" "$size" "${w}x${h}" "$fits" "$passes" \
+    "$cfill" "$cfs" "$over" "$goal"
 done < "$tmp/time.tsv"
 exit $(( fails > 0 ))

@@ -1,5 +1,5 @@
-// The edge kinds under Wine: GDI+ draws without anti-aliasing here, so these check geometry and
-// colours (band widths, joins), not edge softness.
+// The edge kinds under Wine, with box glyphs for the double edge and GDI+'s path text for the
+// edge kind: band widths, colours and joins.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -45,6 +45,7 @@ protected:
         EffectsTest::SetUp();
         MakeLayers(800, 500);
         edgeMul = 300;
+        RegisterEdgeKinds();
     }
     EffectParam Params(int kind) {
         EffectParam p;
@@ -219,12 +220,10 @@ TEST_F(EdgeKinds, DoubleEdgeJoinsAtASharpCorner) {
     const double half = 11.5;                // the outer line is 2 x 10 + 3 wide
     // The apex's half angle is atan(80 / 160): a miter reaches half / sin of it, about 25.7.
     EXPECT_NEAR(miter, apex - 25.7, 2.5);
-    // A round join reaches at most half the width beyond the vertex, a clipped miter at most
-    // twice that, and both at least as far as a bevel (Wine's GDI+ draws both as bevels).
+    // A round join reaches half the width beyond the vertex. The miter would be 2.24 times the
+    // width from the inner corner to the outer, past the clipped miter's limit of 2: a bevel.
     const double bevel = half * std::sin(std::atan(0.5));
-    EXPECT_LE(round, apex - bevel + 1.5);
-    EXPECT_GE(round, apex - half - 1.5);
-    EXPECT_LE(clipped, apex - bevel + 1.5);
-    EXPECT_GE(clipped, apex - 2 * half - 1.5);
+    EXPECT_NEAR(round, apex - half, 1.5);
+    EXPECT_NEAR(clipped, apex - bevel, 1.5);
     EXPECT_LT(miter, std::min(round, clipped) - 5);
 }

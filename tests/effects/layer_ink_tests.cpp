@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "effects/effect_kinds.h"
+#include "effects/text_edge.h"
 #include "effects/layer_ink.h"
 #include "effects/render_driver.h"
 #include "effects/shadow.h"
@@ -26,6 +27,24 @@ void RunRawWriter(ExecEffect2&) {
         layer->At(0, 0) = 0xFF203040u;
         layer->At(layer->Width - 1, layer->Height - 1) = 0x80506070u;
     }
+}
+
+// Path text for the edge kind without GDI+: a box per character, and a figure of one point
+// (the kind GDI+ can leave in a path) after each line.
+bool BoxPathText(const PathTextRequest& r, PathPoints* out) {
+    for (size_t line = 0; line < r.Lines.size(); ++line)
+        for (size_t i = 0; i < r.Lines[line].Length(); ++i) {
+            const float x = r.Left + r.EmSize * 0.6f * static_cast<float>(i), y = r.Top + r.EmSize * 1.2f * line;
+            const Vec2 box[] = {{x, y}, {x + r.EmSize * 0.5f, y}, {x + r.EmSize * 0.5f, y + r.EmSize}, {x, y + r.EmSize}};
+            const uint8_t types[] = {0, 1, 1, 0x81};
+            for (int k = 0; k < 4; ++k) {
+                out->Points.push_back(box[k]);
+                out->Types.push_back(types[k]);
+            }
+            out->Points.push_back(Vec2(x + 1, y + 1));
+            out->Types.push_back(0x80);
+        }
+    return true;
 }
 
 struct Step {
@@ -105,8 +124,10 @@ protected:
         EffectsTest::SetUp();
         FreeLayers();
         RegisterEffectRunner(kRawKind, &RunRawWriter);
+        EdgePathTextHook = &BoxPathText;
     }
     void TearDown() override {
+        EdgePathTextHook = nullptr;
         FreeRenderLayers();
         EffectsTest::TearDown();
     }
@@ -136,7 +157,8 @@ const std::vector<Step> kSequence = {
 };
 
 // The kinds that work on the mask with pixel stages of their own (lighting, emboss, rock
-// texture, metal blur and colours, the cut-out plate, the solid kind's character blits): each
+// texture, metal blur and colours, the cut-out plate, the solid kind's character blits, the
+// edge kinds' strokes and fills): each
 // large then small, with and without shadows, so that whatever a stage wrote beyond the extent
 // it recorded is either missing from a blit or left behind for the next render.
 const std::vector<Step> kOwnStages = {
@@ -160,6 +182,13 @@ const std::vector<Step> kOwnStages = {
     {KindSolid, u"A\r\nBC", 2, 95, 135.0f, 2},
     {KindSolid, u"A", 1, 45, 135.0f, 0},
     {KindRelief, u"AB", 2, 65, 135.0f, 1},
+    {KindEdge, u"ABC", 2, 205, 135.0f, 1},
+    {KindEdge, u"A\nB", 1, 65, 315.0f, 2},
+    {KindDoubleEdge, u"ABC", 1, 215, 45.0f, 1},
+    {KindEdge, u"W", 0, 45, 135.0f, 0},
+    {KindDoubleEdge, u"A\r\nB", 2, 75, 270.0f, 2},
+    {KindDoubleEdge, u"A", 0, 45, 135.0f, 0},
+    {KindSimple, u"AB", 0, 45, 0.0f, 0},
 };
 
 TEST_F(LayerInkTest, KindsWithPixelStagesOfTheirOwnKeepTheirInk) {
@@ -175,6 +204,7 @@ TEST_F(LayerInkTest, KindsWithPixelStagesOfTheirOwnKeepTheirInk) {
 
     PlainLayers();
     const std::vector<Snapshot> plain = Run(kOwnStages);
+    for (size_t i = 0; i < plain.size(); ++i) EXPECT_GT(plain[i].ResultW, 0) << "step " << i << " drew nothing";
     MakeRenderLayers();
     ASSERT_TRUE(IsTrackedLayer(*ShadowLayer));
     ExpectSame(plain, Run(kOwnStages), kOwnStages);

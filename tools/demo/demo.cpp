@@ -174,6 +174,13 @@ std::vector<Entry> GalleryEntries(const WString& rockSample, const WString& text
         p.Kind = 4; p.Text = u"Edge\r\nRight"; p.Alignment = 2; p.TextColor = 0x40FFFF; p.EdgeColor = 0x000080;
         p.ShadowType = 2; p.ShadowAlpha = 200;
     });
+    // A long line: every glyph of the path text filled, also far from the first ones.
+    add("edge-long", [](EffectParam& p) {
+        p.Kind = 4; p.Text = u"Quick render of a long edge text, every glyph filled"; p.FontName = u"DejaVu Sans";
+        p.TextColor = 0xFFFFFF; p.EdgeColor = 0x804000; p.EdgeWidth = 1.0f;
+    });
+    // A lone LF from a host breaks the line like CR LF: both lines are drawn.
+    add("edge-lone-lf", [](EffectParam& p) { p.Kind = 4; p.Text = u"ab\ncd"; p.TextColor = 0x40FFFF; p.EdgeColor = 0x000080; });
     add("double-edge", [](EffectParam& p) {
         p.Kind = 9; p.Text = u"Double"; p.TextColor = 0x2080FF; p.EdgeColor = 0x202020; p.Edge2UseTextColor = 0;
         p.Edge2Color2 = 0xFFFFFF;

@@ -1,0 +1,360 @@
+// The edge and double-edge kinds. The figures (the platform's path text, the glyphs' own cubic
+// outlines) are flattened and stroked here and filled by our exact-area filler, straight into
+// the part of the layer they cover.
+#include "effects/text_edge.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "effects/effect_kinds.h"
+#include "effects/layer_ink.h"
+#include "effects/shadow.h"
+#include "effects/shared_state.h"
+#include "geometry/filler.h"
+#include "host/folders.h"
+#include "host/velmora2.h"
+
+PathTextFn EdgePathTextHook = nullptr;
+
+namespace {
+
+// Source-over of an opaque colour by the filler's coverage, clipped to the image; grows the box
+// of the pixels it inks.
+struct Painter {
+    Image32& Image;
+    uint32_t Color;  // BGRA, alpha 0
+    IntRect& Inked;
+
+    void Run(int x0, int x1, int y, int coverage) {
+        const uint32_t a = static_cast<uint32_t>(coverage) >> 8;
+        if (a == 0 || y < 0 || y >= Image.Height) return;
+        x0 = std::max(x0, 0);
+        x1 = std::min(x1, Image.Width);
+        if (x1 <= x0) return;
+        uint32_t* row = Image.Row(y);
+        const uint32_t src = Color | (a << 24);
+        if (a == 255)
+            std::fill(row + x0, row + x1, src);
+        else
+            for (int x = x0; x < x1; ++x) row[x] = OverPixel(row[x], src);
+        Inked.left = std::min(Inked.left, x0);
+        Inked.right = std::max(Inked.right, x1);
+        Inked.top = std::min(Inked.top, y);
+        Inked.bottom = std::max(Inked.bottom, y + 1);
+    }
+    static void OnPixel(void* user, int x, int y, int coverage) {
+        static_cast<Painter*>(user)->Run(x, x + 1, y, coverage);
+    }
+    static void OnRun(void* user, int x0, int x1, int y, int coverage) {
+        static_cast<Painter*>(user)->Run(x0, x1, y, coverage);
+    }
+};
+
+uint32_t Bgr(uint32_t colorRef) {
+    return PackBGRA(static_cast<uint8_t>((colorRef >> 16) & 0xFF), static_cast<uint8_t>((colorRef >> 8) & 0xFF),
+                    static_cast<uint8_t>(colorRef & 0xFF), 0);
+}
+
+// Fills the figures in an opaque colour over the image and records the ink in its extent.
+void Paint(Image32& image, const DynArray<Contour>& figures, bool nonzero, uint32_t colorRef, IntRect& inked) {
+    if (figures.Count == 0 || image.Empty()) return;
+    IntRect box = IntRect::Empty();
+    Painter painter{image, Bgr(colorRef), box};
+    FillPolygon(figures, &Painter::OnPixel, &Painter::OnRun, &painter, 65535, nonzero);
+    if (!box.HasInk()) return;
+    AddLayerInk(image, box.left, box.top, box.right, box.bottom);
+    inked.Merge(box);
+}
+
+// Figures whose boxes, grown by reach, overlap directly or through others: the groups that
+// must be filled together (a glyph's holes with its outline, strokes that meet), while apart
+// they are filled one by one, which keeps each fill's sweep narrow.
+std::vector<std::vector<int>> Clusters(const std::vector<PathFigure>& figures, float reach) {
+    const int n = static_cast<int>(figures.size());
+    std::vector<float> x0(n), y0(n), x1(n), y1(n);
+    for (int i = 0; i < n; ++i) {
+        x0[i] = y0[i] = 1e30f;
+        x1[i] = y1[i] = -1e30f;
+        const DynArray<Vec2>& pts = figures[i].Points;
+        for (int k = 0; k < pts.Count; ++k) {
+            x0[i] = std::min(x0[i], pts[k].X);
+            x1[i] = std::max(x1[i], pts[k].X);
+            y0[i] = std::min(y0[i], pts[k].Y);
+            y1[i] = std::max(y1[i], pts[k].Y);
+        }
+    }
+    std::vector<int> root(n);
+    for (int i = 0; i < n; ++i) root[i] = i;
+    auto find = [&](int i) {
+        while (root[i] != i) i = root[i] = root[root[i]];
+        return i;
+    };
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (x0[i] - reach <= x1[j] + reach && x0[j] - reach <= x1[i] + reach && y0[i] - reach <= y1[j] + reach &&
+                y0[j] - reach <= y1[i] + reach)
+                root[find(i)] = find(j);
+    std::vector<std::vector<int>> groups;
+    std::vector<int> groupOf(n, -1);
+    for (int i = 0; i < n; ++i) {
+        const int r = find(i);
+        if (groupOf[r] < 0) {
+            groupOf[r] = static_cast<int>(groups.size());
+            groups.emplace_back();
+        }
+        groups[groupOf[r]].push_back(i);
+    }
+    return groups;
+}
+
+}  // namespace
+
+// ---- Edge (kind 4) ----
+
+void TextEdge::LoadParamEx(const EffectParam& param, const QuickParam* quick) {
+    Quick = quick;
+    TextEffectBase::LoadParam(param);
+}
+
+void TextEdge::Render() {
+    SplitLines();
+    Compose();
+}
+
+float TextEdge::WorkOutPenWidth() {
+    PenWidth = Param.EdgeWidth * 2.0f;
+    FontEmSize = static_cast<float>(Param.Size);
+    if (Quick && Quick->FitMode > 0.0f) FontEmSize = static_cast<float>(Quick->DefaultWidth) * Quick->FitMode;
+    PenWidth = PenWidth * (static_cast<float>(edgeMul) / 100.0f);
+    if (UseWidthRatio != 0) {
+        PenWidth = FontEmSize * WidthRatio / 100.0f;
+        if (PenWidth < 2.0f * MinHalfWidth) PenWidth = 2.0f * MinHalfWidth;
+    }
+    return PenWidth;
+}
+
+std::vector<WString> TextEdge::PathLines() const {
+    std::vector<WString> lines;
+    const std::u16string& text = Param.Text.str();
+    if (text.empty()) return lines;
+    std::u16string line;
+    bool afterCr = false;
+    for (char16 ch : text) {
+        if (ch == 0) break;
+        if (ch == 10 && afterCr) {  // the LF of a CR LF
+            afterCr = false;
+            continue;
+        }
+        afterCr = ch == 13;
+        if (ch == 13 || ch == 10) {
+            lines.emplace_back(line);
+            line.clear();
+        } else {
+            line += ch;
+        }
+    }
+    if (!line.empty()) lines.emplace_back(line);
+    return lines;
+}
+
+bool TextEdge::PathFigures(const Image32& image, std::vector<PathFigure>* out) {
+    out->clear();
+    WorkOutPenWidth();
+    if (!EdgePathTextHook) return false;
+    // The outer half of the pen and the shadow must stay inside the layer, also for text that
+    // starts at the left or ends at the right edge.
+    float dx = 0.0f, dy = 0.0f;
+    if (Param.ShadowType != 0) ShadowOffset(dx, dy);
+    float inset = PenWidth / 2.0f + std::max(std::fabs(dx), std::fabs(dy)) + 2.0f;
+    if (Param.ShadowType == 2) inset += 2.0f * ShadowBlurRadius(Param.ShadowBlur, Param.Size);
+    inset = std::min(inset, image.Width / 4.0f);
+
+    PathTextRequest request;
+    request.Face = Param.FontName;
+    request.Lines = PathLines();
+    request.EmSize = FontEmSize;
+    request.Alignment = Param.Alignment;
+    request.Left = inset;
+    request.Top = FontEmSize;  // the first line starts one font size below the top
+    request.Width = image.Width - 2.0f * inset;
+    PathPoints path;
+    if (request.Lines.empty() || !EdgePathTextHook(request, &path) || path.Types.size() != path.Points.size())
+        return false;
+    FlattenPath(path.Points.data(), path.Types.data(), static_cast<int>(path.Points.size()), kFlatness, out);
+    return true;
+}
+
+void TextEdge::DrawOutlinedText(Image32* image) {
+    if (!image) return;
+    ClearLayerInk(*image);
+    Inked = IntRect::Empty();
+    std::vector<PathFigure> figures;
+    if (!PathFigures(*image, &figures)) return;
+
+    const bool stroked = UseWidthRatio != -1 && PenWidth > 0.0f;
+    const std::vector<std::vector<int>> groups = Clusters(figures, stroked ? PenWidth / 2.0f + 1.0f : 1.0f);
+    if (stroked) {
+        StrokePen pen;
+        pen.Width = PenWidth;
+        pen.Join = PenJoin::Round;
+        pen.StartCap = pen.EndCap = PenCap::Round;
+        DynArray<Contour> stroke(0, 64);
+        for (const std::vector<int>& group : groups) {
+            stroke.RemoveAll();
+            for (int i : group)
+                StrokePolyline(figures[i].Points.Data, figures[i].Points.Count, figures[i].Closed, pen, kFlatness,
+                               &stroke);
+            Paint(*image, stroke, true, Param.EdgeColor, Inked);
+        }
+    }
+    // The path's alternate fill mode is the even-odd rule; every figure is filled as closed.
+    DynArray<Contour> fill(0, 16);
+    for (const std::vector<int>& group : groups) {
+        fill.RemoveAll();
+        for (int i : group) {
+            if (figures[i].Points.Count < 3) continue;
+            Contour c(0, 0);
+            c.Points = figures[i].Points;
+            fill.Add(c);
+        }
+        Paint(*image, fill, false, Param.TextColor, Inked);
+    }
+}
+
+void TextEdge::Compose() {
+    if (!OutputLayer) return;
+    ClearLayerInk(*OutputLayer);
+    const bool shadow = Param.ShadowType != 0 && TextLayer && ShadowLayer;
+    if (!shadow) {
+        DrawOutlinedText(OutputLayer);
+        return;
+    }
+    // The text goes to the text layer, which then serves as the copy of it that the shadow is
+    // drawn under: the output is the text, the shadow over it, the text again over both.
+    DrawOutlinedText(TextLayer);
+    DrawImageOver(*OutputLayer, *TextLayer, 0.0f, 0.0f);
+    if (IsInterrupted()) return;
+    // No mask ran, so the blurred shadow takes its box from what was drawn.
+    TextBounds = Inked;
+    DrawShadow(TextLayer, 1, 1);
+    DrawImageOver(*OutputLayer, *ShadowLayer, 0.0f, 0.0f);
+    DrawImageOver(*OutputLayer, *TextLayer, 0.0f, 0.0f);
+}
+
+void RunTextEdge(ExecEffect2& exec) {
+    TextEdge effect;
+    effect.LoadParamEx(exec.Param, exec.Quick);
+    if (exec.Quick) {
+        effect.UseWidthRatio = exec.Quick->UseWidthRatio;
+        effect.WidthRatio = exec.Quick->WidthRatio;
+        effect.MinHalfWidth = exec.Quick->MinHalfWidth;
+    }
+    effect.Render();
+}
+
+// ---- Double edge (kind 9) ----
+
+void TextEdge2::Render() {
+    SplitLines();
+    Compose();
+}
+
+float TextEdge2::OuterPenWidth() const {
+    float w = Param.EdgeWidth * 2.0f + 3.0f;
+    return Param.DoubleLine ? w * 2.0f : w;
+}
+
+float TextEdge2::InnerPenWidth() const {
+    return OuterPenWidth() * static_cast<float>(Param.Edge2Ratio + 1) / 12.0f;
+}
+
+int TextEdge2::ShadowGrowth() const {
+    return static_cast<int>(Param.DoubleLine ? Param.EdgeWidth * 2.0f + 5.0f : Param.EdgeWidth + 5.0f);
+}
+
+StrokePen TextEdge2::LinePen(float width) const {
+    StrokePen pen;  // flat caps; the default join is a miter with a limit of 10
+    pen.Width = width;
+    switch (Param.EdgeJoin) {
+    case 0: pen.Join = PenJoin::Miter; break;
+    case 1: pen.Join = PenJoin::Round; break;
+    case 2:
+        pen.Join = PenJoin::MiterClipped;
+        pen.MiterLimit = 2.0f;
+        break;
+    default: break;
+    }
+    return pen;
+}
+
+void TextEdge2::DrawDoubleOutline(Image32* image) {
+    if (IsInterrupted() || !image) return;
+    ClearLayerInk(*image);
+    OuterWidth = OuterPenWidth();
+
+    // Each contour is drawn as an open chain of its curves, closed by a straight segment and
+    // followed by its first curve again, so the join at the start point is drawn like every
+    // other. Both passes walk the same chains.
+    LayoutChars();
+    std::vector<PathFigure> chains;
+    size_t k = 0;
+    for (size_t line = 0; line < Lines.size(); ++line) {
+        for (size_t i = 0; i < Lines[line].Length() && k < Chars.size(); ++i, ++k) {
+            const dataOfChar2& c = Chars[k];
+            const float ox = c.X + kMargin + LineOffset(line);
+            const float oy = c.Y + kMargin;
+            GetCharOutline(c.Text);
+            for (int ci = 0; ci < Curves.Count; ++ci) {
+                const DynArray<Vec2>& pts = Curves[ci].Points;
+                if (pts.Count < 4) continue;
+                std::vector<Vec2> chain;
+                chain.reserve(pts.Count + 6);
+                for (int p = 0; p < pts.Count; ++p) chain.emplace_back(pts[p].X + ox, pts[p].Y + oy);
+                const Vec2 last = chain.back(), first = chain.front();
+                chain.push_back(last);
+                chain.push_back(first);
+                chain.push_back(first);
+                for (int p = 1; p <= 3; ++p) chain.push_back(chain[p]);
+                chains.emplace_back();
+                PathFigure& poly = chains.back();
+                poly.Points.Add(chain[0]);
+                for (size_t s = 0; s + 3 < chain.size(); s += 3)
+                    FlattenCubic(chain[s], chain[s + 1], chain[s + 2], chain[s + 3], kFlatness, &poly.Points);
+            }
+        }
+    }
+    // Each chain is drawn on its own, over what is there.
+    IntRect inked = IntRect::Empty();
+    auto pass = [&](float width, uint32_t colorRef) {
+        const StrokePen pen = LinePen(width);
+        DynArray<Contour> stroke(0, 4);
+        for (const PathFigure& p : chains) {
+            stroke.RemoveAll();
+            StrokePolyline(p.Points.Data, p.Points.Count, false, pen, kFlatness, &stroke);
+            Paint(*image, stroke, true, colorRef, inked);
+        }
+    };
+    pass(OuterWidth, Param.Edge2UseTextColor ? Param.TextColor : Param.EdgeColor);
+    if (Param.DoubleLine) pass(InnerPenWidth(), Param.Edge2Color2);
+}
+
+void TextEdge2::Compose() {
+    if (!TextLayer || !ShadowLayer || !OutputLayer) return;
+    DrawDoubleOutline(TextLayer);
+    RenderTextMask(ShadowLayer, 0, 1);
+    if (IsInterrupted()) return;
+    // The filled text over the lines, in the text layer: the picture the shadow is made of.
+    DrawImageOver(*TextLayer, *ShadowLayer, 0.0f, 0.0f);
+    if (Param.ShadowType != 0) {
+        const IntRect kept = TextBounds;
+        const int grow = ShadowGrowth();
+        TextBounds = IntRect(TextBounds.left - grow, TextBounds.top - grow, TextBounds.right + grow,
+                             TextBounds.bottom + grow);
+        DrawShadow(TextLayer, 1, 1);
+        TextBounds = kept;
+    }
+    if (IsInterrupted()) return;
+    ComposeLayers(Param.ShadowType != 0);
+}
+
+void RunTextEdge2(ExecEffect2& exec) { RunEffectObject<TextEdge2>(exec); }
