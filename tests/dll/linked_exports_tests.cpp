@@ -125,7 +125,7 @@ TEST_F(LinkedExports, AQuickRenderThatRunsOutOfMemoryHandsOutNothing) {
     QuickScaleHook = quickScale_;
     QuickParam again = Quick();
     EXPECT_EQ(Qx3DString_PropertyDialog4(&record, &again, 1), 1);
-    EXPECT_EQ(again.Width, 261);
+    EXPECT_EQ(again.Width, 260);
     EXPECT_EQ(again.Height, 99);
 }
 

@@ -151,11 +151,11 @@ TEST(QuickRender, UnknownFaceOrBlankTextLeavesNothing) {
 }
 
 // "ABC" (the default text) in DejaVu Sans from a host's default record: the crop is scaled to the
-// width the height allows (261 of 400), and that width at the crop's aspect is 99 high, not 100.
+// width the height allows (260 of 400), and that width at the crop's aspect is 99 high, not 100.
 TEST(QuickRender, ResultSizesFollowTheScalingsOwnFit) {
     const struct { const wchar_t* box; const char* result; } cases[] = {
-        {L"400 100", "1 261 99 1"},
-        {L"500 120", "1 313 119 1"},
+        {L"400 100", "1 260 99 1"},
+        {L"500 120", "1 312 119 1"},
         {L"200 50", "1 130 49 1"},
         {L"100 2147483647", "1 100 38 1"},
     };

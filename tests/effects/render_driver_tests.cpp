@@ -402,9 +402,9 @@ TEST_F(Driver, TheSettingsTextSizeIsReadOncePerProcess) {
     EXPECT_EQ(g_tableOpens, 3);
     // "abc" has no digits: a size of 0, kept like any other (the fit still renders at size 1).
     SettingsTable() = {{"VelmoraParam/size", "abc"}};
-    PresetDlg::ForgetSettingsTextSize();
+    PresetDlgCore::ForgetSettingsTextSize();
     for (int i = 0; i < 2; ++i) {
-        PresetDlg d;
+        PresetDlgCore d;
         d.Param.Text = U8("ABC");
         d.FitTextSize();
         EXPECT_EQ(d.IniTextSize, 0);
