@@ -124,7 +124,14 @@ void TextEdge::Render() {
 float TextEdge::WorkOutPenWidth() {
     PenWidth = Param.EdgeWidth * 2.0f;
     FontEmSize = static_cast<float>(Param.Size);
-    if (Quick && Quick->FitMode > 0.0f) FontEmSize = static_cast<float>(Quick->DefaultWidth) * Quick->FitMode;
+    if (Quick && Quick->FitMode > 0.0f) {
+        // A host's factor can ask for a font many times the canvas: none of its glyphs could be
+        // drawn, and the platform's path text fails hard at such sizes. The size stops at the
+        // canvas's height (NaN and infinity too).
+        const float cap = TextLayer ? static_cast<float>(std::max(TextLayer->Height, 1)) : FontEmSize;
+        const float asked = static_cast<float>(Quick->DefaultWidth) * Quick->FitMode;
+        FontEmSize = asked <= cap ? asked : cap;
+    }
     PenWidth = PenWidth * (static_cast<float>(edgeMul) / 100.0f);
     if (UseWidthRatio != 0) {
         PenWidth = FontEmSize * WidthRatio / 100.0f;

@@ -1,6 +1,6 @@
 // Runs one quick render through the DLL in a process of its own, so that a render that ends the
 // process shows as a failed test rather than taking the test program down.
-//   quick_probe.exe <box width> <box height> [text]
+//   quick_probe.exe <box width> <box height> [text [fit factor default width]]
 // Prints "<result> <width> <height> <pixels set>" and exits 0 when the call returned.
 #include <windows.h>
 
@@ -26,6 +26,10 @@ int wmain(int argc, wchar_t** argv) {
     quick.Init.UseText = !text.empty();
     quick.Init.Text = text.c_str();
     quick.Init.FontName = L"DejaVu Sans";
+    if (argc > 5) {
+        quick.FitMode = static_cast<float>(std::wcstod(argv[4], nullptr));
+        quick.DefaultWidth = static_cast<int32_t>(std::wcstol(argv[5], nullptr, 10));
+    }
     quick.Width = quick.Height = -1;  // the call must write both
     const int result = quickRender(&record, &quick, 1);
     std::printf("%d %d %d %d\n", result, quick.Width, quick.Height, quick.Pixels ? 1 : 0);

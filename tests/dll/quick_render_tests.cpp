@@ -181,4 +181,10 @@ TEST(QuickRender, ExtremeBoxesNeverEndTheHost) {
         EXPECT_EQ(run.ExitCode, 0u) << c.box;
         EXPECT_EQ(run.Output, c.result) << c.box;
     }
+    // A narrow-fit factor asking for a font thousands of times the canvas (or an infinite one).
+    for (const wchar_t* args : {L"400 100 ABC 10000 400", L"400 100 ABC inf 400", L"400 100 ABC 1e30 2147483647"}) {
+        ProbeRun run = RunProbe(args);
+        EXPECT_EQ(run.ExitCode, 0u) << args;
+        EXPECT_TRUE(run.Output == "0 0 0 0" || run.Output.rfind("1 ", 0) == 0) << run.Output;
+    }
 }
