@@ -79,9 +79,9 @@ void CALLBACK ScriptTimer(HWND, UINT, UINT_PTR id, DWORD) {
 
 }  // namespace
 
-void RunInLoop(std::function<void()> script) {
+void RunInLoop(std::function<void()> script, UINT delayMs) {
     Scripts().push_back(std::move(script));
-    SetTimer(nullptr, 0, 1, &ScriptTimer);
+    SetTimer(nullptr, 0, delayMs, &ScriptTimer);
 }
 
 void Pump(int ms) {
@@ -192,12 +192,12 @@ void PostDoubleClick(HWND hwnd, POINT client) {
     Pump();
 }
 
-void PostKey(HWND hwnd, WORD vk, bool sysKey) {
+void PostKey(HWND hwnd, WORD vk, bool sysKey, bool pump) {
     const UINT down = sysKey ? WM_SYSKEYDOWN : WM_KEYDOWN, up = sysKey ? WM_SYSKEYUP : WM_KEYUP;
     const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16;
     PostMessageW(hwnd, down, vk, 1 | scan | (sysKey ? (1 << 29) : 0));
     PostMessageW(hwnd, up, vk, 1 | scan | (1u << 30) | (1u << 31) | (sysKey ? (1 << 29) : 0));
-    Pump();
+    if (pump) Pump();
 }
 
 POINT ClientToScreenPoint(HWND hwnd, POINT client) {
@@ -398,6 +398,10 @@ Image32 CaptureWindow(HWND hwnd) {
         reinterpret_cast<LPARAM>(&lists));
     RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     Pump(50);
+    return CaptureScreenRect(r);
+}
+
+Image32 CaptureScreenRect(const RECT& r) {
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return Image32();
     Image32 image(w, h);
@@ -425,6 +429,14 @@ Image32 CaptureWindow(HWND hwnd) {
     DeleteDC(mem);
     ReleaseDC(nullptr, screen);
     return image;
+}
+
+std::string CaptureScreenRectPng(const RECT& r, const std::string& name) {
+    Pump(50);
+    Image32 image = CaptureScreenRect(r);
+    const std::string path = ScreensDir() + "\\" + name;
+    if (image.Empty() || !WritePng(path, image)) return std::string();
+    return path;
 }
 
 std::string CaptureWindowPng(HWND hwnd, const std::string& name) {

@@ -26,8 +26,11 @@ public:
 void Step(const char* what);
 
 // Runs `script` once, from inside whichever message loop of this thread dispatches next (the
-// modal loop of a dialog the caller is about to open, typically).
-void RunInLoop(std::function<void()> script);
+// modal loop of a dialog the caller is about to open, typically). Called from a script, it runs
+// the next step once the loop has dealt with what the step posted: timers come after every other
+// message. A dialog of another module (the library) must be driven that way: this program's Pump
+// dispatches without that module's PreTranslateMessage walk.
+void RunInLoop(std::function<void()> script, UINT delayMs = 1);
 
 // Dispatches what is queued (through the framework's PreTranslateMessage walk), then goes on for
 // `ms` milliseconds. A WM_QUIT is put back and ends the pumping.
@@ -47,8 +50,9 @@ void PostClick(HWND hwnd, POINT client);
 void PostDoubleClick(HWND hwnd, POINT client);
 void PostPress(HWND hwnd, POINT client);
 void PostRelease(HWND hwnd, POINT client);
-// Key down and up posted to the window (the message loop's PreTranslateMessage walk sees them).
-void PostKey(HWND hwnd, WORD vk, bool sysKey = false);
+// Key down and up posted to the window (the message loop's PreTranslateMessage walk sees them),
+// then pumped unless `pump` is false.
+void PostKey(HWND hwnd, WORD vk, bool sysKey = false, bool pump = true);
 // Real input through the system's queue (key state and the cursor follow it).
 void RealMouseMove(POINT screen);
 void RealClick(POINT screen);
@@ -81,6 +85,9 @@ void WatchSystemDialogs();
 // The window (and any list dropped from one of this thread's combo boxes over it) as it is on the
 // screen; empty when the capture fails.
 Image32 CaptureWindow(HWND hwnd);
+// A rectangle of the screen as it is (several windows together).
+Image32 CaptureScreenRect(const RECT& r);
+std::string CaptureScreenRectPng(const RECT& r, const std::string& name);
 // The capture written to out/screens/<name> (the folder comes from VELMORA_SCREENS); returns the path.
 std::string CaptureWindowPng(HWND hwnd, const std::string& name);
 std::string ScreensDir();

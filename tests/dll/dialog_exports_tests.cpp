@@ -1,0 +1,341 @@
+// The property dialog through the four dialog exports, opened from a host window as a host opens
+// it, driven from inside its own modal loop.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/dll/host_fixture.h"
+#include "tests/support/window_test_win.h"
+
+using namespace wintest;
+
+namespace {
+
+Watchdog g_watchdog(40);
+
+const wchar_t kKey[] = L"SOFTWARE\\Brelton\\Tessvane\\";
+
+// A plain top-level window standing in for the host's main window.
+struct HostWindow {
+    HWND hwnd = nullptr;
+    explicit HostWindow(RECT r = RECT{100, 100, 700, 400}) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"VelmoraTestHostApp";
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
+        RegisterClassW(&wc);
+        hwnd = CreateWindowExW(0, wc.lpszClassName, L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, r.left, r.top,
+                               r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
+        SetForegroundWindow(hwnd);
+        SetActiveWindow(hwnd);
+        Pump(20);
+    }
+    ~HostWindow() { DestroyWindow(hwnd); }
+};
+
+// The strip: the dialog of this thread captioned "riro" that is not a message box.
+HWND FindStrip() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM lp) -> BOOL {
+            if (ClassOf(h) == L"#32770" && WindowText(h) == L"riro" && GetDlgItem(h, 11081)) {
+                *reinterpret_cast<HWND*>(lp) = h;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+void Notify(HWND dialog, UINT id) {
+    NMHDR hdr{dialog, id, 0};
+    SendMessageW(dialog, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&hdr));
+}
+
+struct Logo {
+    LogoRecord record{};
+    ~Logo() {
+        if (record.Data) GlobalFree(record.Data);
+    }
+    void Set(const std::wstring& text, int kind = 2) {
+        ParamW p{};
+        p.Flags = VM_PARAM_KIND | VM_PARAM_TEXT | VM_PARAM_FONT;
+        p.Kind = kind;
+        std::wstring t = text;
+        p.Text = &t[0];
+        wcscpy(p.FontName, L"DejaVu Sans");
+        void* block = VelmoraDll::Get().SetParam2(record.Data, &p);
+        if (record.Data) GlobalFree(record.Data);
+        record.Data = block;
+    }
+};
+
+ParamW Read(const void* block, std::wstring* text = nullptr) {
+    ParamW p{};
+    static wchar_t buffer[4096];
+    p.Text = buffer;
+    p.TextLength = 4096;
+    EXPECT_EQ(VelmoraDll::Get().GetParam2(block, &p), 1);
+    if (text) *text = buffer;
+    return p;
+}
+
+bool HasValue(const wchar_t* name) {
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    const bool has = RegQueryValueExW(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return has;
+}
+
+void DeleteValues(std::initializer_list<const wchar_t*> names) {
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_WRITE, &key) != ERROR_SUCCESS) return;
+    for (const wchar_t* n : names) RegDeleteValueW(key, n);
+    RegCloseKey(key);
+}
+
+// Opens the dialog through `open` and runs `script` on the strip once it is there.
+template <class Open>
+int WithStrip(Open open, std::function<void(HWND strip)> script) {
+    RunInLoop([script] {
+        Step("strip open");
+        HWND strip = nullptr;
+        PumpUntil([&] { return (strip = FindStrip()) != nullptr && IsWindowVisible(strip); }, 5000);
+        ASSERT_TRUE(strip);
+        script(strip);
+    });
+    return open();
+}
+
+TEST(DialogExports, TheStripDocksUnderTheHostWindowShapedAndSkinned) {
+    HostWindow host;
+    Logo logo;
+    logo.Set(L"ABC");
+    RECT owner;
+    GetWindowRect(host.hwnd, &owner);
+    RECT placed{};
+    bool roundCorners = false;
+    const int result = WithStrip([&] { return VelmoraDll::Get().PropertyDialog(&logo.record); }, [&](HWND strip) {
+        GetWindowRect(strip, &placed);
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        if (GetWindowRgn(strip, region) != ERROR) {
+            const int w = placed.right - placed.left, h = placed.bottom - placed.top;
+            roundCorners = !PtInRegion(region, 0, 0) && !PtInRegion(region, w - 1, h - 1) && PtInRegion(region, 11, 0) &&
+                           PtInRegion(region, w / 2, h / 2) && PtInRegion(region, 4, 4);
+        }
+        DeleteObject(region);
+        EXPECT_FALSE(IsWindowEnabled(host.hwnd));
+        RECT both{owner.left, owner.top, placed.right + 10, placed.bottom + 10};
+        CaptureScreenRectPng(both, "main-strip-docked.png");
+        PostMessageW(strip, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(placed.left, owner.left + 9);
+    EXPECT_EQ(placed.top, owner.bottom);
+    EXPECT_EQ(placed.right - placed.left, (owner.right - owner.left) - 16);
+    EXPECT_EQ(placed.bottom - placed.top, 160);
+    EXPECT_TRUE(roundCorners);
+    EXPECT_TRUE(IsWindowEnabled(host.hwnd));
+}
+
+TEST(DialogExports, SendStoresANewBlockFromTheInitialValues) {
+    HostWindow host;
+    Logo logo;
+    logo.Set(L"old");
+    logo.record.ResetOnOk1 = 5;
+    logo.record.ResetOnOk2 = 6;
+    const void* before = logo.record.Data;
+    InitValues init;
+    VmDefaultInitValues(&init);
+    init.UseText = 1;
+    init.Text = L"A\nB";
+    init.UseColor = 1;
+    init.Color = RGB(10, 20, 30);
+    init.UseAlignment = 1;
+    init.Alignment = 2;
+    const int result = WithStrip([&] { return VelmoraDll::Get().PropertyDialog3(&logo.record, &init, 0); },
+                                 [](HWND strip) { Notify(strip, 11081); });
+    ASSERT_EQ(result, 1);
+    ASSERT_NE(logo.record.Data, nullptr);
+    EXPECT_NE(logo.record.Data, before);
+    EXPECT_EQ(logo.record.ResetOnOk1, 0);
+    EXPECT_EQ(logo.record.ResetOnOk2, 0);
+    std::wstring text;
+    const ParamW p = Read(logo.record.Data, &text);
+    EXPECT_EQ(text, L"A\r\nB");
+    EXPECT_EQ(p.TextColor, static_cast<VmColor>(RGB(10, 20, 30)));
+    EXPECT_EQ(p.Kind, 2);
+}
+
+TEST(DialogExports, BlankTextSendsNothingAndKeysNeverClose) {
+    HostWindow host;
+    Logo logo;
+    logo.Set(L"keep");
+    void* before = logo.record.Data;
+    InitValues init;
+    VmDefaultInitValues(&init);
+    init.UseText = 1;
+    init.Text = L"\x3000 \n";
+    bool stillOpen = false;
+    HWND kindFocused = nullptr;
+    const int result = WithStrip([&] { return VelmoraDll::Get().PropertyDialog3(&logo.record, &init, 0); }, [&](HWND strip) {
+        Notify(strip, 11081);
+        // Keys go through the library's own loop: post them and look in the next step.
+        HWND focus = GetFocus();
+        for (HWND target : {focus ? focus : strip, strip}) {
+            PostKey(target, VK_RETURN, false, false);
+            PostKey(target, VK_ESCAPE, false, false);
+        }
+        RunInLoop([&, strip] {
+            Step("after keys");
+            stillOpen = IsWindow(strip) && IsWindowVisible(strip);
+            PostKey(strip, 'E', true, false);  // Alt+E gives the kind list the focus
+            RunInLoop([&, strip] {
+                kindFocused = GetFocus() == GetDlgItem(strip, 11057) ? strip : nullptr;
+                PostMessageW(strip, WM_COMMAND, IDCANCEL, 0);
+            }, 50);
+        }, 50);
+    });
+    EXPECT_TRUE(kindFocused);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(logo.record.Data, before);
+}
+
+TEST(DialogExports, CancelLeavesTheRecordAndSavesOnlyTheWindowState) {
+    HostWindow host;
+    Logo logo;
+    logo.Set(L"keep");
+    logo.record.ResetOnOk1 = 5;
+    void* before = logo.record.Data;
+    DeleteValues({L"SelectID", L"FontName", L"Position", L"Screen", L"UsetText"});
+    const int result = WithStrip([&] { return VelmoraDll::Get().PropertyDialog(&logo.record); },
+                                 [](HWND strip) { PostMessageW(strip, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(logo.record.Data, before);
+    EXPECT_EQ(logo.record.ResetOnOk1, 5);
+    EXPECT_TRUE(HasValue(L"Position"));
+    EXPECT_TRUE(HasValue(L"Screen"));
+    EXPECT_FALSE(HasValue(L"SelectID"));
+    EXPECT_FALSE(HasValue(L"FontName"));
+    EXPECT_FALSE(HasValue(L"UsetText"));
+}
+
+TEST(DialogExports, AutoAcceptStoresWhatTheDialogStartedWith) {
+    HostWindow host;
+    Logo logo;
+    logo.Set(L"XYZ", 3);
+    ASSERT_EQ(VelmoraDll::Get().PropertyDialog2(&logo.record, 1), 1);
+    std::wstring text;
+    const ParamW p = Read(logo.record.Data, &text);
+    EXPECT_EQ(text, L"XYZ");
+    EXPECT_EQ(p.Kind, 3);
+    EXPECT_TRUE(HasValue(L"SelectID"));  // an OK saves the listed kind
+    EXPECT_EQ(VelmoraDll::Get().GetErrorCode(), 0);
+}
+
+TEST(DialogExports, TheFourthExportNeverClosesItself) {
+    HostWindow host;
+    Logo logo;
+    logo.Set(L"ABC");
+    ASSERT_EQ(VelmoraDll::Get().PropertyDialog2(&logo.record, 1), 1);  // leaves auto-accept set
+    QuickParam quick;
+    VmDefaultQuickParam(&quick);
+    bool open = false;
+    const int result = WithStrip([&] { return VelmoraDll::Get().PropertyDialog4(&logo.record, &quick, 0); }, [&](HWND strip) {
+        Pump(300);
+        open = IsWindow(strip) && IsWindowVisible(strip);
+        PostMessageW(strip, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_TRUE(open);
+    EXPECT_EQ(result, 0);
+}
+
+TEST(DialogExports, AnUnreadableBlockIsReportedCaptionedAndKeptByAutoAccept) {
+    HostWindow host;
+    const std::vector<unsigned char> bad = {12, 0, 0, 0, 4, 0, 0, 0, 100, 0, 0, 0, 2, 0, 0, 0};
+    LogoRecord record{};
+    record.Data = GlobalCopy(bad);
+    void* before = record.Data;
+    SeenDialogs().clear();
+    AnswerMessageBox(IDOK);
+    EXPECT_EQ(VelmoraDll::Get().PropertyDialog2(&record, 1), 0);
+    EXPECT_EQ(VelmoraDll::Get().GetErrorCode(), -100);
+    EXPECT_EQ(record.Data, before);  // the host's block is not replaced by defaults
+    ASSERT_EQ(SeenDialogs().size(), 1u);
+    EXPECT_EQ(SeenDialogs()[0].caption, L"riro");
+    EXPECT_EQ(SeenDialogs()[0].text, L"読み込みに失敗しました。");
+    EXPECT_EQ(UnexpectedDialogs(), 0);
+    GlobalFree(record.Data);
+}
+
+TEST(DialogExports, CallsFromInsideARunningDialog) {
+    HostWindow host;
+    Logo logo;
+    logo.Set(L"ABC");
+    Logo other;
+    other.Set(L"Other", 0);
+    other.record.BoxWidth = 200;
+    other.record.BoxHeight = 100;
+    DeleteValues({L"UsetText"});  // else the last text sent replaces the logo's
+    int nestedDialog = -1;
+    void* nestedImage = nullptr;
+    int w = 0, h = 0;
+    const int result = WithStrip([&] { return VelmoraDll::Get().PropertyDialog(&logo.record); }, [&](HWND strip) {
+        nestedDialog = VelmoraDll::Get().PropertyDialog(&other.record);
+        nestedImage = VelmoraDll::Get().GetImage(&other.record, &w, &h);
+        Notify(strip, 11081);
+    });
+    EXPECT_EQ(nestedDialog, 0);
+    ASSERT_NE(nestedImage, nullptr);
+    EXPECT_GT(w, 0);
+    EXPECT_LE(w, 200);
+    GlobalFree(nestedImage);
+    EXPECT_EQ(result, 1);
+    std::wstring text;
+    Read(logo.record.Data, &text);
+    EXPECT_EQ(text, L"ABC");
+}
+
+TEST(DialogExports, TheStripResizesFromItsCornerWithTheMouse) {
+    HostWindow host;
+    Logo logo;
+    logo.Set(L"ABC");
+    RECT before{}, after{};
+    WithStrip([&] { return VelmoraDll::Get().PropertyDialog(&logo.record); }, [&](HWND strip) {
+        GetWindowRect(strip, &before);
+        const POINT corner{before.right - 4, before.bottom - 4};
+        RealMouseMove(corner);
+        RealMouseMove(POINT{corner.x - 1, corner.y - 1});
+        INPUT down{};
+        down.type = INPUT_MOUSE;
+        down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        SendInput(1, &down, sizeof down);
+        Pump(50);
+        RealMouseMove(POINT{corner.x + 60, corner.y + 40});
+        INPUT up{};
+        up.type = INPUT_MOUSE;
+        up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput(1, &up, sizeof up);
+        Pump(100);
+        GetWindowRect(strip, &after);
+        RECT all{before.left - 20, before.top - 20, after.right + 20, after.bottom + 20};
+        CaptureScreenRectPng(all, "main-strip-resized.png");
+        PostMessageW(strip, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    // The dragged corner follows the mouse: the new right and bottom edges are where it let go.
+    EXPECT_EQ(after.right, before.right - 4 + 60);
+    EXPECT_EQ(after.bottom, before.bottom - 4 + 40);
+}
+
+}  // namespace
