@@ -95,10 +95,11 @@ std::vector<int> TextSolid::AlignLines(const std::vector<int>& widths, int wides
     std::vector<int> offsets;
     offsets.reserve(widths.size());
     for (int w : widths) {
+        // As in the other kinds, alignments other than left and right centre.
         switch (alignment) {
-        case 1: offsets.push_back((widest - w) / 2); break;
+        case 0: offsets.push_back(0); break;
         case 2: offsets.push_back(widest - w); break;
-        default: offsets.push_back(0); break;
+        default: offsets.push_back((widest - w) / 2); break;
         }
     }
     return offsets;
@@ -126,7 +127,10 @@ void TextSolid::Render() {
     EffectParam scratch;
     scratch.Assign(Param);
     std::unique_ptr<execEffect3DString> renderer(new execEffect3DString());
-    renderer->Setup(Param, kCanvas, kCanvas);
+    // The characters' 2D boxes are measured on a layer that holds the whole text: on the canvas
+    // the characters beyond its edge would come out clipped or empty and misalign the lines.
+    // Measuring writes no pixels, so the layer's size costs nothing.
+    renderer->Setup(Param, kMeasureLayer, kMeasureLayer);
     StringCubic& cubic = renderer->Cubic;
     // Each character clears only what the one before (or the last render's last) inked.
     cubic.Core.KeptBuffer = buffer;

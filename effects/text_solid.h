@@ -14,6 +14,8 @@ class TextSolid : public TextEffectBase {
 public:
     // Each character is rendered on a canvas of this size.
     static constexpr int kCanvas = 1000;
+    // The characters' 2D boxes are measured as if on a layer this large.
+    static constexpr int kMeasureLayer = 1 << 24;
 
     TextSolid();
     ~TextSolid() override;
@@ -46,7 +48,7 @@ public:
     };
     static SolidLayout LayoutLines(const std::vector<WString>& lines, const std::vector<dataOfChar2>& chars,
                                    const std::vector<IntRect>& rects);
-    // Offsets of the lines for an alignment (0 left, 1 centre, 2 right; other values: left).
+    // Offsets of the lines for an alignment (0 left, 2 right, other values centre).
     static std::vector<int> AlignLines(const std::vector<int>& widths, int widest, int alignment);
 };
 

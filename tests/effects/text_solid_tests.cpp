@@ -2,7 +2,9 @@
 // glyphs through the 3D renderer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "effects/effect_kinds.h"
 #include "effects/shadow.h"
@@ -38,6 +40,31 @@ protected:
 };
 
 dataOfChar2 Cell(float x, float y) { return dataOfChar2(WString(u"A"), x, y, 100); }
+
+// The inked boxes of the bands of rows that hold ink, top to bottom.
+std::vector<InkBox> InkBands(const Image32& img) {
+    std::vector<InkBox> bands;
+    bool open = false;
+    for (int y = 0; y < img.Height; ++y) {
+        int first = -1, last = -1;
+        for (int x = 0; x < img.Width; ++x)
+            if (PixelA(img.At(x, y))) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        if (first < 0) {
+            open = false;
+            continue;
+        }
+        if (!open) bands.push_back({first, y, last, y});
+        open = true;
+        InkBox& b = bands.back();
+        b.left = std::min(b.left, first);
+        b.right = std::max(b.right, last);
+        b.bottom = y;
+    }
+    return bands;
+}
 
 }  // namespace
 
@@ -83,7 +110,9 @@ TEST(SolidLayout, Alignment) {
     EXPECT_EQ(TextSolid::AlignLines({300, 101}, 300, 1), (std::vector<int>{0, 99}));
     EXPECT_EQ(TextSolid::AlignLines({300, 101}, 300, 2), (std::vector<int>{0, 199}));
     EXPECT_EQ(TextSolid::AlignLines({300, 101}, 300, 0), (std::vector<int>{0, 0}));
-    EXPECT_EQ(TextSolid::AlignLines({300, 101}, 300, 7), (std::vector<int>{0, 0}));  // treated as left
+    // Other values centre, as the 2D kinds do.
+    EXPECT_EQ(TextSolid::AlignLines({300, 101}, 300, 7), (std::vector<int>{0, 99}));
+    EXPECT_EQ(TextSolid::AlignLines({300, 101}, 300, -1), (std::vector<int>{0, 99}));
 }
 
 TEST_F(SolidTest, BlitCharCopiesTheBoxCutToTheCanvas) {
@@ -263,6 +292,38 @@ TEST_F(SolidTest, LargeSizeStaysInsideTheCanvasAndTheLayers) {
     ASSERT_GE(b.left, 0);
     EXPECT_LE(b.right, 999);
     EXPECT_LE(b.bottom, 999);
+}
+
+// Lines centred on the longest one share its centre also where the text reaches past the first
+// 1000 pixels: at size 280 the G of a long first line straddles x 1000 of the text, and the
+// fifth line lies wholly below y 1000.
+TEST_F(SolidTest, CentredLinesShareOneCentreHoweverFarTheTextReaches) {
+    MakeLayers(1800, 2000);
+    exec.Param.Size = 280;
+    exec.Param.Extra[1] = 0;  // shallow walls keep the lines apart
+    struct Case {
+        const char* png;
+        const char16_t* text;
+        size_t lines;
+    };
+    const Case cases[] = {
+        {"solid_centred_long_line.png", u"ABCDEFG\r\nI", 2},
+        {"solid_centred_five_lines.png", u"AB\r\nA\r\nABC\r\nA\r\nABCD", 5},
+    };
+    for (int alignment : {1, 7}) {
+        exec.Param.Alignment = alignment;
+        for (const Case& c : cases) {
+            exec.Param.Text = WString(c.text);
+            Render();
+            Keep(c.png);
+            const std::vector<InkBox> bands = InkBands(*OutputLayer);
+            ASSERT_EQ(c.lines, bands.size()) << c.png;
+            const double centre = (bands[0].left + bands[0].right) / 2.0;
+            for (size_t l = 1; l < bands.size(); ++l)
+                EXPECT_NEAR(centre, (bands[l].left + bands[l].right) / 2.0, 2.0)
+                    << c.png << " line " << l << " alignment " << alignment;
+        }
+    }
 }
 
 TEST_F(SolidTest, ARenderLeavesNothingForTheNext) {
