@@ -105,15 +105,14 @@ void TextEffectBase::MeasureText() {
     uint32_t* saved = LayerPixels;
     LayerPixels = nullptr;
     LayoutBounds = IntRect::Empty();
-    IntRect overall = IntRect::Empty();
     CharRects.clear();
     if (KeepLayout) {
         Kept.Valid = false;
         Kept.Outlines.clear();
         Kept.Curves.clear();
     }
-    const float lineGap = LineGap();
-    int shift = static_cast<int>(-lineGap);
+    // The line boxes stay where their characters are drawn: the layout has put the line gaps
+    // between the lines already.
     size_t next = 0;
     for (size_t l = 0; l < Lines.size(); ++l) {
         IntRect lineBox = IntRect::Empty();
@@ -130,19 +129,12 @@ void TextEffectBase::MeasureText() {
             CharRects.push_back(TextBounds);
             lineBox.Merge(TextBounds);
         }
-        shift = static_cast<int>(static_cast<float>(shift) + lineGap);
-        // A line without ink stays the empty box: moving it would make it look inked.
-        if (lineBox.HasInk()) {
-            lineBox.top += shift;
-            lineBox.bottom += shift;
-            LayoutBounds.Merge(lineBox);
-            overall.Merge(lineBox);
-        }
+        LayoutBounds.Merge(lineBox);
         TextBounds = lineBox;
     }
     // A text without ink has no size (rather than the empty box's negative one).
-    TextWidth = overall.HasInk() ? overall.Width() : 0;
-    TextHeight = overall.HasInk() ? overall.Height() : 0;
+    TextWidth = LayoutBounds.HasInk() ? LayoutBounds.Width() : 0;
+    TextHeight = LayoutBounds.HasInk() ? LayoutBounds.Height() : 0;
     LayerPixels = saved;
 }
 
