@@ -42,6 +42,8 @@ void TextCutout::LoadParam(const EffectParam& param) {
 
 void TextCutout::Render() {
     SplitLines();
+    // The shadow is the plate's, which reaches the plate margin beyond the letters.
+    MakeRoomForShadow(PlateMargin(Param.Size), PlateMargin(Param.Size));
     const int32_t shadowAlpha = Param.ShadowAlpha;
 
     // The shadow plate: the text in the shadow colour at full coverage, turned into a plate

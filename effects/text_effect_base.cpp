@@ -1,6 +1,7 @@
 #include "effects/text_effect_base.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "effects/glyph_source.h"
 #include "effects/layer_ink.h"
@@ -95,8 +96,29 @@ void TextEffectBase::LayoutChars() {
 }
 
 void TextEffectBase::SetCharOrigin(const dataOfChar2& c, size_t line) {
-    OriginX = c.X + kMargin + static_cast<float>(LineOffset(line));
-    OriginY = c.Y + kMargin;
+    OriginX = c.X + MarginX + static_cast<float>(LineOffset(line));
+    OriginY = c.Y + MarginY;
+}
+
+void TextEffectBase::MakeRoomForShadow(int extentLeft, int extentTop) {
+    float dx = 0.0f, dy = 0.0f;
+    int reach = 0;
+    if (Param.ShadowType != 0) {
+        ShadowOffset(dx, dy);
+        // The blur spreads the shadow by less than its radius.
+        if (Param.ShadowType == 2) reach = ShadowBlurRadius(Param.ShadowBlur, Param.Size);
+    }
+    // What reaches beyond the ink on the side a negative offset points to takes the margin's
+    // second half; the first stays for glyphs that reach left of or above their cell. A hair of
+    // float error (a shadow thrown straight down is not exactly 0 across) needs no pixel.
+    auto room = [](int extent, float offset, int reach, int layer) {
+        double need = std::max(extent, 0);
+        if (std::isfinite(offset)) need += std::max(0.0, std::ceil(double(reach) - double(offset) - 1e-3));
+        return static_cast<float>(std::min(std::max(need - kMargin / 2, 0.0), layer / 2.0));
+    };
+    const int w = TextLayer ? TextLayer->Width : 0, h = TextLayer ? TextLayer->Height : 0;
+    MarginX = kMargin + room(extentLeft, dx, reach, w);
+    MarginY = kMargin + room(extentTop, dy, reach, h);
 }
 
 void TextEffectBase::FillOutline() { FillPolygon(Outline, OnPixel, OnRun, this, 65535, false); }
