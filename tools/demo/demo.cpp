@@ -207,6 +207,48 @@ std::vector<Entry> GalleryEntries(const WString& rockSample, const WString& text
     });
     add("solid-texture", [textureSample](EffectParam& p) { p.Kind = 1; p.Text = u"Rock"; UseTexture(p, textureSample); });
     add("ten-full-width", [](EffectParam& p) { p.Kind = 2; p.Text = U(kTen); p.TextColor = 0x00C0FF; });
+    // Shadows and copies thrown left or up, whole however far they reach.
+    add("shadow-left", [](EffectParam& p) {
+        p.Kind = 2; p.Text = u"Left"; p.TextColor = 0x2060E0; p.ShadowType = 1; p.ShadowAngle = 270.0f;
+        p.ShadowAlpha = 160;
+    });
+    add("blur-shadow-up", [](EffectParam& p) {
+        p.Kind = 2; p.Text = u"Up"; p.TextColor = 0x30C0FF; p.ShadowType = 2; p.ShadowAngle = 0.0f;
+        p.ShadowAlpha = 200;
+    });
+    add("many-steps-up-left", [](EffectParam& p) {
+        p.Kind = 21; p.Text = u"Steps"; p.TextColor = 0x40E0FF;
+        p.StepColors.FreeColors();
+        p.StepColors.Count = 3;
+        p.StepColors.Colors = new COLORREF32[3]{0x2020C0, 0x20A0E0, 0x404040};
+        p.StepColors.Value1 = 0;
+        p.StepColors.Value3 = 40;
+    });
+    add("many-steps-blur-shadow", [](EffectParam& p) {
+        p.Kind = 21; p.Text = u"Stack"; p.TextColor = 0x40E0FF; p.ShadowType = 2; p.ShadowAlpha = 200;
+        p.StepColors.FreeColors();
+        p.StepColors.Count = 3;
+        p.StepColors.Colors = new COLORREF32[3]{0x2020C0, 0x20A0E0, 0x404040};
+        p.StepColors.Value3 = 20;
+    });
+    // Two lines with a line spacing: the plate and the gradient end at the last line.
+    add("cut-out-two-lines-spaced", [](EffectParam& p) {
+        p.Kind = 3; p.Text = u"Cut\r\nOut"; p.LineSpacing = 50; p.PlateColor = 0x303030; p.TextColor = 0xFFFFFF;
+    });
+    add("gradient-two-lines-overlapping", [](EffectParam& p) {
+        p.Kind = 2; p.Text = u"Top\r\nDown"; p.LineSpacing = -30;
+        UseGradient(p, Gradient(L"down", 90, {{0x000000, 0}, {0xFFFFFF, 1000}}));
+    });
+    // The solid kind's lines aligned over the whole text.
+    add("solid-centred-long-line", [](EffectParam& p) {
+        p.Kind = 1; p.Text = u"ABCDEFGi\r\nI"; p.Alignment = 1; p.TextColor = 0x2090F0;
+    });
+    add("solid-five-lines-right", [](EffectParam& p) {
+        p.Kind = 1; p.Text = u"One\r\nTwo\r\nThree\r\nFour\r\nFive"; p.Alignment = 2; p.TextColor = 0x40C060;
+    });
+    add("solid-alignment-out-of-range", [](EffectParam& p) {
+        p.Kind = 1; p.Text = u"Wide line\r\nmid"; p.Alignment = 7; p.TextColor = 0xE0A040;
+    });
     (void)kind;
     return e;
 }
