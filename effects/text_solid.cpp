@@ -91,16 +91,52 @@ TextSolid::SolidLayout TextSolid::LayoutLines(const std::vector<WString>& lines,
     return out;
 }
 
-std::vector<int> TextSolid::AlignLines(const std::vector<int>& widths, int widest, int alignment) {
-    std::vector<int> offsets;
-    offsets.reserve(widths.size());
-    for (int w : widths) {
-        // As in the other kinds, alignments other than left and right centre.
-        switch (alignment) {
-        case 0: offsets.push_back(0); break;
-        case 2: offsets.push_back(widest - w); break;
-        default: offsets.push_back((widest - w) / 2); break;
+std::vector<TextSolid::LineInk> TextSolid::InkOfLines(const std::vector<WString>& lines,
+                                                      const std::vector<IntRect>& rects,
+                                                      const std::vector<int>& shifts) {
+    std::vector<LineInk> out;
+    out.reserve(lines.size());
+    size_t n = 0;
+    for (const WString& line : lines) {
+        LineInk ink;
+        for (size_t i = 0; i < line.Length(); ++i, ++n) {
+            if (n >= rects.size() || IsEmptyRect(rects[n])) continue;
+            const int shift = n < shifts.size() ? shifts[n] : 0;
+            const int left = rects[n].left + shift, right = rects[n].right + shift;
+            if (!ink.Inked) {
+                ink.Left = left;
+                ink.Right = right;
+                ink.Inked = true;
+            }
+            ink.Left = std::min(ink.Left, left);
+            ink.Right = std::max(ink.Right, right);
         }
+        out.push_back(ink);
+    }
+    return out;
+}
+
+std::vector<int> TextSolid::AlignLines(const std::vector<LineInk>& lines, int alignment) {
+    // Centred lines share the middle of their ink, right-aligned ones its right end, so the
+    // glyphs' side bearings do not shift a line; alignments other than left and right centre, as
+    // in the other kinds. A line without ink stays where it is.
+    int widest = 0;
+    bool any = false;
+    for (const LineInk& l : lines) {
+        if (!l.Inked) continue;
+        const int extent = alignment == 2 ? l.Right : l.Left + l.Right;
+        widest = any ? std::max(widest, extent) : extent;
+        any = true;
+    }
+    std::vector<int> offsets;
+    offsets.reserve(lines.size());
+    for (const LineInk& l : lines) {
+        if (!l.Inked || alignment == 0)
+            offsets.push_back(0);
+        else if (alignment == 2)
+            offsets.push_back(widest - l.Right);
+        else
+            offsets.push_back((widest - (l.Left + l.Right)) / 2);
     }
     return offsets;
 }
@@ -157,7 +193,15 @@ void TextSolid::Render() {
     }
 
     const SolidLayout layout = LayoutLines(cubic.Lines, cubic.Chars, cubic.CharRects);
-    LineOffsets = AlignLines(layout.Widths, layout.W, Param.Alignment);
+    // The boxes moved into the text's own frame: the 2D ones carry the measuring margin and the 2D
+    // line offsets, the 3D ones lie in their character's frame.
+    std::vector<int> shifts;
+    shifts.reserve(cubic.Chars.size());
+    for (size_t l = 0, n = 0; l < cubic.Lines.size(); ++l)
+        for (size_t i = 0; i < cubic.Lines[l].Length() && n < cubic.Chars.size(); ++i, ++n)
+            shifts.push_back(Param.FillKind != 0 ? Trunc(cubic.Chars[n].X)
+                                                 : -Trunc(kMargin + static_cast<float>(cubic.LineOffset(l))));
+    LineOffsets = AlignLines(InkOfLines(cubic.Lines, cubic.CharRects, shifts), Param.Alignment);
 
     size_t n = 0;
     bool stopped = false;
