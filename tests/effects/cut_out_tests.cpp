@@ -49,17 +49,7 @@ protected:
     }
     // The box of the pixels inside box that are not the plate's.
     static InkBox HolesIn(const Image32& img, const InkBox& box, uint32_t plate) {
-        InkBox holes;
-        for (int y = box.top; y <= box.bottom; ++y)
-            for (int x = box.left; x <= box.right; ++x)
-                if (img.At(x, y) != plate) {
-                    if (holes.right < 0) holes = {x, y, x, y};
-                    holes.left = std::min(holes.left, x);
-                    holes.top = std::min(holes.top, y);
-                    holes.right = std::max(holes.right, x);
-                    holes.bottom = std::max(holes.bottom, y);
-                }
-        return holes;
+        return BoxWhere(img, box, [plate](uint32_t p) { return p != plate; });
     }
     static bool InLetterOfAB(int x, int y, int size) {
         const int s = size;

@@ -50,17 +50,7 @@ protected:
 
 // The inclusive box of the pixels that are exactly p.
 InkBox BoxOf(const Image32& img, uint32_t p) {
-    InkBox b;
-    for (int y = 0; y < img.Height; ++y)
-        for (int x = 0; x < img.Width; ++x)
-            if (img.At(x, y) == p) {
-                if (b.right < 0) b = {x, y, x, y};
-                b.left = std::min(b.left, x);
-                b.top = std::min(b.top, y);
-                b.right = std::max(b.right, x);
-                b.bottom = std::max(b.bottom, y);
-            }
-    return b;
+    return BoxWhere(img, [p](uint32_t q) { return q == p; });
 }
 
 TEST_F(PlainKindsTest, SimpleKindDrawsTheFilledTextAtItsInkedBox) {

@@ -2,7 +2,6 @@
 // eye sees them, and the memory alert is installed with the other Win32 hooks.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "effects/effect_kinds.h"
@@ -96,25 +95,7 @@ TEST_F(SolidGdiTest, AlignedLinesLineUpByTheirInk) {
     for (const Case& c : cases) {
         exec.Param.Alignment = c.alignment;
         Render(*c.face, c.text, 0, c.png);
-        // The lines' bands of rows, each with its ink's left and right ends.
-        std::vector<InkBox> bands;
-        bool open = false;
-        for (int y = 0; y < OutputLayer->Height; ++y) {
-            int first = -1, last = -1;
-            for (int x = 0; x < OutputLayer->Width; ++x)
-                if (PixelA(OutputLayer->At(x, y))) {
-                    if (first < 0) first = x;
-                    last = x;
-                }
-            if (first < 0) {
-                open = false;
-                continue;
-            }
-            if (!open) bands.push_back({first, y, last, y});
-            open = true;
-            bands.back().left = std::min(bands.back().left, first);
-            bands.back().right = std::max(bands.back().right, last);
-        }
+        const std::vector<InkBox> bands = InkBands(*OutputLayer);
         ASSERT_GE(bands.size(), 2u) << c.png;
         ASSERT_LT(bands[0].right, OutputLayer->Width - 1) << c.png;  // all of it on the layer
         auto where = [&c](const InkBox& b) { return c.alignment == 2 ? b.right : (b.left + b.right) / 2.0; };

@@ -41,31 +41,6 @@ protected:
 
 dataOfChar2 Cell(float x, float y) { return dataOfChar2(WString(u"A"), x, y, 100); }
 
-// The inked boxes of the bands of rows that hold ink, top to bottom.
-std::vector<InkBox> InkBands(const Image32& img) {
-    std::vector<InkBox> bands;
-    bool open = false;
-    for (int y = 0; y < img.Height; ++y) {
-        int first = -1, last = -1;
-        for (int x = 0; x < img.Width; ++x)
-            if (PixelA(img.At(x, y))) {
-                if (first < 0) first = x;
-                last = x;
-            }
-        if (first < 0) {
-            open = false;
-            continue;
-        }
-        if (!open) bands.push_back({first, y, last, y});
-        open = true;
-        InkBox& b = bands.back();
-        b.left = std::min(b.left, first);
-        b.right = std::max(b.right, last);
-        b.bottom = y;
-    }
-    return bands;
-}
-
 }  // namespace
 
 TEST(SolidLayout, LineWidthsHeightAndTextBox) {

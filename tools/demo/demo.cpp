@@ -113,6 +113,14 @@ void UseGradient(EffectParam& p, GradationItem* g) {
     p.UseGradation = 1;
 }
 
+void UseSteps(EffectParam& p, int direction, int step) {
+    p.StepColors.FreeColors();
+    p.StepColors.Count = 3;
+    p.StepColors.Colors = new COLORREF32[3]{0x2020C0, 0x20A0E0, 0x404040};
+    p.StepColors.Value1 = direction;
+    p.StepColors.Value3 = step;
+}
+
 void UseTexture(EffectParam& p, const WString& file) {
     p.FillKind = 1;
     p.UseTexture = 1;
@@ -147,13 +155,7 @@ std::vector<Entry> GalleryEntries(const WString& rockSample, const WString& text
     add("simple-hiragana", [](EffectParam& p) { p.Kind = 2; p.Text = u"\u3042\u3044\u3046\u3048\u304A"; p.TextColor = 0x206020; });
     add("simple-one-char", [](EffectParam& p) { p.Kind = 2; p.Text = u"\u5B57"; p.TextColor = 0x3040C0; });
     add("neon", [](EffectParam& p) { p.Kind = 17; p.Text = u"Neon"; p.TextColor = 0xFF60FF; });
-    add("many-steps", [](EffectParam& p) {
-        p.Kind = 21; p.Text = u"Steps"; p.TextColor = 0x40E0FF;
-        p.StepColors.FreeColors();
-        p.StepColors.Count = 3;
-        p.StepColors.Colors = new COLORREF32[3]{0x2020C0, 0x20A0E0, 0x404040};
-        p.StepColors.Value3 = 4;
-    });
+    add("many-steps", [](EffectParam& p) { p.Kind = 21; p.Text = u"Steps"; p.TextColor = 0x40E0FF; UseSteps(p, 4, 4); });
     add("relief", [](EffectParam& p) { p.Kind = 0; p.Text = u"Relief"; p.TextColor = 0x60A0E0; });
     add("relief-japanese", [](EffectParam& p) {
         p.Kind = 0; p.Text = U(kJapanese); p.TextColor = 0xC08040; p.ReliefLight = 8; p.ReliefStrength = 80;
@@ -217,19 +219,11 @@ std::vector<Entry> GalleryEntries(const WString& rockSample, const WString& text
         p.ShadowAlpha = 200;
     });
     add("many-steps-up-left", [](EffectParam& p) {
-        p.Kind = 21; p.Text = u"Steps"; p.TextColor = 0x40E0FF;
-        p.StepColors.FreeColors();
-        p.StepColors.Count = 3;
-        p.StepColors.Colors = new COLORREF32[3]{0x2020C0, 0x20A0E0, 0x404040};
-        p.StepColors.Value1 = 0;
-        p.StepColors.Value3 = 40;
+        p.Kind = 21; p.Text = u"Steps"; p.TextColor = 0x40E0FF; UseSteps(p, 0, 40);
     });
     add("many-steps-blur-shadow", [](EffectParam& p) {
         p.Kind = 21; p.Text = u"Stack"; p.TextColor = 0x40E0FF; p.ShadowType = 2; p.ShadowAlpha = 200;
-        p.StepColors.FreeColors();
-        p.StepColors.Count = 3;
-        p.StepColors.Colors = new COLORREF32[3]{0x2020C0, 0x20A0E0, 0x404040};
-        p.StepColors.Value3 = 20;
+        UseSteps(p, 4, 20);
     });
     // Two lines with a line spacing: the plate and the gradient end at the last line.
     add("cut-out-two-lines-spaced", [](EffectParam& p) {
