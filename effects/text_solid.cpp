@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include <emmintrin.h>
 
@@ -23,6 +24,10 @@ int Trunc(float v) {
 }
 
 bool IsEmptyRect(const IntRect& r) { return r.left == 10000; }
+
+int Saturate(int64_t v) {
+    return static_cast<int>(std::min<int64_t>(std::max<int64_t>(v, -2147483647), 2147483647));
+}
 
 // The character renders' working memory, kept for the next render: a fresh 4 MB colour buffer
 // and 4 MB depth buffer cost a page fault per 4 KB when first touched (a large part of a render
@@ -101,8 +106,8 @@ std::vector<TextSolid::LineInk> TextSolid::InkOfLines(const std::vector<WString>
         LineInk ink;
         for (size_t i = 0; i < line.Length(); ++i, ++n) {
             if (n >= rects.size() || IsEmptyRect(rects[n])) continue;
-            const int shift = n < shifts.size() ? shifts[n] : 0;
-            const int left = rects[n].left + shift, right = rects[n].right + shift;
+            const int64_t shift = n < shifts.size() ? shifts[n] : 0;
+            const int left = Saturate(rects[n].left + shift), right = Saturate(rects[n].right + shift);
             if (!ink.Inked) {
                 ink.Left = left;
                 ink.Right = right;
@@ -120,12 +125,14 @@ std::vector<int> TextSolid::AlignLines(const std::vector<LineInk>& lines, int al
     // Centred lines share the middle of their ink, right-aligned ones its right end, so the
     // glyphs' side bearings do not shift a line; alignments other than left and right centre, as
     // in the other kinds. A line without ink stays where it is.
-    int widest = 0;
+    auto extent = [alignment](const LineInk& l) {
+        return alignment == 2 ? int64_t(l.Right) : int64_t(l.Left) + l.Right;
+    };
+    int64_t widest = 0;
     bool any = false;
     for (const LineInk& l : lines) {
         if (!l.Inked) continue;
-        const int extent = alignment == 2 ? l.Right : l.Left + l.Right;
-        widest = any ? std::max(widest, extent) : extent;
+        widest = any ? std::max(widest, extent(l)) : extent(l);
         any = true;
     }
     std::vector<int> offsets;
@@ -133,10 +140,8 @@ std::vector<int> TextSolid::AlignLines(const std::vector<LineInk>& lines, int al
     for (const LineInk& l : lines) {
         if (!l.Inked || alignment == 0)
             offsets.push_back(0);
-        else if (alignment == 2)
-            offsets.push_back(widest - l.Right);
         else
-            offsets.push_back((widest - (l.Left + l.Right)) / 2);
+            offsets.push_back(Saturate(alignment == 2 ? widest - extent(l) : (widest - extent(l)) / 2));
     }
     return offsets;
 }
