@@ -42,6 +42,8 @@ void TextCutout::LoadParam(const EffectParam& param) {
 
 void TextCutout::Render() {
     SplitLines();
+    // The shadow is the plate's, which reaches the plate margin beyond the letters.
+    MakeRoomForShadow(PlateMargin(Param.Size), PlateMargin(Param.Size));
     const int32_t shadowAlpha = Param.ShadowAlpha;
 
     // The shadow plate: the text in the shadow colour at full coverage, turned into a plate
@@ -77,9 +79,18 @@ void TextCutout::MakePlate(Image32* image, COLORREF32 colour) {
     // Without ink there is no text box to cover.
     if (!image || image->Empty() || !TextBounds.HasInk()) return;
     const int64_t d = PlateMargin(Param.Size);
-    const int64_t left = int64_t(TextBounds.left) - d, top = int64_t(TextBounds.top) - d;
-    const int64_t right = int64_t(TextBounds.right) + d, bottom = int64_t(TextBounds.bottom) + d;
     const int w = image->Width, h = image->Height;
+    // The plate reaches d beyond the last inked column and row on every side. The box's bottom
+    // is its last row, but its right end is the runs' exclusive end or a lone pixel's column.
+    int64_t lastColumn = int64_t(TextBounds.right) - 1;
+    if (TextBounds.right >= 0 && TextBounds.right < w)
+        for (int y = std::max(TextBounds.top, 0); y <= std::min(TextBounds.bottom, h - 1); ++y)
+            if (PixelA(image->At(TextBounds.right, y))) {
+                lastColumn = TextBounds.right;
+                break;
+            }
+    const int64_t left = int64_t(TextBounds.left) - d, top = int64_t(TextBounds.top) - d;
+    const int64_t right = lastColumn + d, bottom = int64_t(TextBounds.bottom) + d;
     // Both ends included, inside the image.
     const int x0 = ClampInt(left, 0, w), x1 = ClampInt(right, -1, w - 1);
     const int y0 = ClampInt(top, 0, h), y1 = ClampInt(bottom, -1, h - 1);
@@ -95,8 +106,9 @@ void TextCutout::MakePlate(Image32* image, COLORREF32 colour) {
     }
     // The plate reaches beyond the mask's ink: the layer must know, or the blits stop at the text.
     if (x1 >= x0 && y1 >= y0) AddLayerInk(*image, x0, y0, x1 + 1, y1 + 1);
-    TextBounds = IntRect(ClampInt(left, 0, w), ClampInt(top, 0, h), ClampInt(right, 0, w),
-                         ClampInt(bottom, 0, h));
+    // The grown box with exclusive right and bottom ends, as FillPlate and ClearOutside take it.
+    TextBounds = IntRect(ClampInt(left, 0, w), ClampInt(top, 0, h), ClampInt(right + 1, 0, w),
+                         ClampInt(bottom + 1, 0, h));
 }
 
 void TextCutout::FillPlate(Image32* image) {

@@ -12,10 +12,10 @@ public:
     void LoadParam(const EffectParam& param) override;
     void Render();
 
-    // Turns the mask in image into a plate with holes: every pixel of TextBounds grown by the
-    // plate margin gets the colour (COLORREF) and the inverse of its alpha, scaled by
-    // ShadowAlpha in mask mode. TextBounds becomes the grown box, clipped to the image (right
-    // and bottom at most the image's width and height).
+    // Turns the mask in image into a plate with holes: every pixel within the plate margin of
+    // the mask's ink (TextBounds as the mask pass left it) gets the colour (COLORREF) and the
+    // inverse of its alpha, scaled by ShadowAlpha in mask mode. TextBounds becomes that plate
+    // with exclusive right and bottom ends, clipped to the image.
     void MakePlate(Image32* image, COLORREF32 colour);
     // Clears image and writes the fill colour into every pixel of TextBounds, right and bottom
     // ends excluded.

@@ -1,6 +1,7 @@
 #include "effects/text_effect_base.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "effects/glyph_source.h"
 #include "effects/layer_ink.h"
@@ -95,8 +96,29 @@ void TextEffectBase::LayoutChars() {
 }
 
 void TextEffectBase::SetCharOrigin(const dataOfChar2& c, size_t line) {
-    OriginX = c.X + kMargin + static_cast<float>(LineOffset(line));
-    OriginY = c.Y + kMargin;
+    OriginX = c.X + MarginX + static_cast<float>(LineOffset(line));
+    OriginY = c.Y + MarginY;
+}
+
+void TextEffectBase::MakeRoomForShadow(int extentLeft, int extentTop) {
+    float dx = 0.0f, dy = 0.0f;
+    int reach = 0;
+    if (Param.ShadowType != 0) {
+        ShadowOffset(dx, dy);
+        // The blur spreads the shadow by less than its radius.
+        if (Param.ShadowType == 2) reach = ShadowBlurRadius(Param.ShadowBlur, Param.Size);
+    }
+    // What reaches beyond the ink on the side a negative offset points to takes the margin's
+    // second half; the first stays for glyphs that reach left of or above their cell. A hair of
+    // float error (a shadow thrown straight down is not exactly 0 across) needs no pixel.
+    auto room = [](int extent, float offset, int reach, int layer) {
+        double need = std::max(extent, 0);
+        if (std::isfinite(offset)) need += std::max(0.0, std::ceil(double(reach) - double(offset) - 1e-3));
+        return static_cast<float>(std::min(std::max(need - kMargin / 2, 0.0), layer / 2.0));
+    };
+    const int w = TextLayer ? TextLayer->Width : 0, h = TextLayer ? TextLayer->Height : 0;
+    MarginX = kMargin + room(extentLeft, dx, reach, w);
+    MarginY = kMargin + room(extentTop, dy, reach, h);
 }
 
 void TextEffectBase::FillOutline() { FillPolygon(Outline, OnPixel, OnRun, this, 65535, false); }
@@ -105,15 +127,14 @@ void TextEffectBase::MeasureText() {
     uint32_t* saved = LayerPixels;
     LayerPixels = nullptr;
     LayoutBounds = IntRect::Empty();
-    IntRect overall = IntRect::Empty();
     CharRects.clear();
     if (KeepLayout) {
         Kept.Valid = false;
         Kept.Outlines.clear();
         Kept.Curves.clear();
     }
-    const float lineGap = LineGap();
-    int shift = static_cast<int>(-lineGap);
+    // The line boxes stay where their characters are drawn: the layout has put the line gaps
+    // between the lines already.
     size_t next = 0;
     for (size_t l = 0; l < Lines.size(); ++l) {
         IntRect lineBox = IntRect::Empty();
@@ -130,19 +151,12 @@ void TextEffectBase::MeasureText() {
             CharRects.push_back(TextBounds);
             lineBox.Merge(TextBounds);
         }
-        shift = static_cast<int>(static_cast<float>(shift) + lineGap);
-        // A line without ink stays the empty box: moving it would make it look inked.
-        if (lineBox.HasInk()) {
-            lineBox.top += shift;
-            lineBox.bottom += shift;
-            LayoutBounds.Merge(lineBox);
-            overall.Merge(lineBox);
-        }
+        LayoutBounds.Merge(lineBox);
         TextBounds = lineBox;
     }
     // A text without ink has no size (rather than the empty box's negative one).
-    TextWidth = overall.HasInk() ? overall.Width() : 0;
-    TextHeight = overall.HasInk() ? overall.Height() : 0;
+    TextWidth = LayoutBounds.HasInk() ? LayoutBounds.Width() : 0;
+    TextHeight = LayoutBounds.HasInk() ? LayoutBounds.Height() : 0;
     LayerPixels = saved;
 }
 

@@ -74,6 +74,10 @@ public:
     int MaskMode = 0;                  // non-zero: fill with the shadow colour and alpha
     int TextWidth = 100;               // size of LayoutBounds, over which a gradient stretches
     int TextHeight = 100;
+    // Where the character cells start in the layer; more than kMargin on a side that the kind's
+    // drawing or its shadow reaches beyond the text (MakeRoomForShadow).
+    float MarginX = kMargin;
+    float MarginY = kMargin;
     // Set by kinds that fill the same text several times in one render: the first RenderChars
     // keeps the layout, the measuring pass and the outlines, and later ones reuse them while the
     // text, font, spacing, alignment, glyph source and layer size stay the same (the fill and
@@ -107,6 +111,12 @@ public:
     int LineOffset(size_t line) const { return line < LineOffsets.size() ? LineOffsets[line] : 0; }
     // Places the writers' origin at a character of the given line.
     void SetCharOrigin(const dataOfChar2& c, size_t line);
+    // Moves the text right and down so that what reaches left of and above its ink stays inside
+    // TextLayer: extentLeft and extentTop pixels of the kind's own drawing (copies, a plate),
+    // then the shadow's offset and blur beyond that. Half of kMargin stays for glyphs that reach
+    // beyond their cell; the text moves at most half the layer's size, so that it stays in it.
+    // Call before the first mask of a render.
+    void MakeRoomForShadow(int extentLeft = 0, int extentTop = 0);
 
     // ---- Glyphs ----
     // Fills Outline (flattened) and Curves (cubic control points) for one character.
@@ -157,6 +167,7 @@ private:
         int32_t Size = 0, CharSet = 0, Italic = 0, Bold = 0;
         int32_t LetterSpacing = 0, LineSpacing = 0, Alignment = 0;
         int LayerWidth = 0, LayerHeight = 0;
+        float MarginX = 0, MarginY = 0;
         const void* Source = nullptr;
         std::vector<int> LineOffsets;
         std::vector<dataOfChar2> Chars;

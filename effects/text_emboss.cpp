@@ -6,6 +6,7 @@
 
 void TextEmboss::Render() {
     SplitLines();
+    MakeRoomForShadow();
     RenderTextMask(TextLayer, 0, 1);
     // The shadow is cast by the plain filled text.
     if (Param.ShadowType != 0) DrawShadow(TextLayer, 1, 1);

@@ -102,7 +102,8 @@ void TextEffectBase::RenderChars(uint32_t* pixels, int width, int height) {
 bool TextEffectBase::KeptLayoutFits() const {
     const KeptLayout& k = Kept;
     return k.Valid && k.Source == CurrentGlyphSource() && k.LayerWidth == LayerWidth &&
-           k.LayerHeight == LayerHeight && k.Size == Param.Size && k.CharSet == Param.CharSet &&
+           k.LayerHeight == LayerHeight && k.MarginX == MarginX && k.MarginY == MarginY &&
+           k.Size == Param.Size && k.CharSet == Param.CharSet &&
            k.Italic == Param.Italic && k.Bold == Param.Bold && k.LetterSpacing == Param.LetterSpacing &&
            k.LineSpacing == Param.LineSpacing && k.Alignment == Param.Alignment &&
            k.FontName == Param.FontName && k.Lines == Lines;
@@ -121,6 +122,8 @@ void TextEffectBase::KeepLayoutFacts() {
     k.Alignment = Param.Alignment;
     k.LayerWidth = LayerWidth;
     k.LayerHeight = LayerHeight;
+    k.MarginX = MarginX;
+    k.MarginY = MarginY;
     k.Source = CurrentGlyphSource();
     k.LineOffsets = LineOffsets;
     k.Chars = Chars;

@@ -57,6 +57,7 @@ const MetalRamp& TextMetal::Ramp() {
 void TextMetal::Render() {
     MetalTextureScope texture;
     SplitLines();
+    MakeRoomForShadow();
     const bool textured = Param.MetalKind >= 3 && Param.MetalKind <= 6;
     if (textured)
         RenderTextured(TextLayer);

@@ -5,6 +5,7 @@
 
 void TextRelief::Render() {
     SplitLines();
+    MakeRoomForShadow();
     RenderTextMask(TextLayer, 0, 1);
     ApplyLighting();
     if (Param.ShadowType != 0) DrawShadow(TextLayer, 1, 1);

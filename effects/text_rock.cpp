@@ -31,6 +31,7 @@ void TextRock::ReleaseTexture() {
 
 void TextRock::Render() {
     SplitLines();
+    MakeRoomForShadow();
     RenderTextMask(TextLayer, 0, 1);
     if (IsInterrupted()) return;
     // The shadow is cast by the plain filled text.

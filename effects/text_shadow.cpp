@@ -6,6 +6,7 @@
 
 void TextShadow::Render() {
     SplitLines();
+    MakeRoomForShadow();
     RenderTextMask(TextLayer, 0, 1);
     if (Param.ShadowType != 0) DrawShadow(TextLayer, 1, 1);
     if (IsInterrupted()) return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include <emmintrin.h>
 
@@ -23,6 +24,10 @@ int Trunc(float v) {
 }
 
 bool IsEmptyRect(const IntRect& r) { return r.left == 10000; }
+
+int Saturate(int64_t v) {
+    return static_cast<int>(std::min<int64_t>(std::max<int64_t>(v, -2147483647), 2147483647));
+}
 
 // The character renders' working memory, kept for the next render: a fresh 4 MB colour buffer
 // and 4 MB depth buffer cost a page fault per 4 KB when first touched (a large part of a render
@@ -91,15 +96,52 @@ TextSolid::SolidLayout TextSolid::LayoutLines(const std::vector<WString>& lines,
     return out;
 }
 
-std::vector<int> TextSolid::AlignLines(const std::vector<int>& widths, int widest, int alignment) {
-    std::vector<int> offsets;
-    offsets.reserve(widths.size());
-    for (int w : widths) {
-        switch (alignment) {
-        case 1: offsets.push_back((widest - w) / 2); break;
-        case 2: offsets.push_back(widest - w); break;
-        default: offsets.push_back(0); break;
+std::vector<TextSolid::LineInk> TextSolid::InkOfLines(const std::vector<WString>& lines,
+                                                      const std::vector<IntRect>& rects,
+                                                      const std::vector<int>& shifts) {
+    std::vector<LineInk> out;
+    out.reserve(lines.size());
+    size_t n = 0;
+    for (const WString& line : lines) {
+        LineInk ink;
+        for (size_t i = 0; i < line.Length(); ++i, ++n) {
+            if (n >= rects.size() || IsEmptyRect(rects[n])) continue;
+            const int64_t shift = n < shifts.size() ? shifts[n] : 0;
+            const int left = Saturate(rects[n].left + shift), right = Saturate(rects[n].right + shift);
+            if (!ink.Inked) {
+                ink.Left = left;
+                ink.Right = right;
+                ink.Inked = true;
+            }
+            ink.Left = std::min(ink.Left, left);
+            ink.Right = std::max(ink.Right, right);
         }
+        out.push_back(ink);
+    }
+    return out;
+}
+
+std::vector<int> TextSolid::AlignLines(const std::vector<LineInk>& lines, int alignment) {
+    // Centred lines share the middle of their ink, right-aligned ones its right end, so the
+    // glyphs' side bearings do not shift a line; alignments other than left and right centre, as
+    // in the other kinds. A line without ink stays where it is.
+    auto extent = [alignment](const LineInk& l) {
+        return alignment == 2 ? int64_t(l.Right) : int64_t(l.Left) + l.Right;
+    };
+    int64_t widest = 0;
+    bool any = false;
+    for (const LineInk& l : lines) {
+        if (!l.Inked) continue;
+        widest = any ? std::max(widest, extent(l)) : extent(l);
+        any = true;
+    }
+    std::vector<int> offsets;
+    offsets.reserve(lines.size());
+    for (const LineInk& l : lines) {
+        if (!l.Inked || alignment == 0)
+            offsets.push_back(0);
+        else
+            offsets.push_back(Saturate(alignment == 2 ? widest - extent(l) : (widest - extent(l)) / 2));
     }
     return offsets;
 }
@@ -126,7 +168,10 @@ void TextSolid::Render() {
     EffectParam scratch;
     scratch.Assign(Param);
     std::unique_ptr<execEffect3DString> renderer(new execEffect3DString());
-    renderer->Setup(Param, kCanvas, kCanvas);
+    // The characters' 2D boxes are measured on a layer that holds the whole text: on the canvas
+    // the characters beyond its edge would come out clipped or empty and misalign the lines.
+    // Measuring writes no pixels, so the layer's size costs nothing.
+    renderer->Setup(Param, kMeasureLayer, kMeasureLayer);
     StringCubic& cubic = renderer->Cubic;
     // Each character clears only what the one before (or the last render's last) inked.
     cubic.Core.KeptBuffer = buffer;
@@ -153,7 +198,15 @@ void TextSolid::Render() {
     }
 
     const SolidLayout layout = LayoutLines(cubic.Lines, cubic.Chars, cubic.CharRects);
-    LineOffsets = AlignLines(layout.Widths, layout.W, Param.Alignment);
+    // The boxes moved into the text's own frame: the 2D ones carry the measuring margin and the 2D
+    // line offsets, the 3D ones lie in their character's frame.
+    std::vector<int> shifts;
+    shifts.reserve(cubic.Chars.size());
+    for (size_t l = 0, n = 0; l < cubic.Lines.size(); ++l)
+        for (size_t i = 0; i < cubic.Lines[l].Length() && n < cubic.Chars.size(); ++i, ++n)
+            shifts.push_back(Param.FillKind != 0 ? Trunc(cubic.Chars[n].X)
+                                                 : -Trunc(kMargin + static_cast<float>(cubic.LineOffset(l))));
+    LineOffsets = AlignLines(InkOfLines(cubic.Lines, cubic.CharRects, shifts), Param.Alignment);
 
     size_t n = 0;
     bool stopped = false;

@@ -14,6 +14,8 @@ class TextSolid : public TextEffectBase {
 public:
     // Each character is rendered on a canvas of this size.
     static constexpr int kCanvas = 1000;
+    // The characters' 2D boxes are measured as if on a layer this large.
+    static constexpr int kMeasureLayer = 1 << 24;
 
     TextSolid();
     ~TextSolid() override;
@@ -46,8 +48,18 @@ public:
     };
     static SolidLayout LayoutLines(const std::vector<WString>& lines, const std::vector<dataOfChar2>& chars,
                                    const std::vector<IntRect>& rects);
-    // Offsets of the lines for an alignment (0 left, 1 centre, 2 right; other values: left).
-    static std::vector<int> AlignLines(const std::vector<int>& widths, int widest, int alignment);
+    // Where a line's ink reaches across, in the text's own frame.
+    struct LineInk {
+        int Left = 0, Right = 0;
+        bool Inked = false;
+    };
+    // The ink of every line from its characters' rectangles (empty ones left out), each moved
+    // across by its entry in shifts.
+    static std::vector<LineInk> InkOfLines(const std::vector<WString>& lines, const std::vector<IntRect>& rects,
+                                           const std::vector<int>& shifts);
+    // Offsets of the lines for an alignment: 0 left; 2 right, by the ink's right ends; other
+    // values centre, by the ink's middles.
+    static std::vector<int> AlignLines(const std::vector<LineInk>& lines, int alignment);
 };
 
 void RunTextSolid(ExecEffect2& exec);

@@ -38,6 +38,7 @@ void TextStainedGlass::BuildCells(Image32* /*image*/) {
 
 void TextStainedGlass::Render() {
     SplitLines();
+    MakeRoomForShadow();
     RenderTextMask(TextLayer, 0, 1);
     BuildCells(ShadowLayer);
     if (IsInterrupted()) return;

@@ -50,12 +50,21 @@ struct FaceCase {
 };
 
 // The plate is one opaque rectangle: the simple kind's ink box grown by the plate margin on
-// every side (one row less at the bottom, whose mask row is inclusive); inside it only the fill,
+// every side, also below the last of two lines whatever their spacing; inside it only the fill,
 // the plate colour and their anti-aliased mixes.
 TEST_F(CutOutGdiTest, PlateCoversTheInkBoxWithHolesOfTheFill) {
-    const FaceCase faces[] = {{&kPGothic, u"\u5207\u308A\u629C\u304D", "pgothic"},
-                              {&kDejaVu, u"Cut out", "dejavu"}};
-    for (const FaceCase& f : faces) {
+    struct Case {
+        const WString* face;
+        std::u16string text;
+        int lineSpacing;
+        const char* name;
+    };
+    const Case cases[] = {{&kPGothic, u"\u5207\u308A\u629C\u304D", 0, "pgothic"},
+                          {&kDejaVu, u"Cut out", 0, "dejavu"},
+                          {&kDejaVu, u"Cut\r\nOut", 50, "dejavu_spaced"},
+                          {&kDejaVu, u"Cut\r\nOut", -50, "dejavu_overlapping"}};
+    for (const Case& f : cases) {
+        exec.Param.LineSpacing = f.lineSpacing;
         for (int shadowType : {0, 2}) {
             exec.Param.ShadowType = 0;
             Render(KindSimple, *f.face, f.text, nullptr);
@@ -65,13 +74,7 @@ TEST_F(CutOutGdiTest, PlateCoversTheInkBoxWithHolesOfTheFill) {
             Render(KindCutOut, *f.face, f.text, png.c_str());
             const InkBox plate = InkedBox(*OutputLayer);
             const int d = TextCutout::PlateMargin(exec.Param.Size);
-            EXPECT_EQ(ink.left - d, plate.left) << f.name;
-            EXPECT_EQ(ink.top - d, plate.top) << f.name;
-            // The mask's right end is exclusive: the ink's last column plus one, or the column
-            // itself when the rightmost ink is a single pixel.
-            EXPECT_GE(plate.right, ink.right + d - 1) << f.name;
-            EXPECT_LE(plate.right, ink.right + d) << f.name;
-            EXPECT_EQ(ink.bottom + d - 1, plate.bottom) << f.name;
+            EXPECT_EQ((InkBox{ink.left - d, ink.top - d, ink.right + d, ink.bottom + d}), plate) << f.name;
             int notOpaque = 0, fill = 0, plateColour = 0, other = 0;
             for (int y = plate.top; y <= plate.bottom; ++y)
                 for (int x = plate.left; x <= plate.right; ++x) {

@@ -1,8 +1,10 @@
 // The cut-out kind rendered end to end with box glyphs, and its plate step on hand-made masks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <string>
 
 #include "effects/effect_kinds.h"
 #include "effects/text_cut_out.h"
@@ -39,12 +41,15 @@ protected:
         if (const char* dir = std::getenv("VELMORA_PNG_DIR")) WritePng(std::string(dir) + "/" + name, *OutputLayer);
     }
     // "AB" at size S: the letters are x 0.1S..0.4S of their S/2 cells, y 0.1S..0.9S, drawn 100
-    // pixels in. The mask's box has the runs' exclusive right end and the last row as bottom;
-    // the plate grows it by d and keeps the right and bottom ends exclusive.
+    // pixels in; the plate reaches d beyond their ink on every side.
     static InkBox PlateOfAB(int size) {
         const int d = TextCutout::PlateMargin(size);
-        const int left = 100 + size / 10, right = 100 + size * 9 / 10, bottom = 100 + size * 9 / 10 - 1;
-        return {left - d, left - d, right + d - 1, bottom + d - 1};
+        const int first = 100 + size / 10, last = 100 + size * 9 / 10 - 1;
+        return {first - d, first - d, last + d, last + d};
+    }
+    // The box of the pixels inside box that are not the plate's.
+    static InkBox HolesIn(const Image32& img, const InkBox& box, uint32_t plate) {
+        return BoxWhere(img, box, [plate](uint32_t p) { return p != plate; });
     }
     static bool InLetterOfAB(int x, int y, int size) {
         const int s = size;
@@ -60,32 +65,44 @@ TEST_F(CutOutTest, PlateMarginIsASixteenthOfTheSizeAndAtLeastTwo) {
 }
 
 // The inked box is the plate rectangle, whatever shadow is thrown and wherever it points: the
-// clearing covers every column a shadow can reach, so no detached strip of it remains.
+// clearing covers every column a shadow can reach, so no detached strip of it remains. The plate
+// is as thick below the letters as on the other three sides.
 TEST_F(CutOutTest, InkedBoxIsExactlyThePlateRectangle) {
     struct Case {
         int size, shadowType;
         float angle;
         int distance;
+        bool moved;  // the shadow needs more room left or above than the text's margin leaves
     };
     const Case cases[] = {
-        {100, 0, 135.0f, 50}, {20, 0, 135.0f, 50}, {160, 1, 135.0f, 50},
-        {200, 1, 135.0f, 50},  // offset 70.7: beyond a 40-column strip right of the plate
-        {200, 2, 135.0f, 50}, {100, 2, 90.0f, 90}, {100, 1, 270.0f, 60}, {100, 2, 0.0f, 60},
-        {100, 2, 315.0f, 40},
+        {100, 0, 135.0f, 50, false}, {20, 0, 135.0f, 50, false}, {160, 1, 135.0f, 50, false},
+        {200, 1, 135.0f, 50, false},  // offset 70.7: beyond a 40-column strip right of the plate
+        {200, 2, 135.0f, 50, false}, {100, 2, 90.0f, 90, false}, {100, 1, 270.0f, 60, true},
+        {100, 2, 0.0f, 60, true},    {100, 2, 315.0f, 40, false},
     };
+    exec.Param.ShadowColor = 0x0000FF;  // never the plate's black, also inside the holes
     for (const Case& c : cases) {
         exec.Param.Size = c.size;
         exec.Param.ShadowType = c.shadowType;
         exec.Param.ShadowAngle = c.angle;
         exec.Param.ShadowDistance = c.distance;
         Render();
-        const InkBox want = PlateOfAB(c.size);
-        EXPECT_EQ(want, InkedBox(*OutputLayer)) << "size " << c.size << " shadow " << c.shadowType
-                                                << " angle " << c.angle;
+        const std::string what = "size " + std::to_string(c.size) + " shadow " + std::to_string(c.shadowType) +
+                                 " angle " + std::to_string(c.angle);
+        const InkBox plate = PlateOfAB(c.size);
+        const InkBox box = InkedBox(*OutputLayer);
+        if (!c.moved) EXPECT_EQ(plate, box) << what;
+        EXPECT_EQ(plate.right - plate.left, box.right - box.left) << what;
+        EXPECT_EQ(plate.bottom - plate.top, box.bottom - box.top) << what;
         int notOpaque = 0;
-        for (int y = want.top; y <= want.bottom; ++y)
-            for (int x = want.left; x <= want.right; ++x) notOpaque += PixelA(OutputLayer->At(x, y)) != 255;
-        EXPECT_EQ(0, notOpaque) << "size " << c.size << " shadow " << c.shadowType;
+        for (int y = box.top; y <= box.bottom; ++y)
+            for (int x = box.left; x <= box.right; ++x) notOpaque += PixelA(OutputLayer->At(x, y)) != 255;
+        EXPECT_EQ(0, notOpaque) << what;
+        // The letters' holes lie d inside the plate on all four sides.
+        const int d = TextCutout::PlateMargin(c.size);
+        EXPECT_EQ((InkBox{box.left + d, box.top + d, box.right - d, box.bottom - d}),
+                  HolesIn(*OutputLayer, box, kBlackPixel))
+            << what;
         if (c.size == 200 && c.shadowType == 2) Keep("cut_out_blurred_shadow.png");
     }
     exec.CropToInk();
@@ -93,6 +110,23 @@ TEST_F(CutOutTest, InkedBoxIsExactlyThePlateRectangle) {
     const InkBox last = PlateOfAB(100);
     EXPECT_EQ(last.right - last.left + 1, ResultImage->Width);
     EXPECT_EQ(last.bottom - last.top + 1, ResultImage->Height);
+}
+
+// The plate covers the lines where they are drawn, with the same margin below the last line as
+// on the other sides, whatever the line spacing.
+TEST_F(CutOutTest, PlateOfTwoLinesEndsAMarginBelowTheLastLine) {
+    exec.Param.Text = WString(u"A\r\nA");
+    for (int spacing : {50, -50}) {
+        exec.Param.LineSpacing = spacing;
+        Render();
+        Keep("cut_out_two_lines.png");
+        const int d = TextCutout::PlateMargin(100);
+        // The second line lies a size plus the gap below the first: its A ends at row 189 + that.
+        const int lastRow = 189 + 100 + spacing;
+        const InkBox box = InkedBox(*OutputLayer);
+        EXPECT_EQ((InkBox{110 - d, 110 - d, 139 + d, lastRow + d}), box) << spacing;
+        EXPECT_EQ((InkBox{110, 110, 139, lastRow}), HolesIn(*OutputLayer, box, kBlackPixel)) << spacing;
+    }
 }
 
 TEST_F(CutOutTest, BlackPlateWithWhiteLettersHasOnlyThoseTwoColours) {
@@ -193,25 +227,33 @@ TEST_F(CutOutTest, MakePlateInvertsTheMaskInsideTheGrownBox) {
         uint8_t fromFull, fromEmpty, fromPartial;  // alpha 255, 0 and 100 before
     };
     const Case cases[] = {{0, 128, 0, 255, 155}, {1, 128, 0, 128, 77}, {1, 255, 0, 255, 155}, {1, 0, 0, 0, 0}};
-    for (const Case& c : cases) {
-        Image32 img(40, 30);
-        img.At(10, 10) = PackBGRA(1, 2, 3, 255);
-        img.At(11, 10) = PackBGRA(1, 2, 3, 100);
-        TextCutout e;
-        e.Param.Size = 48;  // margin 3
-        e.Param.ShadowAlpha = c.shadowAlpha;
-        e.MaskMode = c.maskMode;
-        e.TextBounds = IntRect(10, 10, 12, 11);
-        e.MakePlate(&img, 0x332211);
-        EXPECT_EQ(PackBGRA(0x33, 0x22, 0x11, c.fromFull), img.At(10, 10));
-        EXPECT_EQ(PackBGRA(0x33, 0x22, 0x11, c.fromPartial), img.At(11, 10));
-        // Both ends of the grown box (7..15, 7..14) are included.
-        for (const auto& xy : {std::pair<int, int>{7, 7}, {15, 14}, {15, 7}, {7, 14}})
-            EXPECT_EQ(PackBGRA(0x33, 0x22, 0x11, c.fromEmpty), img.At(xy.first, xy.second));
-        for (const auto& xy : {std::pair<int, int>{6, 7}, {16, 14}, {15, 6}, {7, 15}})
-            EXPECT_EQ(0u, img.At(xy.first, xy.second));
-        EXPECT_EQ(IntRect(7, 7, 15, 14), e.TextBounds);
-    }
+    // Ink in columns 10..11 of rows 10..11. The mask's box ends at the runs' exclusive end (12)
+    // or, when its right edge was a lone pixel, at that pixel's column (11); either way the
+    // plate reaches the margin beyond the last inked column and row.
+    const IntRect boxes[] = {IntRect(10, 10, 12, 11), IntRect(10, 10, 11, 11)};
+    for (const Case& c : cases)
+        for (const IntRect& maskBox : boxes) {
+            Image32 img(40, 30);
+            for (int y : {10, 11}) {
+                img.At(10, y) = PackBGRA(1, 2, 3, 255);
+                img.At(11, y) = PackBGRA(1, 2, 3, 100);
+            }
+            TextCutout e;
+            e.Param.Size = 48;  // margin 3
+            e.Param.ShadowAlpha = c.shadowAlpha;
+            e.MaskMode = c.maskMode;
+            e.TextBounds = maskBox;
+            e.MakePlate(&img, 0x332211);
+            EXPECT_EQ(PackBGRA(0x33, 0x22, 0x11, c.fromFull), img.At(10, 10));
+            EXPECT_EQ(PackBGRA(0x33, 0x22, 0x11, c.fromPartial), img.At(11, 11));
+            // Both ends of the grown box (7..14, 7..14) are included.
+            for (const auto& xy : {std::pair<int, int>{7, 7}, {14, 14}, {14, 7}, {7, 14}})
+                EXPECT_EQ(PackBGRA(0x33, 0x22, 0x11, c.fromEmpty), img.At(xy.first, xy.second));
+            for (const auto& xy : {std::pair<int, int>{6, 7}, {15, 14}, {14, 6}, {7, 15}})
+                EXPECT_EQ(0u, img.At(xy.first, xy.second));
+            // The plate with exclusive right and bottom ends.
+            EXPECT_EQ(IntRect(7, 7, 15, 15), e.TextBounds);
+        }
 }
 
 TEST_F(CutOutTest, PlateStepsStayInsideTheLayer) {

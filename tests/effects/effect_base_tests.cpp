@@ -1,6 +1,7 @@
 // Lines, spacing, layout, measuring and glyph outlines of the effect base.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "effects/layout_lines.h"
@@ -160,25 +161,26 @@ TEST_F(LayoutTest, MeasuringFindsEachCharactersInkWithoutDrawing) {
     EXPECT_EQ(79, e.TextHeight);
 }
 
-TEST_F(LayoutTest, MeasuringMovesLineBoxesByTheLineGapOncePerLine) {
+TEST_F(LayoutTest, LineBoxesStayWhereTheLayoutPutsTheLines) {
     Image32 layer(600, 600);
     e.LayerWidth = layer.Width;
     e.LayerHeight = layer.Height;
     e.Param.Alignment = 0;
-    // Without line spacing no line moves.
-    Layout(u"A\r\nA");
-    e.MeasureText();
-    EXPECT_EQ(IntRect(110, 210, 140, 289), e.CharRects[1]);
-    EXPECT_EQ(IntRect(110, 110, 140, 289), e.LayoutBounds);
-
-    // Spacing 50 at size 100: the layout puts the second line 150 lower, the measure another 50.
-    e.Param.LineSpacing = 50;
-    Layout(u"A\r\nA");
-    e.MeasureText();
-    EXPECT_EQ(IntRect(110, 260, 140, 339), e.CharRects[1]);
-    EXPECT_EQ(IntRect(110, 110, 140, 389), e.LayoutBounds);
-    EXPECT_EQ(IntRect(110, 310, 140, 389), e.TextBounds);  // the last line box stays
-    EXPECT_EQ(279, e.TextHeight);
+    // The layout puts the second line a size plus the line gap lower (100, 150, 50 at size 100);
+    // the text box ends at the second line's last row whatever the spacing.
+    struct Case {
+        int spacing, secondTop;
+    };
+    for (const Case& c : {Case{0, 210}, Case{50, 260}, Case{-50, 160}}) {
+        e.Param.LineSpacing = c.spacing;
+        Layout(u"A\r\nA");
+        e.MeasureText();
+        EXPECT_EQ(IntRect(110, c.secondTop, 140, c.secondTop + 79), e.CharRects[1]) << c.spacing;
+        EXPECT_EQ(IntRect(110, std::min(110, c.secondTop), 140, std::max(189, c.secondTop + 79)), e.LayoutBounds)
+            << c.spacing;
+        EXPECT_EQ(e.CharRects[1], e.TextBounds) << c.spacing;  // the last line box stays
+        EXPECT_EQ(e.LayoutBounds.Height(), e.TextHeight) << c.spacing;
+    }
 }
 
 TEST_F(LayoutTest, TextWithoutInkHasNoSize) {

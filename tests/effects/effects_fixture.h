@@ -3,6 +3,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "effects/shared_state.h"
 #include "framework/image32.h"
 #include "tests/support/box_glyphs.h"
@@ -68,11 +71,13 @@ struct InkBox {
 inline std::ostream& operator<<(std::ostream& os, const InkBox& b) {
     return os << "(" << b.left << ", " << b.top << ", " << b.right << ", " << b.bottom << ")";
 }
-inline InkBox InkedBox(const Image32& img) {
+// The inclusive box of the pixels of area for which keep(pixel) holds.
+template <class Keep>
+InkBox BoxWhere(const Image32& img, const InkBox& area, Keep keep) {
     InkBox b;
-    for (int y = 0; y < img.Height; ++y)
-        for (int x = 0; x < img.Width; ++x)
-            if (PixelA(img.At(x, y))) {
+    for (int y = std::max(area.top, 0); y <= std::min(area.bottom, img.Height - 1); ++y)
+        for (int x = std::max(area.left, 0); x <= std::min(area.right, img.Width - 1); ++x)
+            if (keep(img.At(x, y))) {
                 if (b.right < 0) b = {x, y, x, y};
                 b.left = std::min(b.left, x);
                 b.top = std::min(b.top, y);
@@ -80,4 +85,36 @@ inline InkBox InkedBox(const Image32& img) {
                 b.bottom = std::max(b.bottom, y);
             }
     return b;
+}
+template <class Keep>
+InkBox BoxWhere(const Image32& img, Keep keep) {
+    return BoxWhere(img, InkBox{0, 0, img.Width - 1, img.Height - 1}, keep);
+}
+inline InkBox InkedBox(const Image32& img) {
+    return BoxWhere(img, [](uint32_t p) { return PixelA(p) != 0; });
+}
+
+// The inked boxes of the bands of rows that hold ink (a text's lines), top to bottom.
+inline std::vector<InkBox> InkBands(const Image32& img) {
+    std::vector<InkBox> bands;
+    bool open = false;
+    for (int y = 0; y < img.Height; ++y) {
+        int first = -1, last = -1;
+        for (int x = 0; x < img.Width; ++x)
+            if (PixelA(img.At(x, y))) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        if (first < 0) {
+            open = false;
+            continue;
+        }
+        if (!open) bands.push_back({first, y, last, y});
+        open = true;
+        InkBox& b = bands.back();
+        b.left = std::min(b.left, first);
+        b.right = std::max(b.right, last);
+        b.bottom = y;
+    }
+    return bands;
 }

@@ -1,7 +1,9 @@
 // The simple, neon and many-steps kinds rendered end to end with box glyphs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "effects/effect_kinds.h"
 #include "effects/text_many_steps.h"
@@ -35,7 +37,21 @@ protected:
     static void Keep(const char* name) {
         if (const char* dir = std::getenv("VELMORA_PNG_DIR")) WritePng(std::string(dir) + "/" + name, *OutputLayer);
     }
+    void UseSteps(int direction, int step, std::vector<uint32_t> colours) {
+        ColorList& steps = exec.Param.StepColors;
+        steps.FreeColors();
+        steps.Count = static_cast<int>(colours.size());
+        steps.Colors = new COLORREF32[colours.size()];
+        for (size_t i = 0; i < colours.size(); ++i) steps.Colors[i] = colours[i];
+        steps.Value1 = direction;
+        steps.Value3 = step;
+    }
 };
+
+// The inclusive box of the pixels that are exactly p.
+InkBox BoxOf(const Image32& img, uint32_t p) {
+    return BoxWhere(img, [p](uint32_t q) { return q == p; });
+}
 
 TEST_F(PlainKindsTest, SimpleKindDrawsTheFilledTextAtItsInkedBox) {
     exec.Param.Text = WString(u"AB");
@@ -125,6 +141,29 @@ TEST_F(PlainKindsTest, GradientFillStretchesTheSampleOverTheText) {
     EXPECT_EQ(OutputLayer->At(170, 110), OutputLayer->At(170, 189));
 }
 
+// A gradient from top to bottom runs over the lines where they are drawn: the last line's last
+// row takes the end colour, and the colour rises up to it, whatever the line spacing.
+TEST_F(PlainKindsTest, GradientRunsDownToTheLastLine) {
+    auto* sample = new Image32(200, 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) sample->At(x, y) = PackBGRA(uint8_t(y * 255 / 199), uint8_t(y * 255 / 199),
+                                                                  uint8_t(y * 255 / 199), 255);
+    SetTexture(sample);
+    exec.Param.FillKind = 2;
+    exec.Param.Text = WString(u"A\r\nA");
+    for (int spacing : {50, -50, 0}) {
+        exec.Param.LineSpacing = spacing;
+        Render(KindSimple);
+        Keep("simple_gradient_two_lines.png");
+        const int lastRow = 189 + 100 + spacing;  // of the second A
+        ASSERT_EQ(lastRow, InkedBox(*OutputLayer).bottom) << spacing;
+        EXPECT_EQ(0, PixelR(OutputLayer->At(125, 110))) << spacing;
+        EXPECT_GE(PixelR(OutputLayer->At(125, lastRow)), 250) << spacing;
+        // Still rising ten rows above the end.
+        EXPECT_LT(PixelR(OutputLayer->At(125, lastRow - 10)), PixelR(OutputLayer->At(125, lastRow))) << spacing;
+    }
+}
+
 TEST_F(PlainKindsTest, NeonNeverDrawsAShadow) {
     const std::vector<uint32_t> simple = Render(KindSimple);
     exec.Param.ShadowType = 2;
@@ -141,12 +180,7 @@ TEST_F(PlainKindsTest, ManyStepsStacksCopiesBehindTheText) {
     const Case cases[] = {{7, 5, -1, 0}, {4, 2, 1, 1}, {1, 3, 0, -1}, {2, 4, 1, -1}};
     const uint32_t colours[3] = {0x0000AA, 0x00BB00, 0xCC0000};
     for (const Case& c : cases) {
-        ColorList& steps = exec.Param.StepColors;
-        steps.FreeColors();
-        steps.Count = 3;
-        steps.Colors = new COLORREF32[3]{colours[0], colours[1], colours[2]};
-        steps.Value1 = c.direction;
-        steps.Value3 = c.step;
+        UseSteps(c.direction, c.step, {colours[0], colours[1], colours[2]});
         Render(KindManySteps);
         const int sx = c.dx * c.step, sy = c.dy * c.step;
         // The text box x 110..139, y 110..189; copy i lies (i + 1) steps away.
@@ -166,6 +200,105 @@ TEST_F(PlainKindsTest, ManyStepsStacksCopiesBehindTheText) {
         }
     }
     Keep("many_steps.png");
+}
+
+// A shadow or copies thrown left or up further than the text's margin stay whole: the text moves
+// to make room for them. "A" at size 300 is the box x 30..119, y 30..269 of its cell; the
+// shadow lies 150 pixels away, the farthest of three copies 150 too.
+TEST_F(PlainKindsTest, ShadowsAndCopiesThrownLeftOrUpStayWhole) {
+    MakeLayers(900, 800);
+    exec.Param.Size = 300;
+    exec.Param.ShadowColor = 0xFF0000;
+    exec.Param.ShadowAlpha = 255;
+    const uint32_t shadowRGB = 0x0000FF;  // the shadow colour as a pixel's colour bytes
+    struct Case {
+        const char* png;
+        int kind, shadowType;
+        float angle;
+        int direction;  // of the copies
+        int dx, dy;     // where the shadow or the farthest copy lies from the text
+    };
+    const Case cases[] = {
+        {"shadow_left_clear.png", KindSimple, 1, 270.0f, 0, -150, 0},
+        {"shadow_up_clear.png", KindSimple, 1, 0.0f, 0, 0, -150},
+        {"shadow_left_blurred.png", KindSimple, 2, 270.0f, 0, -150, 0},
+        {"shadow_up_blurred.png", KindSimple, 2, 0.0f, 0, 0, -150},
+        {"copies_up_left.png", KindManySteps, 0, 0.0f, 0, -150, -150},
+        {"copies_up.png", KindManySteps, 0, 0.0f, 1, 0, -150},
+        {"copies_up_right.png", KindManySteps, 0, 0.0f, 2, 150, -150},
+        {"copies_down_left.png", KindManySteps, 0, 0.0f, 6, -150, 150},
+        {"copies_left.png", KindManySteps, 0, 0.0f, 7, -150, 0},
+    };
+    for (const Case& c : cases) {
+        exec.Param.ShadowType = c.shadowType;
+        exec.Param.ShadowAngle = c.angle;
+        UseSteps(c.direction, 50, {0x00AA00, 0x00BB00, 0x00CC00});
+        Render(c.kind);
+        Keep(c.png);
+        const InkBox text = BoxOf(*OutputLayer, kRedPixel);
+        ASSERT_EQ(89, text.right - text.left) << c.png;
+        ASSERT_EQ(239, text.bottom - text.top) << c.png;
+        const InkBox thrown{text.left + c.dx, text.top + c.dy, text.right + c.dx, text.bottom + c.dy};
+        const InkBox all = InkedBox(*OutputLayer);
+        if (c.shadowType == 2) {
+            // The blur spreads evenly around the thrown copy and fades out before the layer's edge.
+            const InkBox shadow = InkedBox(*ShadowLayer);
+            EXPECT_EQ(thrown.left - shadow.left, shadow.right - thrown.right) << c.png;
+            EXPECT_EQ(thrown.top - shadow.top, shadow.bottom - thrown.bottom) << c.png;
+            EXPECT_GT(thrown.left - shadow.left, 5) << c.png;
+            EXPECT_GT(shadow.left, 0) << c.png;
+            EXPECT_GT(shadow.top, 0) << c.png;
+            EXPECT_EQ(std::min(shadow.left, text.left), all.left) << c.png;
+            EXPECT_EQ(std::min(shadow.top, text.top), all.top) << c.png;
+            EXPECT_EQ(shadowRGB, ShadowLayer->At((thrown.left + thrown.right) / 2, (thrown.top + thrown.bottom) / 2) &
+                                     0xFFFFFFu)
+                << c.png;
+        } else {
+            // The clear shadow or the farthest copy, all of it.
+            const InkBox want{std::min(text.left, thrown.left), std::min(text.top, thrown.top),
+                              std::max(text.right, thrown.right), std::max(text.bottom, thrown.bottom)};
+            EXPECT_EQ(want, all) << c.png;
+            if (c.kind == KindSimple) EXPECT_EQ(thrown, InkedBox(*ShadowLayer)) << c.png;
+        }
+    }
+}
+
+// The blurred shadow of many steps is the whole stack's, blurred and in the shadow colour: no
+// part of it is a sharp copy in the copies' colours beyond the front text's blur window.
+TEST_F(PlainKindsTest, ManyStepsBlurredShadowIsTheWholeStacksShadow) {
+    MakeLayers(900, 800);
+    exec.Param.Size = 300;
+    exec.Param.ShadowColor = 0xFF0000;
+    struct Case {
+        int direction;
+        float angle;
+    };
+    for (const Case& c : {Case{4, 135.0f}, Case{0, 315.0f}}) {
+        UseSteps(c.direction, 20, {0x00AA00, 0x00BB00, 0x00CC00});
+        exec.Param.ShadowAngle = c.angle;
+        exec.Param.ShadowType = 0;
+        Render(KindManySteps);
+        const Image32 plain = *OutputLayer;
+        exec.Param.ShadowType = 2;
+        Render(KindManySteps);
+        Keep("many_steps_blurred_shadow.png");
+        // The text moves to make room for a shadow thrown left or up.
+        const InkBox from = BoxOf(plain, kRedPixel), to = BoxOf(*OutputLayer, kRedPixel);
+        const int mx = to.left - from.left, my = to.top - from.top;
+        int shadow = 0, wrong = 0;
+        for (int y = 0; y < plain.Height; ++y)
+            for (int x = 0; x < plain.Width; ++x) {
+                const uint32_t p = OutputLayer->At(x, y);
+                const int px = x - mx, py = y - my;
+                const bool inPlain = px >= 0 && py >= 0 && px < plain.Width && py < plain.Height &&
+                                     PixelA(plain.At(px, py));
+                if (inPlain || !PixelA(p)) continue;
+                ++shadow;
+                wrong += (p & 0xFFFFFFu) != 0x0000FFu;
+            }
+        EXPECT_GT(shadow, 10000) << c.direction;
+        EXPECT_EQ(0, wrong) << c.direction;
+    }
 }
 
 TEST_F(PlainKindsTest, ManyStepsWithoutCopiesIsTheSimpleKind) {

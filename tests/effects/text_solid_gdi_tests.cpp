@@ -2,6 +2,8 @@
 // eye sees them, and the memory alert is installed with the other Win32 hooks.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "effects/effect_kinds.h"
 #include "effects/effects_win.h"
 #include "effects/shared_state.h"
@@ -69,6 +71,36 @@ TEST_F(SolidGdiTest, WallsStandOutAboveTheFacesInBothFaces) {
         EXPECT_GT(columns, 100) << c.png;
         EXPECT_GT(wallFirst, columns * 9 / 10) << c.png;
         EXPECT_GT(faces, columns / 2) << c.png;
+    }
+}
+
+// With real glyphs, whose side bearings differ from letter to letter, centred lines share the
+// middle of their ink and right-aligned lines its right end, over a long first line and over
+// five lines at the size the image export starts from.
+TEST_F(SolidGdiTest, AlignedLinesLineUpByTheirInk) {
+    MakeLayers(2200, 2200);
+    exec.Param.Size = 300;
+    struct Case {
+        const WString* face;
+        const char16_t* text;
+        int alignment;
+        const char* png;
+    };
+    const Case cases[] = {
+        {&kDejaVu, u"ABCDEFGi\r\nI", 1, "solid_gdi_centred_long_line.png"},
+        {&kDejaVu, u"AB\r\nA\r\nABC\r\nA\r\nABCD", 1, "solid_gdi_centred_five_lines.png"},
+        {&kDejaVu, u"One\r\nTwo\r\nThree\r\nFour\r\nFive", 2, "solid_gdi_right_five_lines.png"},
+        {&kPGothic, u"\u30ED\u30B4\u6587\u5B57\r\n\u3042", 1, "solid_gdi_centred_kana.png"},
+    };
+    for (const Case& c : cases) {
+        exec.Param.Alignment = c.alignment;
+        Render(*c.face, c.text, 0, c.png);
+        const std::vector<InkBox> bands = InkBands(*OutputLayer);
+        ASSERT_GE(bands.size(), 2u) << c.png;
+        ASSERT_LT(bands[0].right, OutputLayer->Width - 1) << c.png;  // all of it on the layer
+        auto where = [&c](const InkBox& b) { return c.alignment == 2 ? b.right : (b.left + b.right) / 2.0; };
+        for (size_t l = 1; l < bands.size(); ++l)
+            EXPECT_NEAR(where(bands[0]), where(bands[l]), 2.0) << c.png << " line " << l;
     }
 }
 

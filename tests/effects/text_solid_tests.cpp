@@ -2,7 +2,9 @@
 // glyphs through the 3D renderer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "effects/effect_kinds.h"
 #include "effects/shadow.h"
@@ -79,11 +81,32 @@ TEST(SolidLayout, LineWidthsHeightAndTextBox) {
     }
 }
 
-TEST(SolidLayout, Alignment) {
-    EXPECT_EQ(TextSolid::AlignLines({300, 101}, 300, 1), (std::vector<int>{0, 99}));
-    EXPECT_EQ(TextSolid::AlignLines({300, 101}, 300, 2), (std::vector<int>{0, 199}));
-    EXPECT_EQ(TextSolid::AlignLines({300, 101}, 300, 0), (std::vector<int>{0, 0}));
-    EXPECT_EQ(TextSolid::AlignLines({300, 101}, 300, 7), (std::vector<int>{0, 0}));  // treated as left
+TEST(SolidLayout, LinesAlignByTheirInk) {
+    // Two inked lines and one without ink, in the text's frame.
+    const std::vector<TextSolid::LineInk> ink = {{10, 310, true}, {5, 106, true}, {0, 0, false}};
+    struct Case {
+        int alignment;
+        std::vector<int> offsets;
+    };
+    const Case cases[] = {
+        {0, {0, 0, 0}},
+        {1, {0, 104, 0}},  // middles 160 and 55.5
+        {2, {0, 204, 0}},  // right ends 310 and 106
+        {7, {0, 104, 0}},  // other values centre, as in the 2D kinds
+        {-1, {0, 104, 0}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.offsets, TextSolid::AlignLines(ink, c.alignment)) << c.alignment;
+
+    // A line's ink runs from its leftmost to its rightmost box, each moved by its shift; empty
+    // boxes do not count.
+    const std::vector<WString> lines = {WString(u"AB"), WString(u" A"), WString(u"")};
+    const IntRect none = IntRect::Empty();
+    const std::vector<IntRect> rects = {IntRect(110, 0, 150, 9), IntRect(160, 0, 190, 9), none, IntRect(130, 0, 170, 9)};
+    const std::vector<TextSolid::LineInk> got = TextSolid::InkOfLines(lines, rects, {-100, -100, -80, -80});
+    ASSERT_EQ(3u, got.size());
+    EXPECT_TRUE(got[0].Inked && got[0].Left == 10 && got[0].Right == 90);
+    EXPECT_TRUE(got[1].Inked && got[1].Left == 50 && got[1].Right == 90);
+    EXPECT_FALSE(got[2].Inked);
 }
 
 TEST_F(SolidTest, BlitCharCopiesTheBoxCutToTheCanvas) {
@@ -263,6 +286,39 @@ TEST_F(SolidTest, LargeSizeStaysInsideTheCanvasAndTheLayers) {
     ASSERT_GE(b.left, 0);
     EXPECT_LE(b.right, 999);
     EXPECT_LE(b.bottom, 999);
+}
+
+// Centred lines share the middle of their ink, right-aligned lines its right end, also where the
+// text reaches past the first 1000 pixels: at size 280 the G of a long first line straddles
+// x 1000 of the text, and the fifth line lies wholly below y 1000.
+TEST_F(SolidTest, AlignedLinesLineUpHoweverFarTheTextReaches) {
+    MakeLayers(1800, 2000);
+    exec.Param.Size = 280;
+    exec.Param.Extra[1] = 0;  // shallow walls keep the lines apart
+    struct Case {
+        const char* png;
+        const char16_t* text;
+        size_t lines;
+        int alignment;
+    };
+    const Case cases[] = {
+        {"solid_centred_long_line.png", u"ABCDEFG\r\nI", 2, 1},
+        {"solid_centred_wide_end.png", u"ABCDEFG\u5B57\r\nI", 2, 1},
+        {"solid_centred_five_lines.png", u"AB\r\nA\r\nABC\r\nA\r\nABCD", 5, 1},
+        {"solid_right_five_lines.png", u"AB\r\nA\r\nABC\r\nA\r\nABCD", 5, 2},
+        {"solid_out_of_range_long_line.png", u"ABCDEFG\r\nI", 2, 7},  // centres
+    };
+    for (const Case& c : cases) {
+        exec.Param.Alignment = c.alignment;
+        exec.Param.Text = WString(c.text);
+        Render();
+        Keep(c.png);
+        const std::vector<InkBox> bands = InkBands(*OutputLayer);
+        ASSERT_EQ(c.lines, bands.size()) << c.png;
+        auto where = [&c](const InkBox& b) { return c.alignment == 2 ? b.right : (b.left + b.right) / 2.0; };
+        for (size_t l = 1; l < bands.size(); ++l)
+            EXPECT_NEAR(where(bands[0]), where(bands[l]), 2.0) << c.png << " line " << l;
+    }
 }
 
 TEST_F(SolidTest, ARenderLeavesNothingForTheNext) {

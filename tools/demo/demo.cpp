@@ -113,6 +113,14 @@ void UseGradient(EffectParam& p, GradationItem* g) {
     p.UseGradation = 1;
 }
 
+void UseSteps(EffectParam& p, int direction, int step) {
+    p.StepColors.FreeColors();
+    p.StepColors.Count = 3;
+    p.StepColors.Colors = new COLORREF32[3]{0x2020C0, 0x20A0E0, 0x404040};
+    p.StepColors.Value1 = direction;
+    p.StepColors.Value3 = step;
+}
+
 void UseTexture(EffectParam& p, const WString& file) {
     p.FillKind = 1;
     p.UseTexture = 1;
@@ -147,13 +155,7 @@ std::vector<Entry> GalleryEntries(const WString& rockSample, const WString& text
     add("simple-hiragana", [](EffectParam& p) { p.Kind = 2; p.Text = u"\u3042\u3044\u3046\u3048\u304A"; p.TextColor = 0x206020; });
     add("simple-one-char", [](EffectParam& p) { p.Kind = 2; p.Text = u"\u5B57"; p.TextColor = 0x3040C0; });
     add("neon", [](EffectParam& p) { p.Kind = 17; p.Text = u"Neon"; p.TextColor = 0xFF60FF; });
-    add("many-steps", [](EffectParam& p) {
-        p.Kind = 21; p.Text = u"Steps"; p.TextColor = 0x40E0FF;
-        p.StepColors.FreeColors();
-        p.StepColors.Count = 3;
-        p.StepColors.Colors = new COLORREF32[3]{0x2020C0, 0x20A0E0, 0x404040};
-        p.StepColors.Value3 = 4;
-    });
+    add("many-steps", [](EffectParam& p) { p.Kind = 21; p.Text = u"Steps"; p.TextColor = 0x40E0FF; UseSteps(p, 4, 4); });
     add("relief", [](EffectParam& p) { p.Kind = 0; p.Text = u"Relief"; p.TextColor = 0x60A0E0; });
     add("relief-japanese", [](EffectParam& p) {
         p.Kind = 0; p.Text = U(kJapanese); p.TextColor = 0xC08040; p.ReliefLight = 8; p.ReliefStrength = 80;
@@ -207,6 +209,40 @@ std::vector<Entry> GalleryEntries(const WString& rockSample, const WString& text
     });
     add("solid-texture", [textureSample](EffectParam& p) { p.Kind = 1; p.Text = u"Rock"; UseTexture(p, textureSample); });
     add("ten-full-width", [](EffectParam& p) { p.Kind = 2; p.Text = U(kTen); p.TextColor = 0x00C0FF; });
+    // Shadows and copies thrown left or up, whole however far they reach.
+    add("shadow-left", [](EffectParam& p) {
+        p.Kind = 2; p.Text = u"Left"; p.TextColor = 0x2060E0; p.ShadowType = 1; p.ShadowAngle = 270.0f;
+        p.ShadowAlpha = 160;
+    });
+    add("blur-shadow-up", [](EffectParam& p) {
+        p.Kind = 2; p.Text = u"Up"; p.TextColor = 0x30C0FF; p.ShadowType = 2; p.ShadowAngle = 0.0f;
+        p.ShadowAlpha = 200;
+    });
+    add("many-steps-up-left", [](EffectParam& p) {
+        p.Kind = 21; p.Text = u"Steps"; p.TextColor = 0x40E0FF; UseSteps(p, 0, 40);
+    });
+    add("many-steps-blur-shadow", [](EffectParam& p) {
+        p.Kind = 21; p.Text = u"Stack"; p.TextColor = 0x40E0FF; p.ShadowType = 2; p.ShadowAlpha = 200;
+        UseSteps(p, 4, 20);
+    });
+    // Two lines with a line spacing: the plate and the gradient end at the last line.
+    add("cut-out-two-lines-spaced", [](EffectParam& p) {
+        p.Kind = 3; p.Text = u"Cut\r\nOut"; p.LineSpacing = 50; p.PlateColor = 0x303030; p.TextColor = 0xFFFFFF;
+    });
+    add("gradient-two-lines-overlapping", [](EffectParam& p) {
+        p.Kind = 2; p.Text = u"Top\r\nDown"; p.LineSpacing = -30;
+        UseGradient(p, Gradient(L"down", 90, {{0x000000, 0}, {0xFFFFFF, 1000}}));
+    });
+    // The solid kind's lines aligned over the whole text.
+    add("solid-centred-long-line", [](EffectParam& p) {
+        p.Kind = 1; p.Text = u"ABCDEFGi\r\nI"; p.Alignment = 1; p.TextColor = 0x2090F0;
+    });
+    add("solid-five-lines-right", [](EffectParam& p) {
+        p.Kind = 1; p.Text = u"One\r\nTwo\r\nThree\r\nFour\r\nFive"; p.Alignment = 2; p.TextColor = 0x40C060;
+    });
+    add("solid-alignment-out-of-range", [](EffectParam& p) {
+        p.Kind = 1; p.Text = u"Wide line\r\nmid"; p.Alignment = 7; p.TextColor = 0xE0A040;
+    });
     (void)kind;
     return e;
 }
