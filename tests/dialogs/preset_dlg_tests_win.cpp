@@ -1,0 +1,99 @@
+// The main dialog linked into the test program, where a test can reach its members: the size
+// question on send, and the strip without a data folder (no corner images, skins or presets).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "dialogs/preset_dlg_win.h"
+#include "dialogs/progress_dlg_win.h"
+#include "effects/shared_state.h"
+#include "framework/win/app.h"
+#include "framework/win/wtext.h"
+#include "host/image_helpers.h"
+#include "host/velmora2.h"
+#include "tests/support/window_test_win.h"
+
+using namespace wintest;
+
+namespace {
+
+Watchdog g_watchdog(40);
+
+class HostWindow : public CWnd {
+public:
+    HostWindow() {
+        const wchar_t* cls = RegisterWindowClass(L"VelmoraDialogTestHost", 0, LoadCursorW(nullptr, IDC_ARROW),
+                                                 reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1));
+        CreateEx(0, cls, L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{60, 60, 760, 360}, nullptr, 0);
+        ::SetForegroundWindow(m_hWnd);
+        Pump(20);
+    }
+};
+
+void Send(PresetDlg& dlg) {
+    NMHDR hdr{dlg.m_hWnd, 11081, 0};
+    dlg.SendMessage(WM_NOTIFY, 11081, reinterpret_cast<LPARAM>(&hdr));
+}
+
+TEST(PresetDlg, TheSizeQuestionKeepsTheDialogOnNoAndSendsOnYes) {
+    ASSERT_TRUE(GdiplusReady());
+    HostWindow host;
+    LogoRecord record{};
+    PresetDlg dlg;
+    dlg.SetHostRecord(&record);
+    bool stayed = false;
+    RunInLoop([&] {
+        Step("size question");
+        dlg.Param.Text = u"ABC";
+        dlg.ClipFlag = 1;
+        SeenDialogs().clear();
+        AnswerMessageBox(IDNO);
+        Send(dlg);
+        stayed = dlg.IsModalRunning();
+        dlg.ClipFlag = 2;
+        AnswerMessageBox(IDYES);
+        Send(dlg);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(SeenDialogs().size(), 2u);
+    EXPECT_EQ(SeenDialogs()[0].caption, L"riro");
+    EXPECT_NE(SeenDialogs()[0].text.find(std::to_wstring(maxWidth)), std::wstring::npos);
+    EXPECT_NE(SeenDialogs()[1].text.find(std::to_wstring(maxHeight)), std::wstring::npos);
+    EXPECT_EQ(UnexpectedDialogs(), 0);
+}
+
+TEST(PresetDlg, WithoutADataFolderTheStripIsPaintedWithoutCornerImages) {
+    ASSERT_TRUE(GdiplusReady());
+    HostWindow host;
+    LogoRecord record{};
+    PresetDlg dlg;
+    dlg.SetHostRecord(&record);
+    bool noCorners = false;
+    RunInLoop([&] {
+        Step("no corners");
+        noCorners = !dlg.CornerImages[0] && !dlg.CornerImages[3];
+        RECT owner, strip;
+        host.GetWindowRect(&owner);
+        dlg.GetWindowRect(&strip);
+        CaptureScreenRectPng(RECT{owner.left, owner.top, strip.right + 10, strip.bottom + 10}, "main-strip-no-corners.png");
+        dlg.OnCancelButton();
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(noCorners);
+    EXPECT_EQ(EditPending, 1);  // a cancel stops renders; the exports clear it once the dialog has ended
+}
+
+TEST(ProgressDlg, OpensWithItsBarAndCancels) {
+    HostWindow host;
+    ProgressDlg dlg;
+    bool bound = false;
+    RunInLoop([&] {
+        bound = dlg.Progress.m_hWnd != nullptr;
+        dlg.SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(bound);
+}
+
+}  // namespace
