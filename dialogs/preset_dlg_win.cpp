@@ -4,6 +4,7 @@
 
 #include "controls/picked_font.h"
 #include "controls/redraw_win.h"
+#include "dialogs/choice_tables.h"
 #include "dialogs/font_list.h"
 #include "dialogs/strip_geometry.h"
 #include "effects/shared_state.h"
@@ -75,6 +76,22 @@ BEGIN_MESSAGE_MAP(PresetDlg, CDialog)
     ON_COMMAND(IDCANCEL, OnCancelButton)
     ON_BN_CLICKED(11000, OnShowAll)
     ON_LBN_SELCHANGE(1004, ApplySelectedPreset)
+    ON_CBN_SELCHANGE(11057, OnKindChange)
+    ON_EN_CHANGE(1003, OnTextChange)
+    ON_EN_CHANGE(1069, OnSizeEditChange)
+    ON_CBN_SELCHANGE(1068, OnSizeChoice)
+    ON_CBN_SELCHANGE(11001, OnFontChoice)
+    ON_EN_CHANGE(11058, OnLineSpacingChange)
+    ON_EN_CHANGE(11059, OnLetterSpacingChange)
+    ON_BN_CLICKED(11023, OnItalic)
+    ON_BN_CLICKED(11024, OnBold)
+    ON_CONTROL_RANGE(BN_CLICKED, 11061, 11063, OnAlignment)
+    ON_BN_CLICKED(11064, OnBack)
+    ON_BN_CLICKED(11065, OnNext)
+    ON_BN_CLICKED(1009, OnDetails)
+    ON_BN_CLICKED(11002, OnNothing)
+    ON_BN_CLICKED(11056, OnNothing)
+    ON_WM_VSCROLL()
 END_MESSAGE_MAP()
 
 void PresetDlg::DoDataExchange(DataExchange* dx) {
@@ -367,10 +384,70 @@ void PresetDlg::SetPresetMark(int) {
     // The preset list marks its current row once it draws its rows itself; a plain list has none.
 }
 
-void PresetDlg::CreatePages() { DestroyPages(); }
+namespace {
+
+// How each page is made, placed and first shown. A page whose class is not part of this build has
+// no factory and so no window; every move, show, refresh and enabling then passes it by.
+using PageFactory = PresetPage* (*)(PresetDlg& owner);
+
+struct PageRow {
+    UINT templateId;
+    PageFactory make;
+    int left;          // pixels from the placeholder's left (scaled), or kFixedLeft
+    int width;         // before scaling
+    bool shown;
+};
+constexpr int kFixedLeft = -1;  // the text page sits 50 pixels in from the dialog's left
+
+const PageRow kPageRows[kPageCount] = {
+    {11020, nullptr, kFixedLeft, 560, true},  // text
+    {11021, nullptr, 0, 560, false},          // colour (fill)
+    {11022, nullptr, 0, 273, false},          // shadow
+    {11023, nullptr, 257, 250, false},        // solid
+    {11024, nullptr, 257, 250, false},        // relief
+    {11025, nullptr, 257, 250, false},        // cut-out
+    {11026, nullptr, 257, 250, false},        // edge
+    {11027, nullptr, 257, 250, false},        // double edge
+    {11028, nullptr, 0, 560, false},          // rock
+    {11029, nullptr, 0, 560, false},          // metal
+    {11030, nullptr, 257, 250, false},        // emboss
+};
+
+// The order a preset's values are shown again in.
+const int kRefreshOrder[kPageCount] = {kTextPage, kColourPage, kSolidPage, kShadowPage, kEdgePage, kEdge2Page,
+                                       kCutOutPage, kReliefPage, kMetalPage, kRockPage, kEmbossPage};
+
+void ShowPage(PresetPage* page, bool show) {
+    if (page && page->m_hWnd) page->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+}  // namespace
+
+void PresetDlg::CreatePages() {
+    DestroyPages();
+    RECT place{};
+    if (HWND placeholder = GetDlgItem(11066)) {
+        ::GetWindowRect(placeholder, &place);
+        ScreenToClient(&place);
+    }
+    const int height = ScaleDpi(190);
+    for (int i = 0; i < kPageCount; ++i) {
+        const PageRow& row = kPageRows[i];
+        if (!row.make) continue;
+        PresetPage* page = row.make(*this);
+        if (!page->Create(row.templateId, this)) {
+            delete page;  // a template that cannot be made leaves its page without a window
+            continue;
+        }
+        Pages[i] = page;
+        const int left = row.left == kFixedLeft ? 50 : place.left + ScaleDpi(row.left);
+        page->MoveWindow(left, place.top, ScaleDpi(row.width), height, TRUE);
+        page->ShowWindow(row.shown ? SW_SHOW : SW_HIDE);
+    }
+}
 
 void PresetDlg::DestroyPages() {
-    for (CDialog*& page : Pages) {
+    for (PresetPage*& page : Pages) {
         if (!page) continue;
         page->DestroyWindow();
         delete page;
@@ -378,16 +455,154 @@ void PresetDlg::DestroyPages() {
     }
 }
 
+int PresetDlg::SetStep(int n) {
+    const PageSteps steps = PageStepsOf(Param.Kind);
+    int result = 0;
+    if (steps.known) {
+        for (int i = 0; i < kPageCount; ++i)
+            if (steps.neverShown & PageBit(i)) ShowPage(Pages[i], false);
+        if (PresetPage* shadow = Pages[kShadowPage]) shadow->EnablePage(steps.shadowEnabled ? 1 : 0);
+        if (n >= 0 && n <= 2) {
+            for (int s = 0; s < 3; ++s)
+                if (s != n)
+                    for (int i = 0; i < kPageCount; ++i)
+                        if (steps.step[s] & PageBit(i) & ~steps.step[n]) ShowPage(Pages[i], false);
+            for (int i = 0; i < kPageCount; ++i)
+                if (steps.step[n] & PageBit(i)) ShowPage(Pages[i], true);
+            Step = n;
+            result = 1;
+        }
+    }
+    UpdateStepButtons();
+    return result;
+}
+
+void PresetDlg::UpdateStepButtons() {
+    const StepButtons b = StepButtonsAt(Step, Param.Text.IsEmpty());
+    if (NextButton.m_hWnd) NextButton.EnableWindow(b.next);
+    if (BackButton.m_hWnd) BackButton.EnableWindow(b.back);
+}
+
+void PresetDlg::OnBack() { SetStep(Step - 1); }
+void PresetDlg::OnNext() { SetStep(Step + 1); }
+
 void PresetDlg::ApplySelectedPreset() {
     const int row = PresetList.m_hWnd ? PresetList.GetCurSel() : -1;
     if (row < 0) return;
     MarkTracking = 0;
-    PreviewEnabled = 0;
+    SetPreviewEnabled(0);
     ApplyPreset(row);
     CurrentPresetName() = PresetList.GetText(row);
-    PreviewEnabled = 1;
+    for (int i : kRefreshOrder)
+        if (Pages[i] && Pages[i]->m_hWnd) Pages[i]->Refresh();
+    SetStep(Step);
+    SetPreviewEnabled(1);
     MarkTracking = 1;
     UpdatePreview(1);
+}
+
+void PresetDlg::OnKindChange() {
+    const int row = KindCombo.GetCurSel();
+    if (row < 0) return;
+    const int kind = static_cast<int>(KindCombo.GetItemData(row));
+    if (kind == SelectedKindId) return;
+    SelectedKindId = kind;
+    PresetList.ResetContent();
+    ClearPresetEntries();
+    ReloadPresetList();
+}
+
+void PresetDlg::SelectSizeChoice() {
+    if (!SizeCombo.m_hWnd) return;
+    SizeCombo.SetCurSel(FindChoiceValue(TextSizeChoices, TextSizeCount(), Param.Size));
+}
+
+void PresetDlg::OnDetails() {
+    // The details button stays disabled and hidden: the wizard it opens is not part of this build.
+}
+
+// ---- The template's own editing controls (hidden, kept working) ----
+
+void PresetDlg::OnTextChange() {
+    Param.Text = TextEdit.GetWindowText();
+    UpdatePreview(0);
+}
+
+namespace {
+
+void SyncSpin(CSpinButtonCtrl& spin, int value) {
+    if (spin.m_hWnd && spin.GetPos32() != value) spin.SetPos32(value);
+}
+
+}  // namespace
+
+void PresetDlg::OnSizeEditChange() {
+    Param.Size = ClampedEditNumber(SizeEdit.GetWindowText(), 10, 200);
+    SyncSpin(SizeSpin, Param.Size);
+    SelectSizeChoice();
+    UpdatePreview(0);
+    SetPresetMark(0);
+}
+
+void PresetDlg::OnSizeChoice() {
+    const int row = SizeCombo.GetCurSel();
+    if (row < 0 || row >= TextSizeCount()) return;
+    Param.Size = TextSizeChoices[row].Value;
+    SizeEdit.SetWindowText(FromW(std::to_wstring(Param.Size).c_str()));
+    UpdatePreview(0);
+    SetPresetMark(0);
+}
+
+void PresetDlg::OnFontChoice() {
+    const WString before = Param.FontName;
+    Param.FontName = FontCombo.GetWindowText();
+    const int row = FontCombo.GetCurSel();
+    if (row >= 0) Param.CharSet = static_cast<int32_t>(FontCombo.GetItemData(row));
+    if (Param.FontName != before) {
+        UpdatePreview(0);
+        SetPresetMark(0);
+    }
+}
+
+void PresetDlg::OnLineSpacingChange() {
+    Param.LineSpacing = ClampedEditNumber(LineSpacingEdit.GetWindowText(), 0, 100);
+    SyncSpin(LineSpacingSpin, Param.LineSpacing);
+    UpdatePreview(0);
+    SetPresetMark(0);
+}
+
+void PresetDlg::OnLetterSpacingChange() {
+    Param.LetterSpacing = ClampedEditNumber(LetterSpacingEdit.GetWindowText(), 0, 100);
+    SyncSpin(LetterSpacingSpin, Param.LetterSpacing);
+    UpdatePreview(0);
+    SetPresetMark(0);
+}
+
+void PresetDlg::OnItalic() {
+    Param.Italic = ItalicCheck.GetCheck() == BST_CHECKED;
+    UpdatePreview(0);
+}
+
+void PresetDlg::OnBold() {
+    Param.Bold = BoldCheck.GetCheck() == BST_CHECKED;
+    UpdatePreview(0);
+}
+
+void PresetDlg::OnAlignment(UINT id) {
+    Param.Alignment = static_cast<int32_t>(id - 11061);
+    UpdatePreview(0);
+}
+
+void PresetDlg::OnVScroll(UINT code, UINT pos, HWND bar) {
+    // An up-down's new position goes into its buddy edit, whose change handler stores it.
+    const int id = bar ? ::GetDlgCtrlID(bar) : 0;
+    const int buddy = id == 1116 ? 1069 : id == 1117 ? 11058 : id == 1118 ? 11059 : 0;
+    if (buddy && code == SB_THUMBPOSITION) {
+        SetDlgItemText(buddy, FromW(std::to_wstring(static_cast<int>(static_cast<short>(pos))).c_str()));
+        ::SetFocus(bar);
+        return;
+    }
+    Default();
 }
 
 // ---- Preview and send buttons ----
@@ -614,7 +829,7 @@ void PresetDlg::OnSize(UINT, int cx, int cy) {
         SendButton.Invalidate(FALSE);
         SendButton.UpdateWindow();
     }
-    if (CDialog* text = Page(kTextPage); text && text->m_hWnd) text->MoveWindow(8, 8, cx - 16, cy - 16);
+    if (PresetPage* text = Page(kTextPage); text && text->m_hWnd) text->MoveWindow(8, 8, cx - 16, cy - 16);
     if (m_hWnd) {
         SetWindowShape();
         Invalidate(TRUE);

@@ -10,7 +10,9 @@
 
 #include "controls/my_combo_box_win.h"
 #include "controls/qx_my_picture_win.h"
+#include "dialogs/page_steps.h"
 #include "dialogs/preset_dlg.h"
+#include "dialogs/preset_page_win.h"
 #include "framework/win/controls.h"
 #include "framework/win/dialog.h"
 #include "host/choice_item.h"
@@ -28,8 +30,6 @@ int AppMessageBox(HWND owner, const WString& text, UINT type);
 class PresetDlg : public CDialog, public PresetDlgCore {
 public:
     enum { IDD = 11000 };
-    enum PageIndex { kTextPage, kColourPage, kShadowPage, kSolidPage, kReliefPage, kCutOutPage, kEdgePage,
-                     kEdge2Page, kRockPage, kMetalPage, kEmbossPage, kPageCount };
 
     explicit PresetDlg(CWnd* parent = nullptr);
     ~PresetDlg() override;
@@ -40,7 +40,7 @@ public:
     void AddFace(const WString& face, int charset);
     void ClearFaceList();
     void SetPresetMark(int value);
-    CDialog* Page(int index) const { return index >= 0 && index < kPageCount ? Pages[index] : nullptr; }
+    PresetPage* Page(int index) const { return index >= 0 && index < kPageCount ? Pages[index] : nullptr; }
 
     // ---- Registry, settings and folders ----
     int EnsureUserFolder();
@@ -56,7 +56,16 @@ public:
     // ---- Pages and steps ----
     void CreatePages();
     void DestroyPages();
+    // 1 when the kind has a page sequence and n is 0, 1 or 2; Step is then n.
+    int SetStep(int n);
+    void UpdateStepButtons();
+    void OnBack();
+    void OnNext();
     void ApplySelectedPreset();
+    void OnKindChange();
+    void SetPreviewEnabled(int enabled) { PreviewEnabled = enabled; }
+    void SelectSizeChoice();
+    void OnDetails();
 
     // ---- The strip ----
     void SetWindowShape();
@@ -74,7 +83,7 @@ public:
     std::vector<ChoiceItem*> FaceList;
     int MarkTracking = 1;
     int Step = 0;
-    CDialog* Pages[kPageCount] = {};
+    PresetPage* Pages[kPageCount] = {};
     HFONT KindComboFont = nullptr;
     int HitZone = 0;
     int Resizing = 0;
@@ -115,6 +124,17 @@ protected:
     void OnSize(UINT type, int cx, int cy);
     void OnDestroy();
     void OnShowAll();
+    void OnTextChange();
+    void OnSizeEditChange();
+    void OnSizeChoice();
+    void OnFontChoice();
+    void OnLineSpacingChange();
+    void OnLetterSpacingChange();
+    void OnItalic();
+    void OnBold();
+    void OnAlignment(UINT id);
+    void OnNothing() {}
+    void OnVScroll(UINT code, UINT pos, HWND bar);
     DECLARE_MESSAGE_MAP()
 
 private:
