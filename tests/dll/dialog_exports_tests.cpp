@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/win/wtext.h"
+#include "host/effect_param.h"
+#include "host/exec_effect.h"
 #include "tests/dll/host_fixture.h"
 #include "tests/support/window_test_win.h"
 
@@ -339,3 +342,151 @@ TEST(DialogExports, TheStripResizesFromItsCornerWithTheMouse) {
 }
 
 }  // namespace
+
+// ---- Presets ----
+
+namespace {
+
+// The block's parameters and the name of the preset chosen last, as the library reads them.
+struct Stored {
+    EffectParam param;
+    std::wstring preset;
+};
+Stored Decode(const void* block) {
+    Stored s;
+    ExecEffect2 e;
+    CurrentPresetName().Empty();
+    EXPECT_EQ(e.LoadFromLogoData(block, GlobalSize(const_cast<void*>(block)), 0), 1);
+    s.param.Assign(e.Param);
+    s.preset = reinterpret_cast<const wchar_t*>(CurrentPresetName().c_str());
+    return s;
+}
+
+std::wstring PresetFolderOfLibrary() {
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(VelmoraDll::Get().Module, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.find_last_of(L'\\') + 1) + L"vidudud\\preset\\";
+}
+
+EffectParam PresetFile(const std::wstring& name) {
+    EffectParam p;
+    LoadLogoFile(FromW((PresetFolderOfLibrary() + name + L".KPW").c_str()), p);
+    return p;
+}
+
+// The shipped preset files of a kind (-1: all).
+int PresetFileCount(int kind = -1) {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((PresetFolderOfLibrary() + L"*.KPW").c_str(), &fd);
+    int n = 0;
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    do {
+        EffectParam p;
+        LoadLogoFile(FromW((PresetFolderOfLibrary() + fd.cFileName).c_str()), p);
+        if (kind < 0 || p.Kind == kind) ++n;
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return n;
+}
+
+void Select(HWND strip, int id, UINT setMessage, int row, WORD notice) {
+    HWND control = GetDlgItem(strip, id);
+    SendMessageW(control, setMessage, static_cast<WPARAM>(row), 0);
+    SendMessageW(strip, WM_COMMAND, MAKEWPARAM(id, notice), reinterpret_cast<LPARAM>(control));
+}
+
+int RowOf(HWND list, const wchar_t* text) {
+    return static_cast<int>(SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)));
+}
+
+}  // namespace
+
+TEST(DialogPresets, ANewLogoStartsFromTheFirstPresetOfTheSettingsKindWithTheHostsValues) {
+    HostWindow host;
+    DeleteValues({L"UsetText", L"FontName2", L"TextColor", L"LineStyle", L"SelectID"});
+    LogoRecord record{};
+    InitValues init;
+    VmDefaultInitValues(&init);
+    init.UseText = 1;
+    init.Text = L"Hello";
+    init.UseColor = 1;
+    init.Color = RGB(200, 10, 10);
+    init.UseFont = 1;
+    init.FontName = L"DejaVu Serif";
+    ASSERT_EQ(VelmoraDll::Get().PropertyDialog3(&record, &init, 1), 1);
+    const Stored s = Decode(record.Data);
+    EXPECT_EQ(s.param.Kind, 2);  // "type" of the settings file: シンプル
+    EXPECT_EQ(s.preset, L"ベーシック");
+    EXPECT_EQ(s.param.Text.str(), u"Hello");
+    EXPECT_EQ(s.param.TextColor, static_cast<uint32_t>(RGB(200, 10, 10)));
+    EXPECT_EQ(s.param.FontName.str(), u"DejaVu Serif");
+    GlobalFree(record.Data);
+}
+
+TEST(DialogPresets, AMetalLogoOpensOnTheMetalPresets) {
+    HostWindow host;
+    DeleteValues({L"UsetText"});
+    Logo logo;
+    logo.Set(L"Fe", 10);
+    int listed = 0;
+    int kindRow = -1;
+    WithStrip([&] { return VelmoraDll::Get().PropertyDialog(&logo.record); }, [&](HWND strip) {
+        listed = static_cast<int>(SendDlgItemMessageW(strip, 1004, LB_GETCOUNT, 0, 0));
+        HWND kinds = GetDlgItem(strip, 11057);
+        const int row = static_cast<int>(SendMessageW(kinds, CB_GETCURSEL, 0, 0));
+        kindRow = row >= 0 ? static_cast<int>(SendMessageW(kinds, CB_GETITEMDATA, static_cast<WPARAM>(row), 0)) : -2;
+        Notify(strip, 11081);
+    });
+    EXPECT_EQ(kindRow, 10);
+    EXPECT_EQ(listed, PresetFileCount(10));
+    EXPECT_GT(listed, 1);
+    const Stored s = Decode(logo.record.Data);
+    EXPECT_EQ(s.param.Kind, 10);
+    const EffectParam first = PresetFile(L"ゴールド");
+    EXPECT_EQ(s.param.MetalKind, first.MetalKind);
+    EXPECT_EQ(s.param.Text.str(), u"Fe");
+}
+
+TEST(DialogPresets, EveryKindListsAllPresetsAndAPickedRowTravelsInTheBlock) {
+    HostWindow host;
+    DeleteValues({L"UsetText"});
+    Logo logo;
+    logo.Set(L"ABC", 2);
+    int listed = 0;
+    WithStrip([&] { return VelmoraDll::Get().PropertyDialog(&logo.record); }, [&](HWND strip) {
+        const int everyKind = static_cast<int>(SendDlgItemMessageW(strip, 11057, CB_GETCOUNT, 0, 0)) - 1;
+        Select(strip, 11057, CB_SETCURSEL, everyKind, CBN_SELCHANGE);  // すべて
+        HWND list = GetDlgItem(strip, 1004);
+        listed = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+        Select(strip, 1004, LB_SETCURSEL, RowOf(list, L"ステンレス"), LBN_SELCHANGE);
+        Notify(strip, 11081);
+    });
+    EXPECT_EQ(listed, PresetFileCount());
+    const Stored s = Decode(logo.record.Data);
+    EXPECT_EQ(s.preset, L"ステンレス");
+    EXPECT_EQ(s.param.Kind, 10);
+    EXPECT_EQ(s.param.MetalKind, PresetFile(L"ステンレス").MetalKind);
+    EXPECT_EQ(s.param.Text.str(), u"ABC");
+}
+
+TEST(DialogPresets, AKindChangeKeepsThePresetNameThatTravels) {
+    HostWindow host;
+    DeleteValues({L"UsetText"});
+    std::wstring plain, changed;
+    for (bool change : {false, true}) {
+        Logo logo;
+        logo.Set(L"ABC", 2);
+        WithStrip([&] { return VelmoraDll::Get().PropertyDialog(&logo.record); }, [&](HWND strip) {
+            if (change) {
+                const int metalRow = static_cast<int>(SendDlgItemMessageW(strip, 11057, CB_FINDSTRINGEXACT,
+                                                                          static_cast<WPARAM>(-1),
+                                                                          reinterpret_cast<LPARAM>(L"金属")));
+                Select(strip, 11057, CB_SETCURSEL, metalRow >= 0 ? metalRow : 0, CBN_SELCHANGE);
+            }
+            Notify(strip, 11081);
+        });
+        (change ? changed : plain) = Decode(logo.record.Data).preset;
+    }
+    EXPECT_EQ(changed, plain);
+}
