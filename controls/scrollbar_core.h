@@ -46,7 +46,7 @@ public:
 
     int Vertical = 0;
     ScrollPoint PressPoint;
-    ScrollPoint MousePoint;
+    ScrollPoint MousePoint{-1, -1};  // off the bar until the mouse is seen: no part looks hovered
     int PressedPart = kPartNone;
     ScrollRect Arrow1Rect, Arrow2Rect, ThumbRect;
     int TimerId = 0;

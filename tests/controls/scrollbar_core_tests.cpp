@@ -74,6 +74,9 @@ TEST_F(ScrollbarTest, ThumbLengthFromTheRange) {
 
 TEST_F(ScrollbarTest, LayoutOfArrowsAndThumb) {
     EXPECT_EQ(bar.TrackLength, 268);
+    // Before the mouse is seen nothing looks hovered, the arrow at (0, 0) included.
+    EXPECT_EQ(bar.ArrowFrame(kPartArrow1), kSkinNormal);
+    EXPECT_EQ(bar.ThumbFrame(), kSkinNormal);
     bar.ThumbOffset = 100;
     bar.LayoutParts();
     EXPECT_EQ(bar.Arrow1Rect, (ScrollRect{0, 0, 16, 16}));
