@@ -118,7 +118,7 @@ void MyButton::OnLButtonUp(UINT, POINT p) {
     ScreenToClient(&r);
     const bool inside = PtInRect(&r, p) != FALSE;
     if (ToggleMode && !inside) Invalidate(TRUE);
-    if (inside && !repeated) SendNotify(NotifyCode);
+    if (inside && !repeated && !SendNotify(NotifyCode)) return;  // the parent let go of the button
     Default();
 }
 
@@ -137,14 +137,16 @@ void MyButton::OnTimer(UINT_PTR id) {
         NotifyCode = 0;
     } else if (id == kRepeatTimerId) {
         // The elapsed time goes out with this tick only: a later click still carries NotifyCode.
-        SendNotify(static_cast<int>(GetTickCount() - RepeatStartTick));
+        if (!SendNotify(static_cast<int>(GetTickCount() - RepeatStartTick))) return;
     }
     Default();
 }
 
-void MyButton::SendNotify(int code) {
+bool MyButton::SendNotify(int code) {
     HWND parent = GetParent();
-    if (!parent) return;
+    if (!parent) return true;
+    const auto alive = AliveFlag();
     NMHDR hdr{m_hWnd, static_cast<UINT_PTR>(NotifyId), static_cast<UINT>(code)};
     ::SendMessageW(parent, WM_NOTIFY, static_cast<WPARAM>(NotifyId), reinterpret_cast<LPARAM>(&hdr));
+    return *alive && m_hWnd;
 }

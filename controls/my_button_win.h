@@ -60,5 +60,6 @@ public:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void SendNotify(int code);
+    // False when the button went away while its parent handled the notice.
+    bool SendNotify(int code);
 };

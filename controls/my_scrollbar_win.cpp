@@ -177,8 +177,9 @@ void MyScrollbar::OnPaint() {
 
 void MyScrollbar::OnLButtonDown(UINT, POINT p) {
     SetCapture();
+    const auto alive = AliveFlag();
     OnPress({p.x, p.y}, false);
-    Default();
+    if (*alive && m_hWnd) Default();
 }
 
 void MyScrollbar::OnLButtonDblClk(UINT, POINT p) {
@@ -188,8 +189,9 @@ void MyScrollbar::OnLButtonDblClk(UINT, POINT p) {
 
 void MyScrollbar::OnLButtonUp(UINT, POINT) {
     ReleaseCapture();
+    const auto alive = AliveFlag();
     OnRelease();
-    Default();
+    if (*alive && m_hWnd) Default();
 }
 
 void MyScrollbar::OnMouseMove(UINT, POINT p) {
@@ -201,8 +203,9 @@ void MyScrollbar::OnTimer(UINT_PTR) {
     POINT cursor{};
     GetCursorPos(&cursor);
     ScreenToClient(&cursor);
+    const auto alive = AliveFlag();
     OnTick({cursor.x, cursor.y}, BackBuffer != nullptr);
-    Default();
+    if (*alive && m_hWnd) Default();
 }
 
 void MyScrollbar::OnSize(UINT, int cx, int cy) {
@@ -217,11 +220,13 @@ void MyScrollbar::OnDestroy() {
 
 uint32_t MyScrollbar::TickCount() { return GetTickCount(); }
 
-void MyScrollbar::Notify(int number, int value) {
+bool MyScrollbar::Notify(int number, int value) {
     HWND parent = m_hWnd ? GetParent() : nullptr;
-    if (!parent) return;
+    if (!parent) return true;
+    const auto alive = AliveFlag();
     NMHDR hdr{m_hWnd, static_cast<UINT_PTR>(number), static_cast<UINT>(value)};
     ::SendMessageW(parent, WM_NOTIFY, static_cast<WPARAM>(number), reinterpret_cast<LPARAM>(&hdr));
+    return *alive && m_hWnd;
 }
 
 void MyScrollbar::StartTimer(int id) {

@@ -54,7 +54,7 @@ public:
 
 protected:
     uint32_t TickCount() override;
-    void Notify(int number, int value) override;
+    bool Notify(int number, int value) override;
     void StartTimer(int id) override;
     void StopTimer(int id) override;
     void RepaintNow() override;

@@ -150,7 +150,7 @@ void ScrollbarCore::OnPress(ScrollPoint p, bool doubleClick) {
     if (PressedPart == kPartNone) return;
     SetTimerSlot(kHeldTimerId);
     StepPressedPart();
-    Notify(kScrollNotify, PressedPart);
+    if (!Notify(kScrollNotify, PressedPart)) return;
     LastStepTick = TickCount();
     if (CaptureNotify && !doubleClick) Notify(kCaptureNotify, 0);
 }
@@ -168,7 +168,7 @@ void ScrollbarCore::OnMove(ScrollPoint p) {
 
 void ScrollbarCore::OnTick(ScrollPoint cursor, bool haveBackBuffer) {
     if (PressedPart != kPartNone) {
-        Notify(kScrollNotify, PressedPart);
+        if (!Notify(kScrollNotify, PressedPart)) return;
         const uint32_t now = TickCount();
         if (now - LastStepTick > kStepIntervalMs) {
             StepPressedPart();
@@ -189,6 +189,6 @@ void ScrollbarCore::OnRelease() {
     SetTimerSlot(kReleasedTimerId);
     // Ticks tell the owner the position before their step, and a drag's last move may come after
     // the last tick: without this the owner could keep a position the thumb has left.
-    if (held != kPartNone) Notify(kScrollNotify, held);
+    if (held != kPartNone && !Notify(kScrollNotify, held)) return;
     if (CaptureNotify) Notify(kCaptureNotify, 1);
 }

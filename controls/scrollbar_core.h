@@ -109,7 +109,8 @@ public:
 
 protected:
     virtual uint32_t TickCount() = 0;
-    virtual void Notify(int number, int value) = 0;
+    // False when the bar went away while its parent handled the notice: touch nothing more.
+    virtual bool Notify(int number, int value) = 0;
     virtual void StartTimer(int id) = 0;  // every kScrollTimerMs
     virtual void StopTimer(int id) = 0;
     virtual void RepaintNow() = 0;

@@ -65,6 +65,7 @@ public:
     int pushInit = -1, toggleInit = -1, bareInit = -1;
     SIZE bareTemplateSize{};
     std::vector<Notice> notices;
+    MyButton* deleteOnNotice = nullptr;  // a close button: its owner lets go of it on the click
 
     void DoDataExchange(DataExchange* dx) override {
         DDX_Control(dx, kPush, push);
@@ -93,6 +94,10 @@ public:
     BOOL OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) override {
         const NMHDR* hdr = reinterpret_cast<const NMHDR*>(lp);
         notices.push_back({hdr->hwndFrom, hdr->idFrom, hdr->code, wp});
+        if (deleteOnNotice && hdr->hwndFrom == deleteOnNotice->m_hWnd) {
+            delete deleteOnNotice;
+            deleteOnNotice = nullptr;
+        }
         *result = 0;
         return TRUE;
     }
@@ -284,6 +289,27 @@ TEST(MyButton, ClicksNotifyTheParentOnRelease) {
         EXPECT_TRUE(dlg.notices.empty());
         dlg.push.EnableWindow(TRUE);
         MoveCursorAway(dlg);
+    });
+}
+
+TEST(MyButton, AnOwnerMayDeleteTheButtonInItsClickHandler) {
+    ButtonDialog dlg;
+    RunDialog(dlg, [&] {
+        Step("delete on click");
+        auto* closer = new MyButton;
+        ASSERT_TRUE(closer->CreateEx(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{200, 20, 216, 36},
+                                     dlg.m_hWnd, 210));
+        LoadImageWithAlpha(flatskins::Wide(SkinFolder() + "\\push.png"), closer->Skin);
+        EXPECT_EQ(closer->InitSkin(0), 1);
+        closer->SetNotifyId(210);
+        const HWND hwnd = closer->m_hWnd;
+        dlg.deleteOnNotice = closer;
+        PostClick(hwnd, {5, 5});
+        Pump(50);
+        EXPECT_EQ(dlg.deleteOnNotice, nullptr);
+        EXPECT_FALSE(::IsWindow(hwnd));
+        ASSERT_EQ(dlg.notices.size(), 1u);
+        EXPECT_EQ(dlg.notices[0].id, 210u);
     });
 }
 

@@ -20,7 +20,10 @@ public:
 
 protected:
     uint32_t TickCount() override { return now; }
-    void Notify(int number, int value) override { notices.push_back({number, value}); }
+    bool Notify(int number, int value) override {
+        notices.push_back({number, value});
+        return true;
+    }
     void StartTimer(int id) override { timers.push_back("start " + std::to_string(id)); }
     void StopTimer(int id) override { timers.push_back("stop " + std::to_string(id)); }
     void RepaintNow() override { ++repaints; }
