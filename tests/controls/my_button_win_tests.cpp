@@ -9,13 +9,14 @@
 
 #include "controls/my_button_win.h"
 #include "framework/win/dialog.h"
-#include "tests/controls/flat_skins_win.h"
+#include "tests/controls/skinned_test_support_win.h"
 #include "tests/support/dialog_template_win.h"
 #include "tests/support/window_test_win.h"
 
 using namespace wintest;
 using flatskins::Opaque;
 using flatskins::Ref;
+using flatskins::RunDialog;
 
 namespace {
 
@@ -105,17 +106,6 @@ public:
 private:
     explicit ButtonDialog(const wintest::DialogTemplate& t) : CDialog(t.data(), t.size()) {}
 };
-
-// Runs script inside the dialog's modal loop, then ends it.
-void RunDialog(ButtonDialog& dlg, const std::function<void()>& script) {
-    RunInLoop([&] {
-        ::SetForegroundWindow(dlg.m_hWnd);
-        Pump(50);
-        script();
-        dlg.EndDialog(IDOK);
-    });
-    ASSERT_EQ(dlg.DoModal(), IDOK);
-}
 
 SIZE WindowSize(const CWnd& w) {
     RECT r{};

@@ -11,13 +11,14 @@
 #include "controls/redraw_win.h"
 #include "framework/win/dialog.h"
 #include "host/folders.h"
-#include "tests/controls/flat_skins_win.h"
+#include "tests/controls/skinned_test_support_win.h"
 #include "tests/support/dialog_template_win.h"
 #include "tests/support/window_test_win.h"
 
 using namespace wintest;
 using flatskins::Opaque;
 using flatskins::Ref;
+using flatskins::RunDialog;
 
 namespace {
 
@@ -101,16 +102,6 @@ public:
 private:
     std::string folder_;
 };
-
-void RunDialog(ScrollDialog& dlg, const std::function<void()>& script) {
-    RunInLoop([&] {
-        ::SetForegroundWindow(dlg.m_hWnd);
-        Pump(50);
-        script();
-        dlg.EndDialog(IDOK);
-    });
-    ASSERT_EQ(dlg.DoModal(), IDOK);
-}
 
 COLORREF At(const ScrollDialog& dlg, int y) { return ClientPixel(dlg.bar.m_hWnd, {8, y}); }
 

@@ -1,14 +1,20 @@
-// Skins for the window tests: strips of frames each of one flat colour, so a pixel read from the
-// screen names the frame shown. They are written as PNG files into a fresh folder per program.
+// Support for the skinned controls' window tests: skins whose frames are each of one flat colour,
+// so a pixel read from the screen names the frame shown, written as PNG files into a fresh folder
+// per program; and a dialog run with a script inside its modal loop.
 #pragma once
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "framework/image32.h"
+#include "framework/win/dialog.h"
 #include "framework/wstring.h"
 #include "host/image_helpers.h"
+#include "tests/support/window_test_win.h"
 
 namespace flatskins {
 
@@ -46,6 +52,17 @@ inline std::string FreshFolder(const std::string& name) {
 
 inline bool Write(const std::string& folder, const std::string& name, const Image32& img) {
     return SavePng(img, Wide(folder + "\\" + name));
+}
+
+// Runs script inside dlg's modal loop with the dialog in front, then ends the run.
+inline void RunDialog(CDialog& dlg, const std::function<void()>& script) {
+    wintest::RunInLoop([&] {
+        ::SetForegroundWindow(dlg.m_hWnd);
+        wintest::Pump(50);
+        script();
+        dlg.EndDialog(IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
 }
 
 }  // namespace flatskins
