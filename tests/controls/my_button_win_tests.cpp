@@ -23,6 +23,14 @@ namespace {
 // One watchdog for the whole program (the scroll bar's tests share it).
 Watchdog g_watchdog(30);
 
+// The tests move the real cursor; the run's later programs share the display and find it where
+// this one did.
+struct CursorKeeper {
+    POINT start{};
+    CursorKeeper() { GetCursorPos(&start); }
+    ~CursorKeeper() { RealMouseMove(start); }
+} g_cursor;
+
 constexpr WORD kPush = 201, kToggle = 202, kBare = 203, kOther = 204;
 
 const std::vector<uint32_t> kPushColours = {Opaque(200, 0, 0), Opaque(0, 200, 0), Opaque(0, 0, 200),
