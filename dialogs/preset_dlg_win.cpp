@@ -226,6 +226,9 @@ BOOL PresetDlg::OnInitDialog() {
 
     for (int id : {1008, 1005, 1007, 11057, 1004, IDCANCEL, IDOK}) ShowDlgItem(id, SW_HIDE);
 
+    LoadImageWithAlpha(DataFolder() + u"\\send.png", SendButton.Skin, nullptr);
+    SendButton.InitSkin(0);
+    SendButton.SetNotifyId(11081);
     SendButton.ShowWindow(SW_HIDE);
 
     EnumFontList();
@@ -826,8 +829,7 @@ void PresetDlg::OnSize(UINT, int cx, int cy) {
     if (SendButton.m_hWnd) {
         SendButton.GetWindowRect(&r);
         SendButton.MoveWindow(cx - 73, cy - 53, r.right - r.left, r.bottom - r.top);
-        SendButton.Invalidate(FALSE);
-        SendButton.UpdateWindow();
+        SendButton.Refresh();
     }
     if (PresetPage* text = Page(kTextPage); text && text->m_hWnd) text->MoveWindow(8, 8, cx - 16, cy - 16);
     if (m_hWnd) {

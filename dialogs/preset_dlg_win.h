@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "controls/my_button_win.h"
 #include "controls/my_combo_box_win.h"
 #include "controls/qx_my_picture_win.h"
 #include "dialogs/page_steps.h"
@@ -88,7 +89,7 @@ public:
     int HitZone = 0;
     int Resizing = 0;
     RECT ResizeStartRect{};
-    CButton SendButton;
+    MyButton SendButton;
     std::unique_ptr<Image32> CornerImages[4];
     CButton ShowAllCheck;
     CComboBox KindCombo;

@@ -246,6 +246,7 @@ TEST(MyComboBox, WritesEachFaceInItsOwnFaceFourteenPixelsHigh) {
         Pump(50);
         CaptureWindowPng(d.m_hWnd, "font-combo-closed.png");
 
+        SetCursorPos(0, 0);  // a cursor resting on the list would highlight a row
         d.fonts.ShowDropDown(TRUE);
         Pump(100);
         HWND list = FindThreadWindow(L"ComboLBox");
