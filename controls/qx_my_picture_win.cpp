@@ -91,39 +91,33 @@ int QxMyPicture::VisibleHeight() const {
     return r.bottom - r.top - GetSystemMetrics(SM_CYHSCROLL);
 }
 
-// The extents follow the maximum logo width on both axes.
-void QxMyPicture::UpdateHScroll() {
-    if (!m_hWnd) return;
-    int extent = ScaleDpi(maxWidth) + ScaleDpi(4);
-    const int visible = VisibleWidth();
+namespace {
+
+// One scroll bar from the picture's extent: an extent shorter than the view becomes the view and
+// puts the picture back at its start.
+void SetPictureScrollBar(HWND hwnd, int bar, int extent, int visible, int& offset) {
     if (extent < visible) {
         extent = visible;
-        ScrollX = 0;
+        offset = 0;
     }
     SCROLLINFO si{};
     si.cbSize = sizeof si;
     si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     si.nMax = extent;
     si.nPage = static_cast<UINT>(visible > 0 ? visible : 0);
-    si.nPos = -ScrollX;
-    SetScrollInfo(m_hWnd, SB_HORZ, &si, TRUE);
+    si.nPos = -offset;
+    SetScrollInfo(hwnd, bar, &si, TRUE);
+}
+
+}  // namespace
+
+// The extents follow the maximum logo width on both axes.
+void QxMyPicture::UpdateHScroll() {
+    if (m_hWnd) SetPictureScrollBar(m_hWnd, SB_HORZ, ScaleDpi(maxWidth) + ScaleDpi(4), VisibleWidth(), ScrollX);
 }
 
 void QxMyPicture::UpdateVScroll() {
-    if (!m_hWnd) return;
-    int extent = ScaleDpi(maxWidth);
-    const int visible = VisibleHeight();
-    if (extent < visible) {
-        extent = visible;
-        ScrollY = 0;
-    }
-    SCROLLINFO si{};
-    si.cbSize = sizeof si;
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    si.nMax = extent;
-    si.nPage = static_cast<UINT>(visible > 0 ? visible : 0);
-    si.nPos = -ScrollY;
-    SetScrollInfo(m_hWnd, SB_VERT, &si, TRUE);
+    if (m_hWnd) SetPictureScrollBar(m_hWnd, SB_VERT, ScaleDpi(maxWidth), VisibleHeight(), ScrollY);
 }
 
 BOOL QxMyPicture::OnEraseBkgnd(HDC) { return TRUE; }  // painting covers the whole window

@@ -19,17 +19,6 @@ namespace {
 
 Watchdog g_watchdog(40);
 
-class HostWindow : public CWnd {
-public:
-    HostWindow() {
-        const wchar_t* cls = RegisterWindowClass(L"VelmoraDialogTestHost", 0, LoadCursorW(nullptr, IDC_ARROW),
-                                                 reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1));
-        CreateEx(0, cls, L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{60, 60, 760, 360}, nullptr, 0);
-        ::SetForegroundWindow(m_hWnd);
-        Pump(20);
-    }
-};
-
 void Send(PresetDlg& dlg) {
     NMHDR hdr{dlg.m_hWnd, 11081, 0};
     dlg.SendMessage(WM_NOTIFY, 11081, reinterpret_cast<LPARAM>(&hdr));
@@ -37,7 +26,7 @@ void Send(PresetDlg& dlg) {
 
 TEST(PresetDlg, TheSizeQuestionKeepsTheDialogOnNoAndSendsOnYes) {
     ASSERT_TRUE(GdiplusReady());
-    HostWindow host;
+    HostWindow host(RECT{60, 60, 760, 360});
     LogoRecord record{};
     PresetDlg dlg;
     dlg.SetHostRecord(&record);
@@ -65,7 +54,7 @@ TEST(PresetDlg, TheSizeQuestionKeepsTheDialogOnNoAndSendsOnYes) {
 
 TEST(PresetDlg, WithoutADataFolderTheStripIsPaintedWithoutCornerImages) {
     ASSERT_TRUE(GdiplusReady());
-    HostWindow host;
+    HostWindow host(RECT{60, 60, 760, 360});
     LogoRecord record{};
     PresetDlg dlg;
     dlg.SetHostRecord(&record);
@@ -74,7 +63,7 @@ TEST(PresetDlg, WithoutADataFolderTheStripIsPaintedWithoutCornerImages) {
         Step("no corners");
         noCorners = !dlg.CornerImages[0] && !dlg.CornerImages[3];
         RECT owner, strip;
-        host.GetWindowRect(&owner);
+        GetWindowRect(host, &owner);
         dlg.GetWindowRect(&strip);
         CaptureScreenRectPng(RECT{owner.left, owner.top, strip.right + 10, strip.bottom + 10}, "main-strip-no-corners.png");
         dlg.OnCancelButton();
@@ -85,7 +74,7 @@ TEST(PresetDlg, WithoutADataFolderTheStripIsPaintedWithoutCornerImages) {
 }
 
 TEST(ProgressDlg, OpensWithItsBarAndCancels) {
-    HostWindow host;
+    HostWindow host(RECT{60, 60, 760, 360});
     ProgressDlg dlg;
     bool bound = false;
     RunInLoop([&] {

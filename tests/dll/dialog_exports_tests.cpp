@@ -22,25 +22,6 @@ Watchdog g_watchdog(40);
 
 const wchar_t kKey[] = L"SOFTWARE\\Brelton\\Tessvane\\";
 
-// A plain top-level window standing in for the host's main window.
-struct HostWindow {
-    HWND hwnd = nullptr;
-    explicit HostWindow(RECT r = RECT{100, 100, 700, 400}) {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"VelmoraTestHostApp";
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
-        RegisterClassW(&wc);
-        hwnd = CreateWindowExW(0, wc.lpszClassName, L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, r.left, r.top,
-                               r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
-        SetForegroundWindow(hwnd);
-        SetActiveWindow(hwnd);
-        Pump(20);
-    }
-    ~HostWindow() { DestroyWindow(hwnd); }
-};
-
 // The strip: the dialog of this thread captioned "riro" that is not a message box.
 HWND FindStrip() {
     HWND found = nullptr;

@@ -23,18 +23,6 @@ Watchdog g_watchdog(30);
 
 constexpr UINT kPing = WM_APP + 1, kPong = WM_APP + 2, kOnlyBase = WM_APP + 3;
 
-// A plain top-level window standing in for the host's.
-class HostWindow : public CWnd {
-public:
-    HostWindow() {
-        const wchar_t* cls = RegisterWindowClass(L"VelmoraTestHost", 0, LoadCursorW(nullptr, IDC_ARROW),
-                                                 reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
-        CreateEx(0, cls, L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{100, 100, 700, 400}, nullptr, 0);
-        ::SetForegroundWindow(m_hWnd);
-        Pump();
-    }
-};
-
 // ---- Message maps ----
 
 class BaseWnd : public CWnd {
@@ -173,8 +161,8 @@ TEST(Dialogs, ModalRunBindsControlsReflectsAndAnswersNotifications) {
     LRESULT notifyResult = 0;
     RunInLoop([&] {
         Step("modal run");
-        ownerDisabled = !::IsWindowEnabled(host.m_hWnd);
-        EXPECT_EQ(::GetParent(dlg.m_hWnd), host.m_hWnd);  // the active window owns it
+        ownerDisabled = !::IsWindowEnabled(host.hwnd);
+        EXPECT_EQ(::GetParent(dlg.m_hWnd), host.hwnd);  // the active window owns it
         EXPECT_GT(dlg.drawn.draws, 0);                   // owner drawing reflected to the button
         // A selection change reaches the combo box's own handler.
         dlg.combo.SetCurSel(1);
@@ -196,7 +184,7 @@ TEST(Dialogs, ModalRunBindsControlsReflectsAndAnswersNotifications) {
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_TRUE(ownerDisabled);
-    EXPECT_TRUE(::IsWindowEnabled(host.m_hWnd));
+    EXPECT_TRUE(::IsWindowEnabled(host.hwnd));
     EXPECT_EQ(dlg.combo.selChanges, 1);
     EXPECT_EQ(dlg.plainClicks, 1);
     EXPECT_EQ(dlg.notifyCount, 1);
@@ -213,7 +201,7 @@ TEST(Dialogs, EndDialogInOnInitDialogEndsUnshown) {
     dlg.endInInit = true;
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_FALSE(dlg.wasShownAtEnd);
-    EXPECT_TRUE(::IsWindowEnabled(host.m_hWnd));
+    EXPECT_TRUE(::IsWindowEnabled(host.hwnd));
 }
 
 TEST(Dialogs, NestedModalRunsAreOwnedByTheDialogAbove) {
@@ -250,7 +238,7 @@ TEST(Dialogs, QuitEndsTheRunAsCancelAndIsPostedAgain) {
     MSG msg;
     ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 7u);
-    EXPECT_TRUE(::IsWindowEnabled(host.m_hWnd));
+    EXPECT_TRUE(::IsWindowEnabled(host.hwnd));
 }
 
 // A child that deletes itself in a handler: nothing touches it afterwards, and later messages
@@ -314,13 +302,13 @@ TEST(Windows, ClassesRegisterAgainAfterTheyWentAtUnload) {
 
 TEST(CommonDialogs, ColourAndFileChoosersReturnWhatWasPicked) {
     HostWindow host;
-    CColorDialog colour(RGB(1, 2, 3), 0, &host);
+    CColorDialog colour(RGB(1, 2, 3), 0, nullptr);
     AnswerColorDialog(RGB(10, 200, 30));
     ASSERT_EQ(colour.DoModal(), IDOK);
     EXPECT_EQ(colour.GetColor(), RGB(10, 200, 30));
 
     CancelNextDialog();
-    CColorDialog cancelled(RGB(1, 2, 3), 0, &host);
+    CColorDialog cancelled(RGB(1, 2, 3), 0, nullptr);
     EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
     EXPECT_EQ(cancelled.GetColor(), RGB(1, 2, 3));
 
@@ -329,7 +317,7 @@ TEST(CommonDialogs, ColourAndFileChoosersReturnWhatWasPicked) {
     const std::wstring path = std::wstring(temp) + L"velmora-chooser.png";
     HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     CloseHandle(f);
-    CFileDialog files(TRUE, u"", u"", OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, u"JPEG|*.jpg|PNG|*.png|All|*.*|", &host);
+    CFileDialog files(TRUE, u"", u"", OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, u"JPEG|*.jpg|PNG|*.png|All|*.*|", nullptr);
     files.SetFilterIndex(1);
     AnswerFileDialog(path, 2);
     ASSERT_EQ(files.DoModal(), IDOK);

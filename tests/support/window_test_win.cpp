@@ -142,6 +142,25 @@ HWND FindThreadWindow(const wchar_t* className, const wchar_t* title) {
     return q.found;
 }
 
+HostWindow::HostWindow(RECT r) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"VelmoraTestHostWindow";
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
+    RegisterClassW(&wc);  // again for every host: an existing class is fine
+    hwnd = CreateWindowExW(0, wc.lpszClassName, L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, r.left, r.top,
+                           r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
+    SetForegroundWindow(hwnd);
+    SetActiveWindow(hwnd);
+    Pump(20);
+}
+
+HostWindow::~HostWindow() {
+    if (hwnd) DestroyWindow(hwnd);
+}
+
 // ---- Input ----
 
 namespace {

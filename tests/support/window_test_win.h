@@ -43,6 +43,17 @@ HWND FindThreadWindow(const wchar_t* className, const wchar_t* title = nullptr);
 std::wstring WindowText(HWND hwnd);
 std::wstring ClassOf(HWND hwnd);
 
+// A plain top-level window standing in for a host's main window, visible and active.
+class HostWindow {
+public:
+    explicit HostWindow(RECT rect = RECT{100, 100, 700, 400});
+    ~HostWindow();
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+    HWND hwnd = nullptr;
+    operator HWND() const { return hwnd; }
+};
+
 // ---- Input ----
 // Mouse messages posted to the window at a client point, then pumped.
 void PostMove(HWND hwnd, POINT client, WPARAM keys = 0);
