@@ -2,6 +2,8 @@
 // question on send, and the strip without a data folder (no corner images, skins or presets).
 #include <windows.h>
 
+#define VELMORA_BUILDING_DLL  // the exports are linked into this program
+
 #include <gtest/gtest.h>
 
 #include "dialogs/preset_dlg_win.h"
@@ -10,6 +12,9 @@
 #include "framework/win/app.h"
 #include "framework/win/wtext.h"
 #include "host/image_helpers.h"
+#include "host/gradation_files.h"
+#include "host/library_hooks.h"
+#include "host/host_state.h"
 #include "host/velmora2.h"
 #include "tests/support/window_test_win.h"
 
@@ -83,6 +88,63 @@ TEST(ProgressDlg, OpensWithItsBarAndCancels) {
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_TRUE(bound);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PresetDlg, WithoutPresetsTheHostsFaceStays) {
+    HostWindow host(RECT{60, 60, 760, 360});
+    LogoRecord record{};
+    InitValues init;
+    VmDefaultInitValues(&init);
+    init.UseFont = 1;
+    init.FontName = L"DejaVu Serif";
+    PresetDlg dlg;
+    dlg.SetHostRecordAndInitValues(&record, &init);
+    const int32_t autoAccept = AutoAccept;
+    AutoAccept = 1;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    AutoAccept = autoAccept;
+    EXPECT_TRUE(dlg.PresetEntries.empty());
+    EXPECT_EQ(dlg.Param.FontName.str(), u"DejaVu Serif");
+}
+
+TEST(PresetDlg, AnImageAskedForFromInsideTheDialogLeavesTheDialogsRenderState) {
+    ASSERT_TRUE(GdiplusReady());
+    InstallLibraryHooks();  // what the library's load does: glyphs, message pump, texture codecs
+    HostWindow host(RECT{60, 60, 760, 360});
+    LogoRecord record{};
+    LogoRecord other{};
+    ExecEffect2 make;
+    make.Param.Text = u"Other";
+    make.Param.FontName = u"DejaVu Sans";
+    make.Param.FillKind = 2;  // a gradient fill: the dialog's fill texture must survive too
+    other.Data = make.SaveToLogoData();
+    const Image32* layers[3] = {};
+    const Image32* after[3] = {};
+    int gradientsBefore = -1, gradientsAfter = -2;
+    void* image = nullptr;
+    RunInLoop([&] {
+        Step("nested image");
+        layers[0] = OutputLayer, layers[1] = TextLayer, layers[2] = ShadowLayer;
+        UserGradients().InsertCopy(0, GradationItem());
+        gradientsBefore = UserGradients().Count();
+        int w = 0, h = 0;
+        image = Qx3DString_GetImage(&other, &w, &h);
+        after[0] = OutputLayer, after[1] = TextLayer, after[2] = ShadowLayer;
+        gradientsAfter = UserGradients().Count();
+        HWND strip = FindThreadWindow(L"#32770", L"riro");
+        PostMessageW(strip, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(Qx3DString_PropertyDialog(&record), 0);
+    ASSERT_NE(image, nullptr);
+    GlobalFree(image);
+    ASSERT_NE(layers[0], nullptr);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(after[i], layers[i]) << i;
+    EXPECT_EQ(gradientsAfter, gradientsBefore);
+    GlobalFree(other.Data);
 }
 
 }  // namespace

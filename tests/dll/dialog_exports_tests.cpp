@@ -211,6 +211,15 @@ TEST(DialogExports, CancelLeavesTheRecordAndSavesOnlyTheWindowState) {
     EXPECT_FALSE(HasValue(L"SelectID"));
     EXPECT_FALSE(HasValue(L"FontName"));
     EXPECT_FALSE(HasValue(L"UsetText"));
+    // A cancel stops renders while the dialog closes; a quick render afterwards still draws.
+    LogoRecord quickRecord{};
+    quickRecord.BoxWidth = 300;
+    quickRecord.BoxHeight = 100;
+    QuickParam quick;
+    VmDefaultQuickParam(&quick);
+    quick.Init.FontName = L"DejaVu Sans";
+    EXPECT_EQ(VelmoraDll::Get().PropertyDialog4(&quickRecord, &quick, 1), 1);
+    EXPECT_NE(quick.Pixels, nullptr);
 }
 
 TEST(DialogExports, AutoAcceptStoresWhatTheDialogStartedWith) {
