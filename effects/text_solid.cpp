@@ -174,10 +174,10 @@ void TextSolid::Render() {
     renderer->Setup(Param, kMeasureLayer, kMeasureLayer);
     StringCubic& cubic = renderer->Cubic;
     // Each character clears only what the one before (or the last render's last) inked.
-    cubic.Core.KeptBuffer = buffer;
-    cubic.Core.KeptWidth = kCanvas;
-    cubic.Core.KeptHeight = kCanvas;
-    cubic.Core.InkedBox = canvas->Inked;
+    cubic.CharMemory.KeptBuffer = buffer;
+    cubic.CharMemory.KeptWidth = kCanvas;
+    cubic.CharMemory.KeptHeight = kCanvas;
+    cubic.CharMemory.InkedBox = canvas->Inked;
     cubic.Core.DepthBuffer = std::move(canvas->Depth);
     cubic.Core.DepthCells = cubic.Core.DepthBuffer ? canvas->DepthCells : 0;
 
@@ -240,7 +240,7 @@ void TextSolid::Render() {
         if (IsInterrupted()) stopped = true;
     }
 
-    canvas->Inked = cubic.Core.InkedBox;
+    canvas->Inked = cubic.CharMemory.InkedBox;
     canvas->Depth = std::move(cubic.Core.DepthBuffer);
     canvas->DepthCells = canvas->Depth ? cubic.Core.DepthCells : 0;
     canvas->Bitmap = std::move(CharBitmap);

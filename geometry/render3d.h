@@ -5,6 +5,11 @@
 //
 // This part needs no window system: fonts and fill colours come through CubicSource, which the
 // effect layer implements with the platform's fonts and the logo's fill (tests use fakes).
+//
+// CubicRenderer spans one file per stage: render3d.cpp (set-up, the render loop, the layout of a
+// line), render3d_geometry.cpp (flattening, faces, walls, clipping), render3d_projection.cpp
+// (rotations, projection, the depth test) and render3d_shading.cpp (the pixel stage). The solid
+// kind's character driver (render3d_char.h) builds on it.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -30,9 +35,6 @@ public:
     // True, with the colour, when FillColorAt answers the same at every position.
     virtual bool UniformFill(int* /*red*/, int* /*green*/, int* /*blue*/) { return false; }
 };
-
-// The canvas box of everything the last character render handed to the pixel stage.
-extern CharBox LastCharBox;
 
 // Called when a render is refused because its depth buffer would exceed 100,000,000 bytes or
 // cannot be allocated. The Win32 side installs one that shows the user the message box; its
@@ -80,7 +82,7 @@ public:
 
     void SetSource(CubicSource* source) { Source = source; }
 
-    // ---- Set-up ----
+    // ---- Set-up, the render loop and its results (render3d.cpp) ----
     void SetParams(const WString& text, const WString& font, int italic, Vec2 textBox, TextureInfo texture,
                    int a, int b, int depth, Vec3 rotation, const LightSource& light, Rgb48 color,
                    int perspective);
@@ -95,13 +97,51 @@ public:
     // buffer), the alert's result (-1 without a hook) when the depth buffer was refused.
     // sideMode and sideSubMode other than 0 are drawn as flat walls.
     int Render(int quality, int mode, int lighting, int sideMode, int sideSubMode);
-    // PixelBox merged with LastCharBox, rows counted from the bottom.
+    // PixelBox merged with the box StoreLastBox kept, rows counted from the bottom.
     void GetLastBox(int* left, int* top, int* right, int* bottom) const;
     bool LastRenderRefused() const { return Refused; }
+    // Makes the depth buffer for the current canvas as a render does; false when refused or when
+    // there is no canvas (no alert is raised here).
+    bool PrepareCanvas();
+    // Points the planes into the colour buffer and clears the alpha plane (unless the caller has
+    // just cleared it); false without one.
+    bool BindPlanes(bool alphaAlreadyClear = false);
+    void PackPixels();
+    // Keeps PixelBox for GetLastBox (a render of frame 0 does).
+    void StoreLastBox();
 
-    // ---- Maths (angles of CurrentChar's rotation terms) ----
+    // ---- Layout of a line (render3d.cpp) ----
+    void SplitLines();
+    void RenderLine(const WString& line);
+    void MeasureChar(CharRecord& record, char16 code, int index);
+    void ComputeCharAngles(CharRecord& record) const;
+    void LayoutChars(std::vector<CharRecord>& records);
+    void SetupHighlightBand();
+    void TransformChars(std::vector<CharRecord>& records);
+
+    // ---- Geometry: faces, walls, clipping (render3d_geometry.cpp) ----
+    void BuildCharGeometry(const CharRecord& record);
+    void DrawFaces(DynArray<Contour>& flattened, const DynArray<Contour>& curves);
+    void DrawFace(DynArray<Contour>& contours);
+    void DrawSidesAll(const DynArray<Contour>& curves);
+    void BuildSideFaces(const DynArray<Contour>& curves);
+    void SegmentNormals(const SideFace& wall, Vec2* start, Vec2* end) const;
+    void DrawSidesFlat(const SideFace& wall);
+    void DrawSideQuad(const Vec2& a, const Vec2& b);
+    bool IsFrontFacing(const Vec3& corner) const;
+    // Flattens one contour of control points (8 steps per curve at quality 1, 3 otherwise).
+    void FlattenContour(const Contour& curve, Contour* out) const;
+    static Vec2 EdgeNormal(const Vec2& p, const Vec2& q);
+    static Vec2 SmoothNormal(const Vec2& n, const Vec2& m);
+    static Vec2 EvalCubic(const Vec2& c0, const Vec2& c1, const Vec2& c2, const Vec2& c3, float t);
+    // Sutherland-Hodgman against the canvas (points carry the origin offset); fewer than 3
+    // points means nothing is left.
+    void ClipToCanvas(const DynArray<Vec2>& in, DynArray<Vec2>* out) const;
+
+    // ---- Projection and depth (render3d_projection.cpp; angles of CurrentChar's rotation terms) ----
     static double DegToRad() { return 0.01745329277777778; }
     static void Normalize(Vec3& v);
+    void SetRotationTerms(const CharRecord& c);
     void RotateAboutPivot(Vec3& p, const Vec3& pivot) const;
     void RotateVector(Vec3& v) const;
     void InverseRotate(Vec3& p, const Vec3& centre) const;
@@ -109,15 +149,10 @@ public:
     Vec2 Project(const Vec3& p) const;
     Vec3 Unproject(int col, int row) const;
     void SetFacePlane(const Vec3& a, const Vec3& b, const Vec3& c);
-    static Vec2 EdgeNormal(const Vec2& p, const Vec2& q);
-    static Vec2 SmoothNormal(const Vec2& n, const Vec2& m);
-    static Vec2 EvalCubic(const Vec2& c0, const Vec2& c1, const Vec2& c2, const Vec2& c3, float t);
-    // Sutherland-Hodgman against the canvas (points carry the origin offset); fewer than 3
-    // points means nothing is left.
-    void ClipToCanvas(const DynArray<Vec2>& in, DynArray<Vec2>* out) const;
-    void SetRotationTerms(const CharRecord& c);
+    void ZWrite(int col, int row, float z);
+    int ZTest(int col, int row, float z);
 
-    // ---- Pixel stage (public for tests; driven by the fillers) ----
+    // ---- Pixel stage (render3d_shading.cpp; public for tests; driven by the fillers) ----
     static void OnPixel(void* user, int x, int y, int coverage);
     static void OnRun(void* user, int x0, int x1, int y, int coverage);
     void PlotPixel(int x, int y, int coverage);
@@ -143,42 +178,12 @@ public:
     // change until EndShading) and the fill's runs and pixels use them.
     void BeginShading();
     void EndShading() { TermsReady = false; }
-    void ZWrite(int col, int row, float z);
-    int ZTest(int col, int row, float z);
     void GrowPixelBox(int col, int row);
     void ApplyHighlight(const Vec3& p);
     void Light(Vec3& p);
     BgraPixel FetchColor(const Vec3& p);
     Vec4 SampleBilinear(const Vec3& p);
     Vec4 FetchTexel(int x, int y);
-    void PackPixels();
-    void StoreLastBox();
-    // Makes the depth buffer for the current canvas as a render does; false when refused or when
-    // there is no canvas (no alert is raised here).
-    bool PrepareCanvas();
-    // Points the planes into the colour buffer and clears the alpha plane (unless the caller has
-    // just cleared it); false without one.
-    bool BindPlanes(bool alphaAlreadyClear = false);
-
-    // ---- Geometry steps ----
-    void SplitLines();
-    void RenderLine(const WString& line);
-    void MeasureChar(CharRecord& record, char16 code, int index);
-    void ComputeCharAngles(CharRecord& record) const;
-    void LayoutChars(std::vector<CharRecord>& records);
-    void SetupHighlightBand();
-    void TransformChars(std::vector<CharRecord>& records);
-    void BuildCharGeometry(const CharRecord& record);
-    void DrawFaces(DynArray<Contour>& flattened, const DynArray<Contour>& curves);
-    void DrawFace(DynArray<Contour>& contours);
-    void DrawSidesAll(const DynArray<Contour>& curves);
-    void BuildSideFaces(const DynArray<Contour>& curves);
-    void SegmentNormals(const SideFace& wall, Vec2* start, Vec2* end) const;
-    void DrawSidesFlat(const SideFace& wall);
-    void DrawSideQuad(const Vec2& a, const Vec2& b);
-    bool IsFrontFacing(const Vec3& corner) const;
-    // Flattens one contour of control points (8 steps per curve at quality 1, 3 otherwise).
-    void FlattenContour(const Contour& curve, Contour* out) const;
 
     // ---- State ----
     CubicSource* Source = nullptr;
@@ -250,18 +255,19 @@ public:
     Vec4 UniformTexel;
     // Set by whoever has just cleared the colour buffer; the next Render skips its alpha clear.
     bool AlphaPlaneClear = false;
-    // The 2 x 2 text-colour texture of the solid kind's character renders: it lives here, so
-    // that Texture never points at a finished call's stack.
-    uint8_t ColorTexture[16] = {};
-    // A colour buffer the caller hands back between renders untouched: outside InkedBox (canvas
-    // cells the last render wrote, as PixelBox) it is all zero, so only that box needs clearing.
-    const uint8_t* KeptBuffer = nullptr;
-    int KeptWidth = 0, KeptHeight = 0;
-    CharBox InkedBox;
+    // PixelBox of the last render of frame 0.
+    CharBox LastBox;
 
     ShadeTerms Terms{};
     bool TermsReady = false;
 
 private:
     void ResetBoxes();
+    // One row of a run and what its shaded pixels add up to, handed between ShadeRun's loops.
+    struct RunState;
+    // ShadeRun's two loops over the pixels col..end - 1: four at a time with SSE2 for a fill that
+    // is the same everywhere, sampled in the character's frame (returns where it stopped), and
+    // one at a time for everything.
+    int ShadeRunVector(const ShadeTerms& terms, RunState& run, int col, int end);
+    void ShadeRunScalar(const ShadeTerms& terms, RunState& run, int col, int end);
 };

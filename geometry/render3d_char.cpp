@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+CharBox LastCharBox;
+
 Tool3DStringData SolidCharParams(const EffectParam& param, const uint8_t* fillPixels, int fillWidth,
                                  int fillHeight, const uint8_t* colorTexture) {
     Tool3DStringData t;
@@ -31,8 +33,8 @@ Tool3DStringData SolidCharParams(const EffectParam& param, const uint8_t* fillPi
     return t;
 }
 
-void RenderCubicChar(CubicRenderer& r, const EffectParam& param, const uint8_t* fillPixels, int fillWidth,
-                     int fillHeight, uint8_t* buffer, int w, int h) {
+void RenderCubicChar(CubicRenderer& r, CubicCharMemory& m, const EffectParam& param, const uint8_t* fillPixels,
+                     int fillWidth, int fillHeight, uint8_t* buffer, int w, int h) {
     RenderRequest request;
     request.Type = 0;
     request.FrameIndex = 0;
@@ -47,9 +49,9 @@ void RenderCubicChar(CubicRenderer& r, const EffectParam& param, const uint8_t* 
         own.assign(static_cast<size_t>(n), 0);
         buffer = own.data();
     } else if (buffer && n > 0) {
-        if (r.KeptBuffer == buffer && r.KeptWidth == w && r.KeptHeight == h) {
+        if (m.KeptBuffer == buffer && m.KeptWidth == w && m.KeptHeight == h) {
             // Only the last render's cells are non-zero.
-            const CharBox& b = r.InkedBox;
+            const CharBox& b = m.InkedBox;
             if (!b.IsEmpty()) {
                 const size_t stride = static_cast<size_t>(ColorPlaneStride(w));
                 uint8_t* alpha = buffer + stride * static_cast<size_t>(h);
@@ -68,8 +70,8 @@ void RenderCubicChar(CubicRenderer& r, const EffectParam& param, const uint8_t* 
     request.SecondBuffer = nullptr;
     request.OutputBuffer = nullptr;
 
-    MakeColorTexture(param.TextColor, r.ColorTexture);
-    request.Params = SolidCharParams(param, fillPixels, fillWidth, fillHeight, r.ColorTexture);
+    MakeColorTexture(param.TextColor, m.ColorTexture);
+    request.Params = SolidCharParams(param, fillPixels, fillWidth, fillHeight, m.ColorTexture);
     r.ImportParams(request);
 
     ViewOffsets v = ViewOffsetsFor(param.Size, param.Extra[0]);
@@ -79,7 +81,7 @@ void RenderCubicChar(CubicRenderer& r, const EffectParam& param, const uint8_t* 
 
     r.Render(1, 0, 1, 0, 0);
     r.AlphaPlaneClear = false;
-    if (r.KeptBuffer == buffer && buffer) {
+    if (m.KeptBuffer == buffer && buffer) {
         // PixelBox holds every cell written, all on the canvas.
         CharBox k = r.PixelBox;
         if (!k.IsEmpty()) {
@@ -89,7 +91,7 @@ void RenderCubicChar(CubicRenderer& r, const EffectParam& param, const uint8_t* 
             k.Bottom = std::min(k.Bottom, h - 1);
             if (k.IsEmpty()) k = CharBox();
         }
-        r.InkedBox = k;
+        m.InkedBox = k;
     }
 
     // The filler reports positions beyond the canvas too; only the canvas part can be copied.

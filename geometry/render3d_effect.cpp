@@ -76,5 +76,5 @@ void execEffect3DString::RenderChar(const EffectParam* param, uint8_t* buffer, i
         fw = FillTexture->Width;
         fh = FillTexture->Height;
     }
-    RenderCubicChar(Cubic.Core, *param, fill, fw, fh, buffer, width, height);
+    RenderCubicChar(Cubic.Core, Cubic.CharMemory, *param, fill, fw, fh, buffer, width, height);
 }

@@ -16,6 +16,8 @@ public:
 
     // The renderer proper; every operation below works on it.
     CubicRenderer Core;
+    // What the character driver keeps beside Core between characters.
+    CubicCharMemory CharMemory;
     // The record the characters' face, size, charset, italic and bold come from.
     const EffectParam* CharParam = nullptr;
 

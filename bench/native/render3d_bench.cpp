@@ -161,6 +161,7 @@ void RenderCase(benchmark::State& state, const Glyph& glyph, bool measuring, boo
     }
     BenchSource src(glyph, uniform);
     CubicRenderer r;
+    CubicCharMemory memory;
     r.SetSource(&src);
     if (measuring) {
         r.SetDrawSides(0);
@@ -174,12 +175,12 @@ void RenderCase(benchmark::State& state, const Glyph& glyph, bool measuring, boo
     p.Extra[2] = 0;
     std::vector<uint8_t> buffer(static_cast<size_t>(ColorBufferBytes(kCanvas, kCanvas)));
     // Kept between renders as the solid kind keeps it: each render clears what the last inked.
-    r.KeptBuffer = buffer.data();
-    r.KeptWidth = kCanvas;
-    r.KeptHeight = kCanvas;
-    r.InkedBox = CharBox();
+    memory.KeptBuffer = buffer.data();
+    memory.KeptWidth = kCanvas;
+    memory.KeptHeight = kCanvas;
+    memory.InkedBox = CharBox();
     for (auto _ : state) {
-        RenderCubicChar(r, p, nullptr, 0, 0, buffer.data(), kCanvas, kCanvas);
+        RenderCubicChar(r, memory, p, nullptr, 0, 0, buffer.data(), kCanvas, kCanvas);
         benchmark::DoNotOptimize(buffer.data());
     }
     state.counters["box_px"] = static_cast<double>((LastCharBox.Right - LastCharBox.Left + 1)) *

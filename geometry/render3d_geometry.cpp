@@ -1,0 +1,383 @@
+// The 3D renderer's geometry: each glyph outline flattened into the front face, one wall per
+// outline segment with smoothed normals, both rotated, projected, clipped to the canvas and
+// handed to the polygon filler.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "geometry/filler.h"
+#include "geometry/render3d.h"
+#include "geometry/render3d_detail.h"
+
+using render3d::FloorI;
+
+namespace {
+
+inline bool Finite(const Vec2& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
+
+// Twice the signed area of a closed polygon (positive for the winding whose edge normals
+// (dy, -dx) point outward in y-down coordinates).
+double SignedArea2(const DynArray<Vec2>& pts) {
+    double a = 0;
+    int n = pts.Count;
+    for (int i = 0; i < n; ++i) {
+        const Vec2& p = pts.Data[i];
+        const Vec2& q = pts.Data[(i + 1) % n];
+        a += static_cast<double>(p.X) * q.Y - static_cast<double>(q.X) * p.Y;
+    }
+    return a;
+}
+
+void ReversePoints(DynArray<Vec2>& pts) { std::reverse(pts.Data, pts.Data + pts.Count); }
+
+// The pixel stage's terms for the length of one fill.
+struct ShadingScope {
+    explicit ShadingScope(CubicRenderer& r) : R(r) { R.BeginShading(); }
+    ~ShadingScope() { R.EndShading(); }
+    ShadingScope(const ShadingScope&) = delete;
+    ShadingScope& operator=(const ShadingScope&) = delete;
+    CubicRenderer& R;
+};
+
+}  // namespace
+
+Vec2 CubicRenderer::EvalCubic(const Vec2& c0, const Vec2& c1, const Vec2& c2, const Vec2& c3, float t) {
+    float u = 1 - t;
+    float b0 = u * u * u, b1 = 3 * t * u * u, b2 = 3 * t * t * u, b3 = t * t * t;
+    return Vec2(b0 * c0.X + b1 * c1.X + b2 * c2.X + b3 * c3.X, b0 * c0.Y + b1 * c1.Y + b2 * c2.Y + b3 * c3.Y);
+}
+
+void CubicRenderer::FlattenContour(const Contour& curve, Contour* out) const {
+    const DynArray<Vec2>& c = curve.Points;
+    if (c.Count == 0) return;
+    DynArray<Vec2>& o = out->Points;
+    o.Add(c.Data[0]);
+    for (int k = 0; k + 3 < c.Count; k += 3) {
+        const Vec2 &c0 = c.Data[k], &c1 = c.Data[k + 1], &c2 = c.Data[k + 2], &c3 = c.Data[k + 3];
+        if (c0 != *o.Last()) o.Add(c0);
+        if (c0 != c1 || c2 != c3) {
+            if (Quality == 1) {
+                for (int s = 1; s <= 7; ++s) o.Add(EvalCubic(c0, c1, c2, c3, s * 0.125f));
+            } else {
+                o.Add(EvalCubic(c0, c1, c2, c3, 0.333f));
+                o.Add(EvalCubic(c0, c1, c2, c3, 0.666f));
+            }
+        }
+        o.Add(c3);
+    }
+}
+
+void CubicRenderer::BuildCharGeometry(const CharRecord& record) {
+    CurrentChar = record;
+    if (!Source) return;
+    DynArray<Contour> curves(1000, 1000);
+    if (!Source->CharOutline(static_cast<char16>(record.Code), &curves) || curves.Count == 0) return;
+
+    DynArray<Contour> flat(1000, 1000);
+    double area = 0;
+    for (int i = 0; i < curves.Count; ++i) {
+        Contour f(0, curves.Data[i].Points.Count * 3 + 8);
+        FlattenContour(curves.Data[i], &f);
+        if (f.Points.Count > 0) area += SignedArea2(f.Points);
+        flat.Add(f);
+    }
+    // Outer contours run one way in TrueType outlines and the other way in CFF outlines; the
+    // walls' normals and facing test assume the TrueType way, so the other one is turned round.
+    if (area < 0)
+        for (int i = 0; i < curves.Count; ++i) ReversePoints(curves.Data[i].Points);
+    DrawFaces(flat, curves);
+}
+
+void CubicRenderer::DrawFaces(DynArray<Contour>& flattened, const DynArray<Contour>& curves) {
+    Pivot = CurrentChar.Pivot;
+    SetRotationTerms(CurrentChar);
+    DrawingSides = 0;
+    // Mode 1 suppresses all drawing, the front face included.
+    if (flattened.Count == 0 || Mode == 1) return;
+    DrawFace(flattened);
+    DrawSidesAll(curves);
+}
+
+void CubicRenderer::DrawFace(DynArray<Contour>& contours) {
+    // Place, rotate and project every point of the front face.
+    FrontFace = 1;
+    const Vec3& pos = CurrentChar.Position;
+    float z = pos.Z - WallDepth / 2.0f;
+    bool first = true;
+    ProjMinX = ProjMinY = 100000;
+    ProjMaxX = ProjMaxY = -100000;
+    bool finite = true;
+    for (int ci = 0; ci < contours.Count; ++ci) {
+        DynArray<Vec2>& pts = contours.Data[ci].Points;
+        for (int k = 0; k < pts.Count; ++k) {
+            Vec3 p(pts.Data[k].X * Scale + pos.X, pts.Data[k].Y * Scale + pos.Y, z);
+            if (first) {
+                FaceMinX = FaceMaxX = p.X;
+                FaceMinY = FaceMaxY = p.Y;
+                first = false;
+            } else {
+                FaceMinX = std::min(FaceMinX, p.X);
+                FaceMaxX = std::max(FaceMaxX, p.X);
+                FaceMinY = std::min(FaceMinY, p.Y);
+                FaceMaxY = std::max(FaceMaxY, p.Y);
+            }
+            RotateAboutPivot(p, Pivot);
+            Vec2 q = Project(p);
+            if (!Finite(q)) finite = false;
+            pts.Data[k] = q;
+            ProjMinX = std::min(ProjMinX, q.X - OriginX);
+            ProjMaxX = std::max(ProjMaxX, q.X - OriginX);
+            ProjMinY = std::min(ProjMinY, q.Y - OriginY);
+            ProjMaxY = std::max(ProjMaxY, q.Y - OriginY);
+        }
+    }
+    // A face that reaches behind the eye cannot be projected.
+    if (first || !finite) return;
+
+    if (ProjMinX > CanvasWidth || ProjMinY > CanvasHeight || ProjMaxX < 0 || ProjMaxY < 0) return;
+    DynArray<Contour> clipped(contours.Count, 16);
+    for (int ci = 0; ci < contours.Count; ++ci) {
+        Contour c(0, 0);
+        ClipToCanvas(contours.Data[ci].Points, &c.Points);
+        if (c.Points.Count > 2) clipped.Add(c);
+    }
+    if (clipped.Count == 0) return;
+
+    Vec3 a(FaceMinX, FaceMinY, z), b(FaceMinX, FaceMaxY, z), c(FaceMaxX, FaceMaxY, z);
+    RotateAboutPivot(a, Pivot);
+    RotateAboutPivot(b, Pivot);
+    RotateAboutPivot(c, Pivot);
+    SetFacePlane(a, b, c);
+    LightDot = PlaneNormal.Dot(LightRec.Direction);
+
+    FaceMode = 1;
+    {
+        ShadingScope shading(*this);
+        FillPolygon(clipped, &CubicRenderer::OnPixel, &CubicRenderer::OnRun, this, 65535, false);
+    }
+    FaceMode = 0;
+}
+
+void CubicRenderer::ClipToCanvas(const DynArray<Vec2>& in, DynArray<Vec2>* out) const {
+    out->RemoveAll();
+    if (in.Count == 0) return;
+    const float W = static_cast<float>(CanvasWidth), H = static_cast<float>(CanvasHeight);
+    DynArray<Vec2> cur(in.Count + 8, 16), next(in.Count + 8, 16);
+    for (int i = 0; i < in.Count; ++i) cur.Add(Vec2(in.Data[i].X - OriginX, in.Data[i].Y - OriginY));
+    cur.Add(cur.Data[0]);
+
+    for (int edge = 0; edge < 4; ++edge) {
+        next.RemoveAll();
+        auto outside = [&](const Vec2& p) {
+            switch (edge) {
+            case 0: return p.X < 0;
+            case 1: return p.X > W;
+            case 2: return p.Y < 0;
+            default: return p.Y > H;
+            }
+        };
+        auto crossing = [&](const Vec2& p, const Vec2& q) {
+            float s = (q.X != p.X) ? (q.Y - p.Y) / (q.X - p.X) : 0.0f;
+            if (edge < 2) {
+                float a = edge == 0 ? 0.0f : W;
+                if (s == 0) return Vec2(a, p.Y);
+                return Vec2(a, p.Y - s * p.X + s * a);
+            }
+            float b = edge == 2 ? 0.0f : H;
+            if (s == 0) return Vec2(p.X, b);
+            return Vec2((b - (p.Y - s * p.X)) / s, b);
+        };
+        for (int i = 0; i + 1 < cur.Count; ++i) {
+            const Vec2 p = cur.Data[i], q = cur.Data[i + 1];
+            bool po = outside(p), qo = outside(q);
+            if (!po && !qo) {
+                next.Add(p);
+            } else if (po != qo) {
+                if (!po) next.Add(p);
+                next.Add(crossing(p, q));
+            }
+        }
+        if (next.Count == 0) return;
+        next.Add(next.Data[0]);
+        std::swap(cur.Data, next.Data);
+        std::swap(cur.Count, next.Count);
+        std::swap(cur.Capacity, next.Capacity);
+    }
+    for (int i = 0; i + 1 < cur.Count; ++i) out->Add(Vec2(cur.Data[i].X + OriginX, cur.Data[i].Y + OriginY));
+}
+
+void CubicRenderer::DrawSidesAll(const DynArray<Contour>& curves) {
+    if (DrawSides != 1 || Mode == 1) return;
+    DrawingSides = 1;
+    BuildSideFaces(curves);
+    for (int i = 0; i < SideFaces.Count; ++i) {
+        CurrentSideIndex = i;
+        DrawSidesFlat(SideFaces.Data[i]);
+    }
+}
+
+void CubicRenderer::BuildSideFaces(const DynArray<Contour>& curves) {
+    SideFaces.RemoveAll();
+    const Vec3& pos = CurrentChar.Position;
+    float zf = pos.Z - WallDepth / 2.0f;
+    auto place = [&](const Vec2& g) {
+        Vec3 p(g.X * Scale + pos.X, g.Y * Scale + pos.Y, zf);
+        RotateAboutPivot(p, Pivot);
+        return p;
+    };
+    for (int ci = 0; ci < curves.Count; ++ci) {
+        const DynArray<Vec2>& c = curves.Data[ci].Points;
+        int first = SideFaces.Count;
+        auto addWall = [&](const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3) {
+            SideFace w;
+            w.P0 = p0;
+            w.P1 = p1;
+            w.P2 = p2;
+            w.P3 = p3;
+            w.Closing = 0;
+            Vec3 a = place(p0), b = place(p3);
+            Vec3 m = (a + b) * 0.5f;
+            w.DepthKey = std::sqrt(m.Dot(m));
+            if (!(w.DepthKey == w.DepthKey)) w.DepthKey = 3.0e38f;
+            SideFaces.Add(w);
+        };
+        for (int k = 0; k + 3 < c.Count; k += 3) addWall(c.Data[k], c.Data[k + 1], c.Data[k + 2], c.Data[k + 3]);
+        if (c.Count >= 2 && *c.Last() != c.Data[0]) addWall(*c.Last(), *c.Last(), c.Data[0], c.Data[0]);
+
+        // Ring of walls: smooth each joint with its neighbour's normal there.
+        int n = SideFaces.Count - first;
+        if (n <= 0) continue;
+        std::vector<Vec2> rs(static_cast<size_t>(n)), re(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) SegmentNormals(SideFaces.Data[first + i], &rs[i], &re[i]);
+        for (int i = 0; i < n; ++i) {
+            int prev = (i + n - 1) % n, nxt = (i + 1) % n;
+            SideFace& w = SideFaces.Data[first + i];
+            w.StartNormal = SmoothNormal(rs[i], re[prev]);
+            w.EndNormal = SmoothNormal(re[i], rs[nxt]);
+            w.BevelStart = rs[i];
+            w.BevelEnd = rs[nxt];
+        }
+    }
+    // Nearest first; equal keys keep their outline order.
+    std::stable_sort(SideFaces.Data, SideFaces.Data + SideFaces.Count,
+                     [](const SideFace& a, const SideFace& b) { return a.DepthKey < b.DepthKey; });
+}
+
+void CubicRenderer::SegmentNormals(const SideFace& w, Vec2* start, Vec2* end) const {
+    if (w.P0 == w.P1 && w.P2 == w.P3) {
+        *start = *end = EdgeNormal(w.P0, w.P3);
+        return;
+    }
+    float t1 = 0.333f, t2 = 0.666f;
+    if (Quality == 1 || w.Closing) {
+        t1 = 0.125f;
+        t2 = 0.875f;
+    }
+    *start = EdgeNormal(w.P0, EvalCubic(w.P0, w.P1, w.P2, w.P3, t1));
+    *end = EdgeNormal(EvalCubic(w.P0, w.P1, w.P2, w.P3, t2), w.P3);
+}
+
+Vec2 CubicRenderer::EdgeNormal(const Vec2& p, const Vec2& q) {
+    Vec2 n(q.Y - p.Y, p.X - q.X);
+    float len = std::sqrt(n.X * n.X + n.Y * n.Y);
+    if (len != 0) {
+        n.X /= len;
+        n.Y /= len;
+    }
+    return n;
+}
+
+Vec2 CubicRenderer::SmoothNormal(const Vec2& n, const Vec2& m) {
+    if (n.X * m.X + n.Y * m.Y > 0.7f) return Vec2((n.X + m.X) / 2, (n.Y + m.Y) / 2);
+    return n;
+}
+
+void CubicRenderer::DrawSidesFlat(const SideFace& w) {
+    CurrentSide = w;
+    auto rotated = [&](const Vec2& n) {
+        Vec3 v(n.X, n.Y, 0);
+        RotateVector(v);
+        return v;
+    };
+    if (w.P0 == w.P1 && w.P2 == w.P3) {
+        NormalA = NormalB = rotated(w.StartNormal);
+        DrawSideQuad(w.P0, w.P3);
+        return;
+    }
+    if (Quality == 1 || w.Closing) {
+        Vec2 q[9];
+        q[0] = w.P0;
+        for (int k = 1; k <= 7; ++k) q[k] = EvalCubic(w.P0, w.P1, w.P2, w.P3, k * 0.125f);
+        q[8] = w.P3;
+        Vec2 e[8];
+        for (int j = 0; j < 8; ++j) e[j] = EdgeNormal(q[j], q[j + 1]);
+        Vec2 startN = w.StartNormal;
+        for (int j = 0; j < 8; ++j) {
+            Vec2 endN = j < 7 ? SmoothNormal(e[j], e[j + 1]) : w.EndNormal;
+            NormalA = rotated(startN);
+            NormalB = rotated(endN);
+            DrawSideQuad(q[j], q[j + 1]);
+            startN = endN;
+        }
+        return;
+    }
+    Vec2 d = EvalCubic(w.P0, w.P1, w.P2, w.P3, 0.333f);
+    Vec2 f = EvalCubic(w.P0, w.P1, w.P2, w.P3, 0.666f);
+    Vec2 e0 = EdgeNormal(w.P0, d), e1 = EdgeNormal(d, f), e2 = EdgeNormal(f, w.P3);
+    Vec2 nd = SmoothNormal(e0, e1), nf = SmoothNormal(e1, e2);
+    NormalA = rotated(w.StartNormal);
+    NormalB = rotated(nd);
+    DrawSideQuad(w.P0, d);
+    NormalA = rotated(nd);
+    NormalB = rotated(nf);
+    DrawSideQuad(d, f);
+    NormalA = rotated(nf);
+    NormalB = rotated(w.EndNormal);
+    DrawSideQuad(f, w.P3);
+}
+
+bool CubicRenderer::IsFrontFacing(const Vec3& corner) const {
+    Vec3 v(-corner.X, -corner.Y, -corner.Z);
+    Normalize(v);
+    return v.Dot(PlaneNormal) > 0.00001f;
+}
+
+void CubicRenderer::DrawSideQuad(const Vec2& a, const Vec2& b) {
+    if (Mode == 1) return;
+    const Vec3& pos = CurrentChar.Position;
+    float zf = pos.Z - WallDepth / 2.0f;
+    Vec3 A(a.X * Scale + pos.X, a.Y * Scale + pos.Y, zf);
+    Vec3 B(b.X * Scale + pos.X, b.Y * Scale + pos.Y, zf);
+    CornerA = A;
+    CornerB = B;
+    Vec3 c[4] = {A, B, B + Vec3(0, 0, static_cast<float>(WallDepth)), A + Vec3(0, 0, static_cast<float>(WallDepth))};
+    for (Vec3& p : c) RotateAboutPivot(p, Pivot);
+    SetFacePlane(c[0], c[1], c[2]);
+    Facing = IsFrontFacing(c[0]) ? 1 : 0;
+    if (!Facing) return;
+    DepthMin = std::min(std::min(c[0].Z, c[1].Z), std::min(c[2].Z, c[3].Z));
+    DepthMax = std::max(std::max(c[0].Z, c[1].Z), std::max(c[2].Z, c[3].Z));
+    LightDot = NormalA.Dot(LightRec.Direction);
+
+    bool outside = false;
+    for (int k = 0; k < 4; ++k) {
+        Vec2 q = Project(c[k]);
+        if (!Finite(q)) return;
+        Quad.Data[k] = q;
+        // Rounded down, so that a corner just left of or above the canvas counts as outside.
+        int x = FloorI(q.X - OriginX), y = FloorI(q.Y - OriginY);
+        if (x < 0 || x > CanvasWidth - 1 || y < 0 || y > CanvasHeight - 1) outside = true;
+    }
+    ShadingScope shading(*this);
+    if (outside) {
+        DynArray<Contour> one(1, 16);
+        Contour clipped(0, 0);
+        ClipToCanvas(Quad, &clipped.Points);
+        if (clipped.Points.Count > 2) {
+            one.Add(clipped);
+            FillPolygon(one, &CubicRenderer::OnPixel, &CubicRenderer::OnRun, this, 65535, false);
+        }
+    } else {
+        FillPolygonFixed(Quad, &CubicRenderer::OnPixel, &CubicRenderer::OnRun, this, 65535, false);
+    }
+}

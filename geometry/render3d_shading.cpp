@@ -1,0 +1,853 @@
+// The 3D renderer's pixel stage: the filler's pixels and runs lit and blended into the colour
+// and alpha planes behind the depth test, one pixel at a time or a run at a time, with the run's
+// vector loop beside its scalar twin.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <emmintrin.h>
+
+#include "geometry/render3d.h"
+#include "geometry/render3d_detail.h"
+
+using render3d::FloorI;
+using render3d::Grow;
+using render3d::TruncI;
+
+namespace {
+
+// Weights of the four texels around a point with fractions dx, dy: (x, y), (x + 1, y),
+// (x, y + 1), (x + 1, y + 1), in the order the sampler's sums need them.
+inline void BilinearWeights(float dx, float dy, float& w00, float& w10, float& w01, float& w11) {
+    w00 = (1 - dx) * (1 - dy);
+    w10 = (1 - dy) - w00;
+    w01 = (1 - dx) - w00;
+    w11 = dy - (1 - dx) + w00;
+}
+
+}  // namespace
+
+void CubicRenderer::OnPixel(void* user, int x, int y, int coverage) {
+    if (coverage == 0) return;
+    static_cast<CubicRenderer*>(user)->PlotPixel(x, y, coverage);
+}
+
+void CubicRenderer::OnRun(void* user, int x0, int x1, int y, int coverage) {
+    CubicRenderer* r = static_cast<CubicRenderer*>(user);
+    if (coverage == 0 || (r->Mode == 1 && !r->FaceMode)) return;
+    r->PlotRun(x0, x1, y, coverage);
+}
+
+void CubicRenderer::PlotPixel(int x, int y, int coverage) {
+    if (Mode == 1 && !FaceMode) return;
+    int col = x - OriginX, row = y - OriginY;
+    if (col >= 0 && col < CanvasWidth && row >= 0 && row < CanvasHeight) {
+        ColorCursor = ColorPlane + static_cast<size_t>(row) * Stride + static_cast<size_t>(col) * 3;
+        AlphaCursor = AlphaPlane + static_cast<size_t>(row) * CanvasWidth + col;
+        // Within a fill the terms are ready and a run of one is cheaper than ShadePixel.
+        if (TermsReady)
+            ShadeRun(col, col + 1, row, coverage);
+        else
+            ShadePixel(col, row, coverage);
+    }
+    Grow(SpanBox, col, row);
+}
+
+void CubicRenderer::PlotRun(int x0, int x1, int y, int coverage) {
+    int start = x0 - OriginX, end = x1 - OriginX, row = y - OriginY;
+    if (start < CanvasWidth && end >= 0 && row >= 0 && row < CanvasHeight) {
+        start = std::max(start, 0);
+        end = std::min(end, CanvasWidth);
+        ShadeRun(start, end, row, coverage);
+        ColorCursor = ColorPlane + static_cast<size_t>(row) * Stride + static_cast<size_t>(end) * 3;
+        AlphaCursor = AlphaPlane + static_cast<size_t>(row) * CanvasWidth + end;
+    }
+    Grow(SpanBox, start, row);
+    Grow(SpanBox, end - 1, row);
+}
+
+// Called for every covered pixel: the steps it calls are inlined into it.
+__attribute__((flatten)) void CubicRenderer::ShadePixel(int col, int row, int c) {
+    int a0 = *AlphaCursor;
+    Vec3 p = Unproject(col, row);
+    int r;
+    if (a0 == 0) {
+        ZWrite(col, row, p.Z);
+        r = 1;
+    } else {
+        r = ZTest(col, row, p.Z);
+    }
+    if (r == 0) return;
+    GrowPixelBox(col, row);
+    ApplyHighlight(p);
+    Light(p);
+    if (!DrawPixels) return;
+
+    BgraPixel k = FetchColor(p);
+    int w = c + c / 32768;
+    int a = (k.Alpha() * w) >> 16;
+    uint8_t* v = ColorCursor;
+    if (a0 != 0) {
+        if (r == 2 && a0 + a > 255) a = 255 - a0;
+        int na = std::min(a0 + a, 255);
+        *AlphaCursor = static_cast<uint8_t>(na);
+        float t = static_cast<float>(a) / static_cast<float>(na);
+        v[0] = static_cast<uint8_t>(TruncI(t * (k.Blue() - v[0]) + v[0]));
+        v[1] = static_cast<uint8_t>(TruncI(t * (k.Green() - v[1]) + v[1]));
+        v[2] = static_cast<uint8_t>(TruncI(t * (k.Red() - v[2]) + v[2]));
+    } else {
+        *AlphaCursor = static_cast<uint8_t>(a);
+        v[0] = k.Blue();
+        v[1] = k.Green();
+        v[2] = k.Red();
+    }
+}
+
+// ShadePixel for the pixels start..end - 1 of one row. The terms that are the same along the row,
+// the face or the wall are worked out once and the state is kept in locals (the byte stores of
+// the planes could otherwise alias every member); each pixel's own expressions keep ShadePixel's
+// order of operations, so every result is the same.
+void CubicRenderer::MakeShadeTerms(ShadeTerms* t) const {
+    t->CenterX = CenterX;
+    t->CenterY = CenterY;
+    t->OffsetX = ViewOffsetX;
+    t->OffsetY = ViewOffsetY;
+    t->NX = PlaneNormal.X;
+    t->NY = PlaneNormal.Y;
+    t->NZ = PlaneNormal.Z;
+    t->NegD = -PlaneD;
+    t->Face = FaceMode != 0;
+    t->ZMin = DepthMin;
+    t->ZMax = DepthMax;
+    t->Snx = RotSinNeg[0];
+    t->Cnx = RotCosNeg[0];
+    t->Sny = RotSinNeg[1];
+    t->Cny = RotCosNeg[1];
+    t->Snz = RotSinNeg[2];
+    t->Cnz = RotCosNeg[2];
+    t->Vd = ViewerDistance;
+
+    // Lighting of a wall across its width.
+    t->SideLit = Lighting == 1 && DrawingSides == 1 && SideMode != 2;
+    t->CornerAX = CornerA.X;
+    t->CornerAY = CornerA.Y;
+    const float lx = CornerB.X - CornerA.X, ly = CornerB.Y - CornerA.Y;
+    t->WallLength = std::sqrt(lx * lx + ly * ly);
+    t->NormalB = NormalB;
+    t->NormalSpan = NormalA - NormalB;
+    t->LightDir = LightRec.Direction;
+    t->CharFrame = CurrentChar.FlatColor == 0;
+    t->FlatColor = CurrentChar.FlatColor == 1;
+
+    // Highlight: the band of arrangements 6 and 7 depends on the point, the others do not.
+    t->Band = ArrangementType == 6 || ArrangementType == 7;
+    t->Highlight = 0;
+    if (ArrangementType == 8) {
+        float h = static_cast<float>(FrameCount - 1);
+        t->Highlight = h != 0 ? 0.8f * (1 - FrameIndex / h) : 0.8f;
+    }
+
+    // The colour's terms.
+    for (int k = 0; k < 3; ++k) {
+        t->K[k] = LightRec.Color[k];
+        t->M[k] = LightRec.Ambient[k];
+        t->K10[k] = t->K[k] / 10;
+        t->ObjectC[k] = ObjectColorF[k];
+    }
+    t->FlatC[0] = CurrentChar.Color.R / 65535.0f;
+    t->FlatC[1] = CurrentChar.Color.G / 65535.0f;
+    t->FlatC[2] = CurrentChar.Color.B / 65535.0f;
+    t->Uniform = FillUniform;
+    t->Texel = UniformTexel;
+    t->HalfLight = Facing == 2;
+    // With the light the same for every pixel (LightDot does not change while a face or an
+    // unlit wall is filled), its terms are too.
+    t->FixedLight = !t->SideLit && !t->Band;
+    LightTerms(*t, LightDot, t->Highlight, t->FixedKL, t->FixedEK);
+    t->DrawPixels = DrawPixels != 0;
+    // A grey fill lit by a grey light: the three channels are the same sums of the same values,
+    // so one is worked out (the same bits, so that not even a signed zero differs).
+    auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    auto equal3 = [&](const float* v) { return same(v[0], v[1]) && same(v[1], v[2]); };
+    const float texel3[3] = {t->Texel.X, t->Texel.Y, t->Texel.Z};
+    t->Grey = t->Uniform && !t->FlatColor && equal3(texel3) && equal3(t->K) && equal3(t->M) && equal3(t->ObjectC);
+}
+
+void CubicRenderer::LightTerms(const ShadeTerms& t, float L, float hl, float* KL, float* EK) {
+    if (t.HalfLight) L /= 2;
+    L *= 1.25f;
+    if (L < 0) L = 0;
+    float E = L > 1 ? L - 1 : 0;
+    if (hl != 0) E += hl;
+    for (int k = 0; k < 3; ++k) {
+        KL[k] = t.K[k] * L + t.M[k];
+        EK[k] = E * t.K[k];
+    }
+}
+
+void CubicRenderer::BeginShading() {
+    MakeShadeTerms(&Terms);
+    TermsReady = true;
+}
+
+// One row of a run, and what its shaded pixels add up to, handed from one of ShadeRun's loops to
+// the next.
+struct CubicRenderer::RunState {
+    float DY = 0;  // the row's offset from the centre, as the projection back to the plane wants it
+    float* Depth = nullptr;
+    uint8_t* Alpha = nullptr;
+    uint8_t* Color = nullptr;
+    int FullAlpha = 0;  // alpha of a fetched colour at the run's coverage
+    bool Shaded = false;
+    int MinCol = 0, MaxCol = 0;
+    // The box of the shaded points in the character's frame, NaN coordinates kept apart.
+    bool Framed = false, XNaN = false, YNaN = false;
+    float QMinX = INFINITY, QMaxX = -INFINITY, QMinY = INFINITY, QMaxY = -INFINITY;
+    float LightDot = 0;
+};
+
+void CubicRenderer::ShadeRun(int start, int end, int row, int c) {
+    ShadeTerms own;
+    if (!TermsReady) MakeShadeTerms(&own);
+    const ShadeTerms& T = TermsReady ? Terms : own;
+    RunState run;
+    run.DY = row - T.CenterY + T.OffsetY;
+    run.Depth = DepthBuffer.get() + static_cast<size_t>(row) * CanvasWidth;
+    run.Alpha = AlphaPlane + static_cast<size_t>(row) * CanvasWidth;
+    run.Color = ColorPlane + static_cast<size_t>(row) * Stride;
+    const int w = c + c / 32768;
+    run.FullAlpha = (255 * w) >> 16;  // the fetched colour's alpha is always 255
+    run.LightDot = LightDot;
+    int col = start;
+    if (T.Uniform && T.CharFrame && !T.FlatColor && !T.Band && T.DrawPixels && end - start >= 4)
+        col = ShadeRunVector(T, run, col, end);
+    ShadeRunScalar(T, run, col, end);
+
+    if (!run.Shaded) return;
+    Grow(PixelBox, run.MinCol, row);
+    Grow(PixelBox, run.MaxCol, row);
+    if (run.Framed) {
+        // Each axis's NaN coordinates count as 0, as TruncI makes them.
+        CharBox& box = ShadeBox;
+        auto growX = [&box](int l, int r) {
+            if (l < box.Left) box.Left = l;
+            if (r > box.Right) box.Right = r;
+        };
+        auto growY = [&box](int t, int b) {
+            if (t < box.Top) box.Top = t;
+            if (b > box.Bottom) box.Bottom = b;
+        };
+        if (run.QMinX <= run.QMaxX) growX(TruncI(run.QMinX - 1), TruncI(run.QMaxX + 1));
+        if (run.QMinY <= run.QMaxY) growY(TruncI(run.QMinY - 1), TruncI(run.QMaxY + 1));
+        if (run.XNaN) growX(0, 0);
+        if (run.YNaN) growY(0, 0);
+    }
+    LightDot = run.LightDot;
+    if (!T.Band) Highlight = T.Highlight;
+}
+
+// Four pixels at a time for a fill that is the same everywhere, sampled in the character's frame:
+// the same operations on the same values, lane by lane (SSE arithmetic is the scalar one; no
+// operation is merged or reordered).
+int CubicRenderer::ShadeRunVector(const ShadeTerms& T, RunState& run, int col, int end) {
+    // Projection back to the plane.
+    const float dY = run.DY;
+    const float dZ = T.Vd;
+    const float nX = T.NX, nYdY = T.NY * dY, nZdZ = T.NZ * dZ;
+    const float negD = T.NegD;
+    const float centerX = T.CenterX, offsetX = T.OffsetX;
+    const bool face = T.Face;
+    const float zMin = T.ZMin, zMax = T.ZMax;
+    float* const depth = run.Depth;
+    uint8_t* const alphaRow = run.Alpha;
+    uint8_t* const colorRow = run.Color;
+    const float snx = T.Snx, cnx = T.Cnx, sny = T.Sny, cny = T.Cny, snz = T.Snz, cnz = T.Cnz;
+    const float vd = T.Vd;
+    const bool sideLit = T.SideLit;
+    const float cornerAX = T.CornerAX, cornerAY = T.CornerAY;
+    const float wallLength = T.WallLength;
+    const Vec3 normalB = T.NormalB, normalSpan = T.NormalSpan;
+    const Vec3 lightDir = T.LightDir;
+    const float highlight = T.Highlight;
+    const float* const K = T.K;
+    const float* const K10 = T.K10;
+    const float* const objectC = T.ObjectC;
+    const float* const M = T.M;
+    const Vec4 texel = T.Texel;
+    const bool halfLight = T.HalfLight;
+    const float* const fixedKL = T.FixedKL;
+    const float* const fixedEK = T.FixedEK;
+    const bool grey = T.Grey;
+    const int channels = grey ? 1 : 3;
+    const int fullAlpha = run.FullAlpha;
+    // The run's totals live in locals: the byte stores of the planes could alias run's fields.
+    bool shaded = run.Shaded;
+    int minCol = run.MinCol, maxCol = run.MaxCol;
+    bool framed = run.Framed, xNaN = run.XNaN, yNaN = run.YNaN;
+    float qMinX = run.QMinX, qMaxX = run.QMaxX, qMinY = run.QMinY, qMaxY = run.QMaxY;
+    float lightDot = run.LightDot;
+
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    auto sel = [](__m128 m, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); };
+    auto truncI = [](__m128 v) {
+        v = _mm_and_ps(v, _mm_cmpord_ps(v, v));
+        v = _mm_max_ps(v, _mm_set1_ps(-1073741824.0f));
+        v = _mm_min_ps(v, _mm_set1_ps(1073741824.0f));
+        return _mm_cvttps_epi32(v);
+    };
+    auto floorF = [&](__m128 v) {
+        __m128i t = truncI(v);
+        const __m128 below = _mm_cmplt_ps(v, _mm_cvtepi32_ps(t));
+        t = _mm_add_epi32(t, _mm_castps_si128(below));
+        return _mm_cvtepi32_ps(t);
+    };
+    const __m128 vCenterX = _mm_set1_ps(centerX), vOffsetX = _mm_set1_ps(offsetX);
+    const __m128 vNX = _mm_set1_ps(nX), vNYdY = _mm_set1_ps(nYdY), vNZdZ = _mm_set1_ps(nZdZ);
+    const __m128 vNegD = _mm_set1_ps(negD), vDY = _mm_set1_ps(dY), vDZ = _mm_set1_ps(dZ);
+    const __m128 vZMin = _mm_set1_ps(zMin), vZMax = _mm_set1_ps(zMax), vFar = _mm_set1_ps(100000.0f);
+    const __m128 vFaceDepth = _mm_set1_ps(-900000.0f);
+    const __m128 vSnx = _mm_set1_ps(snx), vCnx = _mm_set1_ps(cnx), vSny = _mm_set1_ps(sny);
+    const __m128 vCny = _mm_set1_ps(cny), vSnz = _mm_set1_ps(snz), vCnz = _mm_set1_ps(cnz);
+    const __m128 vVd = _mm_set1_ps(vd);
+    const __m128 vCornerAX = _mm_set1_ps(cornerAX), vCornerAY = _mm_set1_ps(cornerAY);
+    const __m128 vWallLength = _mm_set1_ps(wallLength);
+    const __m128 vNBX = _mm_set1_ps(normalB.X), vNBY = _mm_set1_ps(normalB.Y), vNBZ = _mm_set1_ps(normalB.Z);
+    const __m128 vNSX = _mm_set1_ps(normalSpan.X), vNSY = _mm_set1_ps(normalSpan.Y), vNSZ = _mm_set1_ps(normalSpan.Z);
+    const __m128 vLX = _mm_set1_ps(lightDir.X), vLY = _mm_set1_ps(lightDir.Y), vLZ = _mm_set1_ps(lightDir.Z);
+    const __m128 vTX = _mm_set1_ps(texel.X), vTY = _mm_set1_ps(texel.Y), vTZ = _mm_set1_ps(texel.Z);
+    const __m128 vTW = _mm_set1_ps(texel.W);
+    const __m128 v255 = _mm_set1_ps(255.0f), v125 = _mm_set1_ps(1.25f), vTwo = _mm_set1_ps(2.0f);
+    const __m128 vHl = _mm_set1_ps(highlight);
+    __m128 vK[3], vM[3], vK10[3], vObj[3], vFixedKL[3], vFixedEK[3];
+    for (int k = 0; k < 3; ++k) {
+        vK[k] = _mm_set1_ps(K[k]);
+        vM[k] = _mm_set1_ps(M[k]);
+        vK10[k] = _mm_set1_ps(K10[k]);
+        vObj[k] = _mm_set1_ps(objectC[k]);
+        vFixedKL[k] = _mm_set1_ps(fixedKL[k]);
+        vFixedEK[k] = _mm_set1_ps(fixedEK[k]);
+    }
+    const __m128i vLane = _mm_set_epi32(3, 2, 1, 0);
+    const __m128 vQInf = _mm_set1_ps(INFINITY), vQNegInf = _mm_set1_ps(-INFINITY);
+    __m128 vQMinX = vQInf, vQMaxX = vQNegInf, vQMinY = vQInf, vQMaxY = vQNegInf;
+    __m128 vXNaN = zero, vYNaN = zero;
+    for (; col + 4 <= end; col += 4) {
+        uint8_t* const alphaAt = alphaRow + col;
+        const int a0s[4] = {alphaAt[0], alphaAt[1], alphaAt[2], alphaAt[3]};
+        const __m128i a0 = _mm_set_epi32(a0s[3], a0s[2], a0s[1], a0s[0]);
+        // Projection back to the plane.
+        const __m128 colF = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(col), vLane));
+        const __m128 dX = _mm_sub_ps(_mm_sub_ps(colF, vCenterX), vOffsetX);
+        const __m128 sv = _mm_add_ps(_mm_add_ps(_mm_mul_ps(vNX, dX), vNYdY), vNZdZ);
+        const __m128 sNonZero = _mm_cmpneq_ps(sv, zero);
+        const __m128 kv = _mm_div_ps(vNegD, sv);
+        const __m128 pX = sel(sNonZero, _mm_mul_ps(dX, kv), zero);
+        const __m128 pY = sel(sNonZero, _mm_mul_ps(vDY, kv), zero);
+        __m128 pZ = sel(sNonZero, _mm_mul_ps(vDZ, kv), vFar);
+        if (!face) {
+            pZ = _mm_max_ps(vZMin, pZ);
+            pZ = _mm_min_ps(vZMax, pZ);
+        }
+        // Depth test.
+        const __m128 clear = _mm_castsi128_ps(_mm_cmpeq_epi32(a0, _mm_setzero_si128()));
+        const __m128 old = _mm_loadu_ps(depth + col);
+        __m128 pass, newDepth;
+        if (face) {
+            pass = _mm_castsi128_ps(_mm_set1_epi32(-1));
+            newDepth = sel(clear, pZ, vFaceDepth);
+        } else {
+            const __m128 nearer = _mm_cmpge_ps(old, pZ);
+            const __m128 write = _mm_or_ps(clear, nearer);
+            newDepth = sel(write, pZ, old);
+            // Behind: only a partly covered pixel may be filled up.
+            const __m128i partly = _mm_and_si128(_mm_cmpgt_epi32(a0, _mm_setzero_si128()),
+                                                 _mm_cmplt_epi32(a0, _mm_set1_epi32(255)));
+            pass = _mm_or_ps(write, _mm_castsi128_ps(partly));
+        }
+        _mm_storeu_ps(depth + col, newDepth);
+        const int passBits = _mm_movemask_ps(pass);
+        if (passBits == 0) continue;
+        const int firstLane = __builtin_ctz(static_cast<unsigned>(passBits));
+        const int lastLane = 31 - __builtin_clz(static_cast<unsigned>(passBits));
+        if (!shaded) {
+            minCol = col + firstLane;
+            shaded = true;
+        }
+        maxCol = col + lastLane;
+        // Whether it was a nearer pixel (1) or a fill-up behind (2), per lane.
+        int writeBits = 15;
+        if (!face) writeBits = _mm_movemask_ps(_mm_or_ps(clear, _mm_cmpge_ps(old, pZ)));
+
+        // The character frame.
+        const __m128 aZ = _mm_sub_ps(pZ, vVd);
+        const __m128 f = _mm_add_ps(_mm_mul_ps(pY, vSnz), _mm_mul_ps(pX, vCnz));
+        const __m128 e = _mm_sub_ps(_mm_mul_ps(pY, vCnz), _mm_mul_ps(pX, vSnz));
+        const __m128 l = _mm_sub_ps(_mm_mul_ps(aZ, vCnx), _mm_mul_ps(e, vSnx));
+        const __m128 y = _mm_add_ps(_mm_mul_ps(aZ, vSnx), _mm_mul_ps(e, vCnx));
+        const __m128 x = _mm_sub_ps(_mm_mul_ps(f, vCny), _mm_mul_ps(l, vSny));
+        const __m128 qX = _mm_add_ps(x, zero), qY = _mm_add_ps(y, zero);
+
+        __m128 KL[3], EK[3];
+        if (sideLit) {
+            const __m128 ddx = _mm_sub_ps(qX, vCornerAX), ddy = _mm_sub_ps(qY, vCornerAY);
+            const __m128 D = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ddx, ddx), _mm_mul_ps(ddy, ddy)));
+            __m128 t = wallLength > 0 ? _mm_sub_ps(one, _mm_div_ps(D, vWallLength)) : one;
+            t = _mm_max_ps(zero, t);
+            t = _mm_min_ps(one, t);
+            const __m128 nXv = _mm_add_ps(vNBX, _mm_mul_ps(vNSX, t));
+            const __m128 nYv = _mm_add_ps(vNBY, _mm_mul_ps(vNSY, t));
+            const __m128 nZv = _mm_add_ps(vNBZ, _mm_mul_ps(vNSZ, t));
+            const __m128 dots =
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(nXv, vLX), _mm_mul_ps(nYv, vLY)), _mm_mul_ps(nZv, vLZ));
+            float laneDots[4];
+            _mm_storeu_ps(laneDots, dots);
+            lightDot = laneDots[lastLane];
+            __m128 L = dots;
+            if (halfLight) L = _mm_div_ps(L, vTwo);
+            L = _mm_mul_ps(L, v125);
+            L = _mm_max_ps(zero, L);
+            __m128 E = sel(_mm_cmpgt_ps(L, one), _mm_sub_ps(L, one), zero);
+            if (highlight != 0) E = _mm_add_ps(E, vHl);
+            for (int k = 0; k < channels; ++k) {
+                KL[k] = _mm_add_ps(_mm_mul_ps(vK[k], L), vM[k]);
+                EK[k] = _mm_mul_ps(E, vK[k]);
+            }
+        } else {
+            for (int k = 0; k < 3; ++k) {
+                KL[k] = vFixedKL[k];
+                EK[k] = vFixedEK[k];
+            }
+        }
+
+        // The fill's box over the shaded lanes.
+        vQMinX = _mm_min_ps(sel(pass, qX, vQInf), vQMinX);
+        vQMaxX = _mm_max_ps(sel(pass, qX, vQNegInf), vQMaxX);
+        vQMinY = _mm_min_ps(sel(pass, qY, vQInf), vQMinY);
+        vQMaxY = _mm_max_ps(sel(pass, qY, vQNegInf), vQMaxY);
+        vXNaN = _mm_or_ps(vXNaN, _mm_and_ps(pass, _mm_cmpunord_ps(qX, qX)));
+        vYNaN = _mm_or_ps(vYNaN, _mm_and_ps(pass, _mm_cmpunord_ps(qY, qY)));
+
+        // SampleBilinear over four equal texels at (qX, qY).
+        const __m128 ddx = _mm_sub_ps(qX, floorF(qX)), ddy = _mm_sub_ps(qY, floorF(qY));
+        const __m128 ux = _mm_sub_ps(one, ddx), uy = _mm_sub_ps(one, ddy);
+        __m128 w00 = _mm_mul_ps(ux, uy);
+        __m128 w10 = _mm_sub_ps(uy, w00);
+        __m128 w01 = _mm_sub_ps(ux, w00);
+        __m128 w11 = _mm_add_ps(_mm_sub_ps(ddy, ux), w00);
+        w00 = _mm_mul_ps(w00, vTW);
+        w10 = _mm_mul_ps(w10, vTW);
+        w01 = _mm_mul_ps(w01, vTW);
+        w11 = _mm_mul_ps(w11, vTW);
+        const __m128 u = _mm_add_ps(_mm_add_ps(_mm_add_ps(w00, w10), w01), w11);
+        const __m128 uZero = _mm_cmpeq_ps(u, zero);
+        auto mix = [&](__m128 tv) {
+            const __m128 sum = _mm_add_ps(
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(tv, w00), _mm_mul_ps(tv, w10)), _mm_mul_ps(tv, w01)),
+                _mm_mul_ps(tv, w11));
+            return sel(uZero, zero, _mm_div_ps(sum, u));
+        };
+        const __m128 vT[3] = {vTX, vTY, vTZ};
+        const __m128 alpha = sel(uZero, zero, u);
+        const __m128 partial = _mm_cmpneq_ps(alpha, one);
+        const __m128 rest = _mm_sub_ps(one, alpha);
+        int out[3][4];
+        for (int k = 0; k < channels; ++k) {
+            __m128 cc = mix(vT[k]);
+            cc = sel(partial, _mm_add_ps(_mm_mul_ps(cc, alpha), _mm_mul_ps(vObj[k], rest)), cc);
+            __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cc, KL[k]), vK10[k]), EK[k]);
+            v = _mm_min_ps(one, v);
+            v = _mm_max_ps(zero, v);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k]), truncI(_mm_mul_ps(v, v255)));
+        }
+        if (grey)
+            for (int i = 0; i < 4; ++i) out[1][i] = out[2][i] = out[0][i];
+
+        for (int i = 0; i < 4; ++i) {
+            if (!(passBits >> i & 1)) continue;
+            const int a0i = a0s[i];
+            uint8_t* const v = colorRow + static_cast<size_t>(col + i) * 3;
+            int a = fullAlpha;
+            if (a0i != 0) {
+                if (!(writeBits >> i & 1) && a0i + a > 255) a = 255 - a0i;
+                int na = std::min(a0i + a, 255);
+                alphaAt[i] = static_cast<uint8_t>(na);
+                float t = static_cast<float>(a) / static_cast<float>(na);
+                const int kb = static_cast<uint8_t>(out[2][i]), kg = static_cast<uint8_t>(out[1][i]),
+                          kr = static_cast<uint8_t>(out[0][i]);
+                v[0] = static_cast<uint8_t>(TruncI(t * (kb - v[0]) + v[0]));
+                v[1] = static_cast<uint8_t>(TruncI(t * (kg - v[1]) + v[1]));
+                v[2] = static_cast<uint8_t>(TruncI(t * (kr - v[2]) + v[2]));
+            } else {
+                alphaAt[i] = static_cast<uint8_t>(a);
+                v[0] = static_cast<uint8_t>(out[2][i]);
+                v[1] = static_cast<uint8_t>(out[1][i]);
+                v[2] = static_cast<uint8_t>(out[0][i]);
+            }
+        }
+    }
+    float lanes[4];
+    _mm_storeu_ps(lanes, vQMinX);
+    for (float v : lanes)
+        if (v < qMinX) qMinX = v;
+    _mm_storeu_ps(lanes, vQMaxX);
+    for (float v : lanes)
+        if (v > qMaxX) qMaxX = v;
+    _mm_storeu_ps(lanes, vQMinY);
+    for (float v : lanes)
+        if (v < qMinY) qMinY = v;
+    _mm_storeu_ps(lanes, vQMaxY);
+    for (float v : lanes)
+        if (v > qMaxY) qMaxY = v;
+    if (_mm_movemask_ps(vXNaN)) xNaN = true;
+    if (_mm_movemask_ps(vYNaN)) yNaN = true;
+    if (shaded) framed = true;
+    run.Shaded = shaded;
+    run.MinCol = minCol;
+    run.MaxCol = maxCol;
+    run.Framed = framed;
+    run.XNaN = xNaN;
+    run.YNaN = yNaN;
+    run.QMinX = qMinX;
+    run.QMaxX = qMaxX;
+    run.QMinY = qMinY;
+    run.QMaxY = qMaxY;
+    run.LightDot = lightDot;
+    return col;
+}
+
+// One pixel at a time: every kind of fill, light and highlight.
+void CubicRenderer::ShadeRunScalar(const ShadeTerms& T, RunState& run, int col, int end) {
+    // Projection back to the plane.
+    const float dY = run.DY;
+    const float dZ = T.Vd;
+    const float nX = T.NX, nYdY = T.NY * dY, nZdZ = T.NZ * dZ;
+    const float negD = T.NegD;
+    const float centerX = T.CenterX, offsetX = T.OffsetX;
+    const bool face = T.Face;
+    const float zMin = T.ZMin, zMax = T.ZMax;
+    float* const depth = run.Depth;
+    uint8_t* const alphaRow = run.Alpha;
+    uint8_t* const colorRow = run.Color;
+
+    // The character frame (InverseRotate about the eye's axis point).
+    const float snx = T.Snx, cnx = T.Cnx, sny = T.Sny, cny = T.Cny, snz = T.Snz, cnz = T.Cnz;
+    const float vd = T.Vd;
+    auto toCharFrame = [&](const Vec3& p) {
+        const Vec3 a = p - Vec3(0, 0, vd);
+        const float f = a.Y * snz + a.X * cnz;
+        const float e = a.Y * cnz - a.X * snz;
+        const float l = a.Z * cnx - e * snx;
+        const float y = a.Z * snx + e * cnx;
+        const float x = f * cny - l * sny;
+        const float z = f * sny + l * cny;
+        return Vec3(x + 0.0f, y + 0.0f, z + vd);
+    };
+
+    const bool sideLit = T.SideLit;
+    const float cornerAX = T.CornerAX, cornerAY = T.CornerAY;
+    const float wallLength = T.WallLength;
+    const Vec3 normalB = T.NormalB, normalSpan = T.NormalSpan;
+    const Vec3 lightDir = T.LightDir;
+    const bool charFrame = T.CharFrame;
+    const bool flatColor = T.FlatColor;
+    const bool band = T.Band;
+    const float highlight = T.Highlight;
+    const float* const K10 = T.K10;
+    const float* const flatC = T.FlatC;
+    const float* const objectC = T.ObjectC;
+    const bool uniform = T.Uniform;
+    const Vec4 texel = T.Texel;
+    auto lightTerms = [&T](float L, float* KL, float* EK, float hl) { LightTerms(T, L, hl, KL, EK); };
+    const float* const fixedKL = T.FixedKL;
+    const float* const fixedEK = T.FixedEK;
+    const bool fixedLight = T.FixedLight;
+    const bool drawPixels = T.DrawPixels;
+    const bool grey = T.Grey;
+    const int channels = grey ? 1 : 3;
+    const int fullAlpha = run.FullAlpha;
+    // The run's totals live in locals: the byte stores of the planes could alias run's fields.
+    bool shaded = run.Shaded;
+    int minCol = run.MinCol, maxCol = run.MaxCol;
+    bool framed = run.Framed, xNaN = run.XNaN, yNaN = run.YNaN;
+    float qMinX = run.QMinX, qMaxX = run.QMaxX, qMinY = run.QMinY, qMaxY = run.QMaxY;
+    float lightDot = run.LightDot;
+
+    for (; col < end; ++col) {
+        uint8_t* const alphaAt = alphaRow + col;
+        const int a0 = *alphaAt;
+        const float dX = col - centerX - offsetX;
+        const float s = nX * dX + nYdY + nZdZ;
+        Vec3 p;
+        if (s != 0) {
+            const float k = negD / s;
+            p = Vec3(dX * k, dY * k, dZ * k);
+        } else {
+            p = Vec3(0, 0, 100000);
+        }
+        if (!face) {
+            if (p.Z < zMin) p.Z = zMin;
+            if (p.Z > zMax) p.Z = zMax;
+        }
+        int r;
+        if (a0 == 0) {
+            depth[col] = p.Z;
+            r = 1;
+        } else if (face) {
+            depth[col] = -900000.0f;
+            r = 1;
+        } else if (depth[col] >= p.Z) {
+            depth[col] = p.Z;
+            r = 1;
+        } else {
+            r = (a0 > 0 && a0 < 255) ? 2 : 0;
+        }
+        if (r == 0) continue;
+        if (!shaded) {
+            minCol = col;
+            shaded = true;
+        }
+        maxCol = col;
+        float hl = highlight;
+        if (band) {
+            ApplyHighlight(p);
+            hl = Highlight;
+        }
+
+        Vec3 q;
+        bool haveQ = false;
+        if (sideLit) {
+            q = toCharFrame(p);
+            haveQ = true;
+            float dx = q.X - cornerAX, dy = q.Y - cornerAY;
+            float D = std::sqrt(dx * dx + dy * dy);
+            float t = wallLength > 0 ? 1 - D / wallLength : 1.0f;
+            if (t < 0) t = 0;
+            if (t > 1) t = 1;
+            Vec3 n = normalB + normalSpan * t;
+            lightDot = n.Dot(lightDir);
+        }
+        if (charFrame) {
+            if (!haveQ) q = toCharFrame(p);
+            // Rounding and TruncI never reverse an order, so the box of TruncI(x -+ 1) over the
+            // run is that of the run's extremes; a NaN (TruncI 0) is kept apart.
+            if (q.X < qMinX) qMinX = q.X;
+            if (q.X > qMaxX) qMaxX = q.X;
+            if (q.Y < qMinY) qMinY = q.Y;
+            if (q.Y > qMaxY) qMaxY = q.Y;
+            if (!(q.X == q.X)) xNaN = true;
+            if (!(q.Y == q.Y)) yNaN = true;
+            framed = true;
+            p.X = q.X;
+            p.Y = q.Y;
+        }
+        if (!drawPixels) continue;
+
+        float col3[3];
+        if (flatColor) {
+            col3[0] = flatC[0];
+            col3[1] = flatC[1];
+            col3[2] = flatC[2];
+        } else {
+            Vec4 sm;
+            if (uniform) {
+                // SampleBilinear over four equal texels.
+                int fx = FloorI(p.X), fy = FloorI(p.Y);
+                float w00, w10, w01, w11;
+                BilinearWeights(p.X - fx, p.Y - fy, w00, w10, w01, w11);
+                w00 *= texel.W;
+                w10 *= texel.W;
+                w01 *= texel.W;
+                w11 *= texel.W;
+                float u = w00 + w10 + w01 + w11;
+                if (u == 0) {
+                    sm = Vec4(0, 0, 0, 0);
+                } else {
+                    const float x = (texel.X * w00 + texel.X * w10 + texel.X * w01 + texel.X * w11) / u;
+                    if (grey)
+                        sm = Vec4(x, x, x, u);
+                    else
+                        sm = Vec4(x, (texel.Y * w00 + texel.Y * w10 + texel.Y * w01 + texel.Y * w11) / u,
+                                  (texel.Z * w00 + texel.Z * w10 + texel.Z * w01 + texel.Z * w11) / u, u);
+                }
+            } else {
+                sm = SampleBilinear(p);
+            }
+            col3[0] = sm.X;
+            col3[1] = sm.Y;
+            col3[2] = sm.Z;
+            const float alpha = sm.W;
+            if (alpha != 1)
+                for (int k = 0; k < channels; ++k) col3[k] = col3[k] * alpha + objectC[k] * (1 - alpha);
+        }
+        float KL[3], EK[3];
+        const float* kl = fixedKL;
+        const float* ek = fixedEK;
+        if (!fixedLight) {
+            lightTerms(lightDot, KL, EK, hl);
+            kl = KL;
+            ek = EK;
+        }
+        int out[3];
+        for (int k = 0; k < channels; ++k) {
+            float v = col3[k] * kl[k] + K10[k] + ek[k];
+            if (v > 1) v = 1;
+            if (v < 0) v = 0;
+            out[k] = TruncI(v * 255);
+        }
+        if (grey) out[1] = out[2] = out[0];
+        // out[] holds red, green, blue; the plane holds blue, green, red.
+        uint8_t* const v = colorRow + static_cast<size_t>(col) * 3;
+        int a = fullAlpha;
+        if (a0 != 0) {
+            if (r == 2 && a0 + a > 255) a = 255 - a0;
+            int na = std::min(a0 + a, 255);
+            *alphaAt = static_cast<uint8_t>(na);
+            float t = static_cast<float>(a) / static_cast<float>(na);
+            const int kb = static_cast<uint8_t>(out[2]), kg = static_cast<uint8_t>(out[1]),
+                      kr = static_cast<uint8_t>(out[0]);
+            v[0] = static_cast<uint8_t>(TruncI(t * (kb - v[0]) + v[0]));
+            v[1] = static_cast<uint8_t>(TruncI(t * (kg - v[1]) + v[1]));
+            v[2] = static_cast<uint8_t>(TruncI(t * (kr - v[2]) + v[2]));
+        } else {
+            *alphaAt = static_cast<uint8_t>(a);
+            v[0] = static_cast<uint8_t>(out[2]);
+            v[1] = static_cast<uint8_t>(out[1]);
+            v[2] = static_cast<uint8_t>(out[0]);
+        }
+    }
+    run.Shaded = shaded;
+    run.MinCol = minCol;
+    run.MaxCol = maxCol;
+    run.Framed = framed;
+    run.XNaN = xNaN;
+    run.YNaN = yNaN;
+    run.QMinX = qMinX;
+    run.QMaxX = qMaxX;
+    run.QMinY = qMinY;
+    run.QMaxY = qMaxY;
+    run.LightDot = lightDot;
+}
+
+void CubicRenderer::GrowPixelBox(int col, int row) { Grow(PixelBox, col, row); }
+
+void CubicRenderer::ApplyHighlight(const Vec3& p) {
+    Highlight = 0;
+    if (ArrangementType == 8) {
+        float h = static_cast<float>(FrameCount - 1);
+        Highlight = h != 0 ? 0.8f * (1 - FrameIndex / h) : 0.8f;
+    } else if (ArrangementType == 6 || ArrangementType == 7) {
+        float x = p.X;
+        if (ArrangementType == 7) x += p.Y / 1.5f;
+        const float b0 = static_cast<float>(HighlightBand[0]), b1 = static_cast<float>(HighlightBand[1]);
+        const float b2 = static_cast<float>(HighlightBand[2]), b3 = static_cast<float>(HighlightBand[3]);
+        if (x >= b0 && x <= b1)
+            Highlight = 0.8f;
+        else if (x >= b2 && x < b0 && b0 > b2)
+            Highlight = 0.8f * (x - b2) / (b0 - b2);
+        else if (x > b1 && x <= b3 && b3 > b1)
+            Highlight = 0.8f * (b3 - x) / (b3 - b1);
+    }
+}
+
+void CubicRenderer::Light(Vec3& p) {
+    // Both steps want the point in the character's frame; it is worked out once.
+    Vec3 q;
+    bool haveQ = false;
+    if (Lighting == 1 && DrawingSides == 1 && SideMode != 2) {
+        q = ToCharFrame(p);
+        haveQ = true;
+        float lx = CornerB.X - CornerA.X, ly = CornerB.Y - CornerA.Y;
+        float dx = q.X - CornerA.X, dy = q.Y - CornerA.Y;
+        float L = std::sqrt(lx * lx + ly * ly), D = std::sqrt(dx * dx + dy * dy);
+        float t = L > 0 ? 1 - D / L : 1.0f;
+        if (t < 0) t = 0;
+        if (t > 1) t = 1;
+        Vec3 n = NormalB + (NormalA - NormalB) * t;
+        LightDot = n.Dot(LightRec.Direction);
+    }
+    if (CurrentChar.FlatColor == 0) {
+        if (!haveQ) q = ToCharFrame(p);
+        int l = TruncI(q.X - 1), r = TruncI(q.X + 1), t = TruncI(q.Y - 1), b = TruncI(q.Y + 1);
+        if (l < ShadeBox.Left) ShadeBox.Left = l;
+        if (r > ShadeBox.Right) ShadeBox.Right = r;
+        if (t < ShadeBox.Top) ShadeBox.Top = t;
+        if (b > ShadeBox.Bottom) ShadeBox.Bottom = b;
+        p.X = q.X;
+        p.Y = q.Y;
+    }
+}
+
+Vec4 CubicRenderer::FetchTexel(int x, int y) {
+    int r = 0, g = 0, b = 0;
+    if (Source) {
+        Source->FillColorAt(x, y, &r, &g, &b);
+    } else {
+        r = ObjectColor.R >> 8;
+        g = ObjectColor.G >> 8;
+        b = ObjectColor.B >> 8;
+    }
+    return Vec4(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
+}
+
+Vec4 CubicRenderer::SampleBilinear(const Vec3& p) {
+    int fx = FloorI(p.X), fy = FloorI(p.Y);
+    Vec4 t00, t10, t01, t11;
+    if (FillUniform) {
+        // The same sums over four equal texels, without asking the source four times a pixel.
+        t00 = t10 = t01 = t11 = UniformTexel;
+    } else {
+        t00 = FetchTexel(fx, fy);
+        t10 = FetchTexel(fx + 1, fy);
+        t01 = FetchTexel(fx, fy + 1);
+        t11 = FetchTexel(fx + 1, fy + 1);
+    }
+    float w00, w10, w01, w11;
+    BilinearWeights(p.X - fx, p.Y - fy, w00, w10, w01, w11);
+    w00 *= t00.W;
+    w10 *= t10.W;
+    w01 *= t01.W;
+    w11 *= t11.W;
+    float u = w00 + w10 + w01 + w11;
+    if (u == 0) return Vec4(0, 0, 0, 0);
+    return Vec4((t00.X * w00 + t10.X * w10 + t01.X * w01 + t11.X * w11) / u,
+                (t00.Y * w00 + t10.Y * w10 + t01.Y * w01 + t11.Y * w11) / u,
+                (t00.Z * w00 + t10.Z * w10 + t01.Z * w01 + t11.Z * w11) / u, u);
+}
+
+BgraPixel CubicRenderer::FetchColor(const Vec3& p) {
+    float c[3], alpha;
+    if (CurrentChar.FlatColor == 1) {
+        c[0] = CurrentChar.Color.R / 65535.0f;
+        c[1] = CurrentChar.Color.G / 65535.0f;
+        c[2] = CurrentChar.Color.B / 65535.0f;
+        alpha = 1;
+    } else {
+        Vec4 s = SampleBilinear(p);
+        c[0] = s.X;
+        c[1] = s.Y;
+        c[2] = s.Z;
+        alpha = s.W;
+        if (alpha != 1) {
+            for (int k = 0; k < 3; ++k) c[k] = c[k] * alpha + ObjectColorF[k] * (1 - alpha);
+            alpha = 1;
+        }
+    }
+    float L = LightDot;
+    if (Facing == 2) L /= 2;
+    L *= 1.25f;
+    if (L < 0) L = 0;
+    float E = L > 1 ? L - 1 : 0;
+    if (Highlight != 0) E += Highlight;
+    int out[3];
+    for (int k = 0; k < 3; ++k) {
+        float K = LightRec.Color[k], M = LightRec.Ambient[k];
+        float v = c[k] * (K * L + M) + K / 10 + E * K;
+        if (v > 1) v = 1;
+        if (v < 0) v = 0;
+        out[k] = TruncI(v * 255);
+    }
+    BgraPixel px;
+    px.Set(static_cast<uint8_t>(out[0]), static_cast<uint8_t>(out[1]), static_cast<uint8_t>(out[2]),
+           static_cast<uint8_t>(TruncI(alpha * 255)));
+    return px;
+}
