@@ -2,6 +2,9 @@
 // The kind classes (text_relief.h, text_emboss.h, text_rock.h, text_metal.h) run them on the
 // shared layers with their own parameters and text box; everything here is pure code.
 //
+// One file per stage: relief_lighting.cpp, relief_emboss.cpp, relief_rock.cpp, relief_metal.cpp,
+// and relief_textures.cpp for the texture files; what they share is in relief_window.h.
+//
 // Boxes are the ink boxes the text mask leaves (IntRect): a stage that walks a box "both ends
 // included" never goes past the layer's last column or row, and every neighbour a stage reads
 // outside the layer counts as absent.

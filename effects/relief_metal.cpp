@@ -1,0 +1,277 @@
+// The metal kind's stages: the luminance blurred, mapped through the metal's colour ramp and
+// smoothed, with the texture's bump; and the texture tiled into the text.
+#include "effects/relief_stages.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "effects/gauss_blur.h"
+#include "effects/layer_ink.h"
+#include "effects/relief_window.h"
+
+using relief::ClampByte;
+using relief::i64;
+using relief::InclusiveBoxInLayer;
+using relief::Kept;
+using relief::LayerWindow;
+using relief::Span;
+using relief::TruncSaturated;
+using relief::Usable;
+using relief::WindowMemory;
+
+namespace {
+
+// The luminance plane of the metal stage.
+struct GreyMemory {
+    std::vector<uint8_t> Plane;
+};
+
+// Key colours as red, green, blue: A0 A1 A2 (keys 0..6 by k mod 3), B0 B1 B2 (keys 7..13).
+const uint8_t kMetalColors[7][6][3] = {
+    {{196, 168, 41}, {100, 40, 20}, {252, 219, 106}, {50, 20, 20}, {252, 255, 178}, {245, 211, 52}},
+    {{136, 136, 136}, {0, 0, 0}, {255, 255, 255}, {0, 0, 0}, {255, 255, 255}, {136, 136, 136}},
+    {{186, 91, 33}, {66, 24, 6}, {255, 204, 173}, {66, 24, 6}, {255, 204, 173}, {166, 88, 14}},
+    {{103, 126, 106}, {34, 71, 54}, {153, 206, 214}, {34, 71, 54}, {153, 206, 214}, {103, 126, 106}},
+    {{136, 136, 136}, {48, 48, 48}, {255, 255, 255}, {48, 48, 48}, {255, 255, 255}, {136, 136, 136}},
+    {{122, 80, 56}, {43, 38, 34}, {153, 143, 131}, {35, 36, 30}, {153, 117, 103}, {122, 74, 51}},
+    {{219, 223, 231}, {98, 93, 98}, {67, 65, 68}, {219, 223, 231}, {98, 93, 98}, {67, 65, 68}},
+};
+
+inline uint32_t ColorRef(int r, int g, int b) {
+    return static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16);
+}
+
+// The grey weights as tables of the same double products, summed in the same order.
+struct GreyTables {
+    double R[256], G[256], B[256];
+    GreyTables() {
+        for (int v = 0; v < 256; ++v) {
+            R[v] = 0.299 * v;
+            G[v] = 0.587 * v;
+            B[v] = 0.114 * v;
+        }
+    }
+};
+const GreyTables& Grey() {
+    static const GreyTables tables;
+    return tables;
+}
+
+inline int PixelGrey(uint32_t p) {
+    const GreyTables& t = Grey();
+    return static_cast<int>(t.R[(p >> 16) & 0xFF] + t.G[(p >> 8) & 0xFF] + t.B[p & 0xFF]);
+}
+
+// A COLORREF colour as a layer pixel's blue, green and red (alpha 0).
+inline uint32_t ColorRefToPixel(uint32_t c) {
+    return ((c >> 16) & 0xFF) | (c & 0xFF00) | ((c & 0xFF) << 16);
+}
+
+}  // namespace
+
+void MetalColorKeys(int metalKind, MetalKey keys[14]) {
+    const int kind = (metalKind >= 0 && metalKind <= 6) ? metalKind : 0;
+    const float step = 500.0f / 7.0f;
+    for (int k = 0; k < 14; ++k) {
+        const float pos = k <= 6 ? static_cast<float>(k) * step
+                                 : 500.0f + static_cast<float>(k - 6) * step;
+        keys[k].Position = static_cast<int>(pos);
+        const uint8_t* c = kMetalColors[kind][k <= 6 ? k % 3 : 3 + k % 3];
+        keys[k].Color = ColorRef(c[0], c[1], c[2]);
+    }
+}
+
+int MetalGrey(int r, int g, int b) {
+    return PixelGrey(static_cast<uint32_t>(ClampByte(b)) | (static_cast<uint32_t>(ClampByte(g)) << 8) |
+                     (static_cast<uint32_t>(ClampByte(r)) << 16));
+}
+
+void MetalRamp::Build(const MetalKey* keys, int count) {
+    for (int g = 0; g < 256; ++g) {
+        if (count <= 0) {
+            Colors[g] = 0;
+            continue;
+        }
+        int i = 0;
+        while (i < count && keys[i].Position * 255 / 1000 < g) ++i;
+        const MetalKey& upper = keys[std::min(i, count - 1)];
+        const MetalKey& lower = keys[std::max(i - 1, 0)];
+        const int u = upper.Position * 255 / 1000;
+        const int l = lower.Position * 255 / 1000;
+        float t = 1.0f;
+        if (u != l) t = 1.0f - static_cast<float>(std::abs(g - l)) / static_cast<float>(u - l);
+        uint32_t out = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const float lc = static_cast<float>((lower.Color >> shift) & 0xFF);
+            const float uc = static_cast<float>((upper.Color >> shift) & 0xFF);
+            const float v = lc * t + uc * (1.0f - t);
+            out |= static_cast<uint32_t>(ClampByte(static_cast<int>(v))) << shift;
+        }
+        Colors[g] = out;
+    }
+}
+
+bool MetalMapLuminance(const MetalRamp& ramp, uint32_t pixel, uint32_t* out) {
+    if ((pixel >> 24) == 0) return false;
+    *out = ramp.Colors[std::min(PixelGrey(pixel), 255)];
+    return true;
+}
+
+uint32_t MetalSmoothPixel(const Image32& copy, const MetalRamp& ramp, int x, int y) {
+    static const int kNeighbours[4][2] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
+    uint32_t centre = 0;
+    if (!MetalMapLuminance(ramp, copy.At(x, y), &centre)) return 0;
+    int count = 1;
+    // The centre counts four times in all.
+    int sr = 4 * static_cast<int>(centre & 0xFF), sg = 4 * static_cast<int>((centre >> 8) & 0xFF),
+        sb = 4 * static_cast<int>((centre >> 16) & 0xFF);
+    for (const auto& o : kNeighbours) {
+        const int nx = x + o[0], ny = y + o[1];
+        if (nx < 0 || ny < 0 || nx >= copy.Width || ny >= copy.Height) continue;
+        uint32_t c;
+        if (!MetalMapLuminance(ramp, copy.At(nx, ny), &c)) continue;
+        ++count;
+        sr += static_cast<int>(c & 0xFF);
+        sg += static_cast<int>((c >> 8) & 0xFF);
+        sb += static_cast<int>((c >> 16) & 0xFF);
+    }
+    const int n = count + 3;
+    return ColorRef(sr / n, sg / n, sb / n);
+}
+
+int MetalBlurRadius(int size) {
+    const float r = 6.0f * static_cast<float>(size) / 200.0f + 0.5f;
+    return std::max(TruncSaturated(r, 1.0e6f), 2);
+}
+
+void MetalBlurLuminance(Image32& layer, const IntRect& box, int radius, GaussBlur& blur) {
+    if (!Usable(layer) || !box.HasInk()) return;
+    const i64 left = std::max<i64>(0, static_cast<i64>(box.left) - 10);
+    const i64 top = std::max<i64>(0, static_cast<i64>(box.top) - 10);
+    i64 w = std::min<i64>(layer.Width, static_cast<i64>(box.right) - box.left + 20);
+    i64 h = std::min<i64>(layer.Height, static_cast<i64>(box.bottom) - box.top + 20);
+    w = std::min<i64>(w, layer.Width - left);
+    h = std::min<i64>(h, layer.Height - top);
+    if (w <= 0 || h <= 0) return;
+    const size_t stride = (static_cast<size_t>(w) + 3) / 4 * 4;
+    Kept<GreyMemory> kept;
+    if (!kept.get()) return;
+    std::vector<uint8_t>& plane = kept.get()->Plane;
+    try {
+        // Only the first w values of a row are written and read; the rest is stride padding.
+        plane.resize(stride * static_cast<size_t>(h));
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    for (i64 y = 0; y < h; ++y) {
+        const uint32_t* src = layer.Row(static_cast<int>(top + y)) + left;
+        uint8_t* dst = plane.data() + static_cast<size_t>(y) * stride;
+        for (i64 x = 0; x < w; ++x)
+            dst[x] = (src[x] >> 24) == 0 ? 128 : static_cast<uint8_t>(std::min(PixelGrey(src[x]), 255));
+    }
+    blur.Blur(plane.data(), static_cast<int>(w), static_cast<int>(h), radius);
+    // Transparent pixels of the window take the grey too, so the whole window counts as inked.
+    AddLayerInk(layer, static_cast<int>(left), static_cast<int>(top), static_cast<int>(left + w),
+                static_cast<int>(top + h));
+    for (i64 y = 0; y < h; ++y) {
+        uint32_t* dst = layer.Row(static_cast<int>(top + y)) + left;
+        const uint8_t* v = plane.data() + static_cast<size_t>(y) * stride;
+        for (i64 x = 0; x < w; ++x)
+            dst[x] = (dst[x] & 0xFF000000u) | (static_cast<uint32_t>(v[x]) * 0x010101u);
+    }
+}
+
+uint32_t MetalBump(uint32_t color, const Image32* texture, int x, int y, int boxLeft, int boxTop) {
+    if (!texture || !Usable(*texture) || texture->Width < 2 || texture->Height < 2) return color;
+    const i64 pw = texture->Width - 1, ph = texture->Height - 1;
+    i64 tx = (static_cast<i64>(x) - boxLeft) % pw;
+    i64 ty = (static_cast<i64>(y) - boxTop) % ph;
+    if (tx < 0) tx += pw;
+    if (ty < 0) ty += ph;
+    const int c = PixelB(texture->At(static_cast<int>(tx), static_cast<int>(ty)));
+    const int r = PixelB(texture->At(static_cast<int>(tx + 1), static_cast<int>(ty)));
+    const int d = PixelB(texture->At(static_cast<int>(tx), static_cast<int>(ty + 1)));
+    const int b = 2 * c - r - d;
+    if (b == 0) return color;
+    int m;
+    if (b < 0)
+        m = static_cast<int>(static_cast<float>(b * 255) / 170.0f);
+    else
+        m = static_cast<int>(static_cast<float>(b * 100) / 170.0f);
+    const int cr = ClampByte(static_cast<int>(color & 0xFF) + m);
+    const int cg = ClampByte(static_cast<int>((color >> 8) & 0xFF) + m);
+    const int cb = ClampByte(static_cast<int>((color >> 16) & 0xFF) + m);
+    return ColorRef(cr, cg, cb);
+}
+
+void ApplyMetalColors(Image32& layer, const IntRect& box, const MetalRamp& ramp,
+                      const Image32* texture) {
+    if (!Usable(layer) || !box.HasInk()) return;
+    // The mask inks only inside the text box; the luminance blur reached 10 beyond it.
+    IntRect grown(static_cast<int>(std::max<i64>(static_cast<i64>(box.left) - 10, -1)),
+                  static_cast<int>(std::max<i64>(static_cast<i64>(box.top) - 10, -1)),
+                  static_cast<int>(std::min<i64>(static_cast<i64>(box.right) + 10, layer.Width)),
+                  static_cast<int>(std::min<i64>(static_cast<i64>(box.bottom) + 10, layer.Height)));
+    const Span s = InclusiveBoxInLayer(grown, layer.Width, layer.Height);
+    if (s.Empty()) return;
+    Kept<WindowMemory> kept;
+    if (!kept.get()) return;
+    LayerWindow& win = kept.get()->Window;
+    if (!win.Make(layer, s)) return;
+    // Every pixel of the window mapped once; the top bit marks the inked ones.
+    std::vector<uint32_t>& mapped = kept.get()->Mapped;
+    try {
+        mapped.resize(win.Copy.Pixels.size());
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    for (size_t i = 0; i < mapped.size(); ++i) {
+        const uint32_t p = win.Copy.Pixels[i];
+        mapped[i] = (p >> 24) ? (ramp.Colors[std::min(PixelGrey(p), 255)] | 0x80000000u) : 0u;
+    }
+    const int w = win.Copy.Width;
+    for (int y = s.y0; y < s.y1; ++y) {
+        uint32_t* row = layer.Row(y);
+        const uint32_t* m = mapped.data() + static_cast<size_t>(y - win.OffsetY) * w + (s.x0 - win.OffsetX);
+        for (int x = s.x0; x < s.x1; ++x, ++m) {
+            if ((row[x] >> 24) == 0) continue;
+            const uint32_t centre = m[0];
+            int count = 4;
+            int sr = 4 * static_cast<int>(centre & 0xFF), sg = 4 * static_cast<int>((centre >> 8) & 0xFF),
+                sb = 4 * static_cast<int>((centre >> 16) & 0xFF);
+            for (const uint32_t n : {m[-w], m[-1], m[1], m[w]}) {
+                if (!(n & 0x80000000u)) continue;
+                ++count;
+                sr += static_cast<int>(n & 0xFF);
+                sg += static_cast<int>((n >> 8) & 0xFF);
+                sb += static_cast<int>((n >> 16) & 0xFF);
+            }
+            uint32_t c;
+            // The count is 4 to 8: division by each constant is a multiply, not a divide.
+            switch (count) {
+            case 8: c = ColorRef(sr / 8, sg / 8, sb / 8); break;
+            case 7: c = ColorRef(sr / 7, sg / 7, sb / 7); break;
+            case 6: c = ColorRef(sr / 6, sg / 6, sb / 6); break;
+            case 5: c = ColorRef(sr / 5, sg / 5, sb / 5); break;
+            default: c = ColorRef(sr / count, sg / count, sb / count); break;
+            }
+            if (texture) c = MetalBump(c, texture, x, y, box.left, box.top);
+            row[x] = (row[x] & 0xFF000000u) | ColorRefToPixel(c);
+        }
+    }
+}
+
+void TileTextureInto(Image32& layer, const IntRect& box, const Image32* texture) {
+    if (!texture || !Usable(*texture) || !Usable(layer)) return;
+    const Span s = InclusiveBoxInLayer(box, layer.Width, layer.Height);
+    for (int y = s.y0; y < s.y1; ++y) {
+        uint32_t* row = layer.Row(y);
+        const int ty = static_cast<int>((static_cast<i64>(y) - box.top) % texture->Height);
+        for (int x = s.x0; x < s.x1; ++x) {
+            if ((row[x] >> 24) == 0) continue;
+            const int tx = static_cast<int>((static_cast<i64>(x) - box.left) % texture->Width);
+            row[x] = (row[x] & 0xFF000000u) | (texture->At(tx, ty) & 0x00FFFFFFu);
+        }
+    }
+}

@@ -1,0 +1,197 @@
+// The metal stages: the ramps, the luminance blur, the smoothing and the bump.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "effects/gauss_blur.h"
+#include "tests/effects/relief_stages_fixture.h"
+
+namespace {
+
+uint32_t Rgb(int r, int g, int b) {  // COLORREF
+    return static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16);
+}
+
+TEST(MetalStages, KeysAndRampOfTheMetals) {
+    MetalKey keys[14];
+    MetalColorKeys(0, keys);
+    const int positions[14] = {0, 71, 142, 214, 285, 357, 428, 571, 642, 714, 785, 857, 928, 1000};
+    const uint32_t gold[14] = {Rgb(196, 168, 41), Rgb(100, 40, 20), Rgb(252, 219, 106), Rgb(196, 168, 41),
+                               Rgb(100, 40, 20),  Rgb(252, 219, 106), Rgb(196, 168, 41), Rgb(252, 255, 178),
+                               Rgb(245, 211, 52), Rgb(50, 20, 20),   Rgb(252, 255, 178), Rgb(245, 211, 52),
+                               Rgb(50, 20, 20),   Rgb(252, 255, 178)};
+    for (int k = 0; k < 14; ++k) {
+        EXPECT_EQ(positions[k], keys[k].Position) << k;
+        EXPECT_EQ(gold[k], keys[k].Color) << k;
+    }
+    MetalRamp ramp;
+    ramp.Build(keys, 14);
+    EXPECT_EQ(Rgb(196, 168, 41), ramp.Colors[0]);
+    EXPECT_EQ(Rgb(252, 255, 178), ramp.Colors[255]);
+    // Silver at grey 127: halfway between the keys at 109 (136) and 145 (255).
+    MetalColorKeys(1, keys);
+    ramp.Build(keys, 14);
+    EXPECT_EQ(Rgb(195, 195, 195), ramp.Colors[127]);
+    for (int kind : {1, 4})
+        for (int g = 0; g < 256; ++g) {
+            MetalColorKeys(kind, keys);
+            ramp.Build(keys, 14);
+            const uint32_t c = ramp.Colors[g];
+            ASSERT_TRUE((c & 0xFF) == ((c >> 8) & 0xFF) && (c & 0xFF) == ((c >> 16) & 0xFF)) << kind << " " << g;
+        }
+    // Damaged kinds are gold.
+    MetalKey other[14];
+    MetalColorKeys(0, keys);
+    for (int kind : {-1, 7, 1000}) {
+        MetalColorKeys(kind, other);
+        for (int k = 0; k < 14; ++k) EXPECT_EQ(keys[k].Color, other[k].Color) << kind;
+    }
+    // Greys of the luminance weights, truncated.
+    EXPECT_EQ(255, MetalGrey(255, 255, 255));
+    EXPECT_EQ(76, MetalGrey(255, 0, 0));
+    EXPECT_EQ(127, MetalGrey(128, 128, 128));  // the weights sum to just below 1 in doubles
+    const struct { int size, radius; } radii[] = {{300, 9}, {20, 2}, {200, 6}, {0, 2}, {-500, 2}};
+    for (const auto& r : radii) EXPECT_EQ(r.radius, MetalBlurRadius(r.size)) << r.size;
+}
+
+TEST(MetalStages, SmoothingCountsOnlyInkedNeighboursInsideTheLayer) {
+    MetalKey keys[14];
+    MetalColorKeys(1, keys);  // silver: grey 0 -> 136, 18 -> 0, 36 -> 255
+    MetalRamp ramp;
+    ramp.Build(keys, 14);
+    Image32 copy(3, 2);
+    copy.At(1, 1) = Bgra(36, 36, 36, 255);  // centre in the bottom row: nothing below
+    copy.At(1, 0) = Bgra(18, 18, 18, 10);
+    copy.At(0, 1) = Bgra(0, 0, 0, 255);
+    copy.At(2, 1) = Bgra(36, 36, 36, 0);    // transparent: not counted
+    // (4 x 255 + 0 + 136) / (3 + 3)
+    EXPECT_EQ(Rgb(192, 192, 192), MetalSmoothPixel(copy, ramp, 1, 1));
+    uint32_t out = 12345;
+    EXPECT_FALSE(MetalMapLuminance(ramp, copy.At(2, 1), &out));
+    EXPECT_EQ(12345u, out);
+    // A corner pixel alone: its own colour.
+    Image32 one(1, 1, Bgra(0, 0, 0, 255));
+    EXPECT_EQ(Rgb(136, 136, 136), MetalSmoothPixel(one, ramp, 0, 0));
+}
+
+TEST(MetalStages, BumpDarkensHollowsAndLightensRidges) {
+    // The texture repeats every width - 1 columns and height - 1 rows.
+    Image32 tex(3, 3, Bgra(50, 0, 0, 255));
+    tex.At(0, 0) = Bgra(10, 0, 0, 255);  // hollow: 20 - 50 - 50 = -80 -> trunc(-80 * 255 / 170) = -120
+    tex.At(1, 1) = Bgra(90, 0, 0, 255);  // ridge: 180 - 50 - 50 = 80 -> trunc(8000 / 170) = 47
+    const uint32_t c = Rgb(100, 150, 200);
+    EXPECT_EQ(Rgb(0, 30, 80), MetalBump(c, &tex, 10, 20, 10, 20));
+    EXPECT_EQ(Rgb(0, 30, 80), MetalBump(c, &tex, 12, 22, 10, 20));    // period 2
+    EXPECT_EQ(Rgb(147, 197, 247), MetalBump(c, &tex, 11, 21, 10, 20));
+    EXPECT_EQ(Rgb(147, 197, 247), MetalBump(c, &tex, 9, 19, 10, 20));  // left of and above the box
+    Image32 flat(3, 3, Bgra(50, 0, 0, 255));
+    EXPECT_EQ(c, MetalBump(c, &flat, 11, 21, 10, 20));
+    // One pixel wide or high: no neighbour, no bump.
+    Image32 wide(5, 1, Bgra(0, 0, 0, 255)), high(1, 5, Bgra(0, 0, 0, 255));
+    wide.At(1, 0) = high.At(0, 1) = Bgra(200, 0, 0, 255);
+    for (int x = 0; x < 6; ++x) {
+        EXPECT_EQ(c, MetalBump(c, &wide, x, x, 0, 0));
+        EXPECT_EQ(c, MetalBump(c, &high, x, x, 0, 0));
+    }
+    EXPECT_EQ(c, MetalBump(c, nullptr, 1, 1, 0, 0));
+}
+
+TEST(MetalStages, ColouringKeepsAlphaAndSilverStaysGrey) {
+    Image32 img(40, 30);
+    Lcg rnd(3);
+    FillRect(img, 0, 0, 40, 30, 0);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            if (rnd.Next(5)) img.At(x, y) = Bgra(rnd.Next(256), rnd.Next(256), rnd.Next(256), 1 + rnd.Next(255));
+    const IntRect box(0, 0, 40, 29);  // ink up to every edge of the layer
+    GaussBlur blur;
+    MetalBlurLuminance(img, box, 3, blur);
+    for (uint32_t p : img.Pixels) ASSERT_TRUE(PixelB(p) == PixelG(p) && PixelB(p) == PixelR(p));
+    const Image32 blurred = img;
+    MetalKey keys[14];
+    MetalColorKeys(1, keys);
+    MetalRamp ramp;
+    ramp.Build(keys, 14);
+    ApplyMetalColors(img, box, ramp, nullptr);
+    for (size_t i = 0; i < img.Pixels.size(); ++i) {
+        const uint32_t p = img.Pixels[i];
+        ASSERT_EQ(PixelA(blurred.Pixels[i]), PixelA(p));
+        ASSERT_TRUE(PixelB(p) == PixelG(p) && PixelB(p) == PixelR(p));
+        if (!PixelA(p)) {
+            ASSERT_EQ(blurred.Pixels[i], p);
+        }
+    }
+    // A texture of one blue everywhere has no bump: the same colours as none.
+    Image32 withFlat = blurred;
+    Image32 flat(7, 5, Bgra(90, 10, 20, 255));
+    ApplyMetalColors(withFlat, box, ramp, &flat);
+    EXPECT_TRUE(withFlat.Pixels == img.Pixels);
+}
+
+TEST(MetalStages, ColouringIsTheSmoothedRampWithTheBump) {
+    const Image32 before = RandomLayer(21, 19, 9);
+    const Image32 bumpy = RandomLayer(5, 4, 10);
+    MetalKey keys[14];
+    MetalColorKeys(2, keys);
+    MetalRamp ramp;
+    ramp.Build(keys, 14);
+    const IntRect box(0, 0, 21, 18);
+    for (const Image32* texture : {static_cast<const Image32*>(nullptr), &bumpy}) {
+        Image32 img = before;
+        ApplyMetalColors(img, box, ramp, texture);
+        for (int y = 0; y < 19; ++y)
+            for (int x = 0; x < 21; ++x) {
+                const uint32_t p = before.At(x, y);
+                if (!PixelA(p)) {
+                    ASSERT_EQ(p, img.At(x, y));
+                    continue;
+                }
+                uint32_t c = MetalSmoothPixel(before, ramp, x, y);
+                if (texture) c = MetalBump(c, texture, x, y, box.left, box.top);
+                // COLORREF back to the pixel's blue, green, red.
+                const uint32_t expected = Bgra((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, PixelA(p));
+                ASSERT_EQ(expected, img.At(x, y)) << x << "," << y;
+            }
+    }
+}
+
+TEST(MetalStages, LuminanceBlurCoversTheBoxGrownByTen) {
+    Image32 img(80, 60);
+    FillRect(img, 30, 20, 40, 30, Bgra(0, 0, 255, 255));  // red: grey 76
+    const IntRect box(30, 20, 40, 29);
+    GaussBlur blur;
+    MetalBlurLuminance(img, box, 2, blur);  // reaches one pixel
+    EXPECT_EQ(Bgra(76, 76, 76, 255), img.At(35, 25));   // inside the red block
+    EXPECT_EQ(Bgra(128, 128, 128, 0), img.At(22, 12));  // transparent: 128
+    EXPECT_EQ(Bgra(128, 128, 128, 0), img.At(47, 36));
+    // The grown box is 10 wider on each side and 10 + 10 higher (bottom is the last row): the
+    // blur's outside value brightens its border.
+    for (const auto& p : {std::make_pair(20, 10), std::make_pair(49, 38)}) {
+        const uint32_t v = img.At(p.first, p.second);
+        EXPECT_EQ(0, PixelA(v));
+        EXPECT_GT(PixelB(v), 128);
+        EXPECT_TRUE(PixelB(v) == PixelG(v) && PixelB(v) == PixelR(v));
+    }
+    EXPECT_EQ(0u, img.At(19, 10));
+    EXPECT_EQ(0u, img.At(50, 25));
+    EXPECT_EQ(0u, img.At(35, 39));
+}
+
+TEST(MetalStages, TiledTextureReplacesTheColourOfInkedPixels) {
+    Image32 tex(2, 2);
+    tex.At(0, 0) = Bgra(1, 1, 1, 9);
+    tex.At(1, 0) = Bgra(2, 2, 2, 9);
+    tex.At(0, 1) = Bgra(3, 3, 3, 9);
+    tex.At(1, 1) = Bgra(4, 4, 4, 9);
+    Image32 img(6, 4, Bgra(50, 50, 50, 200));
+    img.At(2, 2) = 0;
+    TileTextureInto(img, IntRect(1, 1, 6, 3), &tex);
+    EXPECT_EQ(Bgra(1, 1, 1, 200), img.At(1, 1));
+    EXPECT_EQ(Bgra(2, 2, 2, 200), img.At(4, 1));
+    EXPECT_EQ(Bgra(4, 4, 4, 200), img.At(4, 2));
+    EXPECT_EQ(Bgra(1, 1, 1, 200), img.At(5, 3));  // last column and row of the box
+    EXPECT_EQ(0u, img.At(2, 2));
+    EXPECT_EQ(Bgra(50, 50, 50, 200), img.At(0, 1));
+}
+
+}  // namespace
