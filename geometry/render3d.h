@@ -263,11 +263,4 @@ public:
 
 private:
     void ResetBoxes();
-    // One row of a run and what its shaded pixels add up to, handed between ShadeRun's loops.
-    struct RunState;
-    // ShadeRun's two loops over the pixels col..end - 1: four at a time with SSE2 for a fill that
-    // is the same everywhere, sampled in the character's frame (returns where it stopped), and
-    // one at a time for everything.
-    int ShadeRunVector(const ShadeTerms& terms, RunState& run, int col, int end);
-    void ShadeRunScalar(const ShadeTerms& terms, RunState& run, int col, int end);
 };

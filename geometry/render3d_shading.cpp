@@ -190,9 +190,14 @@ void CubicRenderer::BeginShading() {
     TermsReady = true;
 }
 
+namespace {
+
+// ShadeRun's two loops are inlined into it: it runs for single pixels too, where a call of each
+// would cost more than the pixel.
+
 // One row of a run, and what its shaded pixels add up to, handed from one of ShadeRun's loops to
 // the next.
-struct CubicRenderer::RunState {
+struct RunState {
     float DY = 0;  // the row's offset from the centre, as the projection back to the plane wants it
     float* Depth = nullptr;
     uint8_t* Alpha = nullptr;
@@ -206,50 +211,11 @@ struct CubicRenderer::RunState {
     float LightDot = 0;
 };
 
-void CubicRenderer::ShadeRun(int start, int end, int row, int c) {
-    ShadeTerms own;
-    if (!TermsReady) MakeShadeTerms(&own);
-    const ShadeTerms& T = TermsReady ? Terms : own;
-    RunState run;
-    run.DY = row - T.CenterY + T.OffsetY;
-    run.Depth = DepthBuffer.get() + static_cast<size_t>(row) * CanvasWidth;
-    run.Alpha = AlphaPlane + static_cast<size_t>(row) * CanvasWidth;
-    run.Color = ColorPlane + static_cast<size_t>(row) * Stride;
-    const int w = c + c / 32768;
-    run.FullAlpha = (255 * w) >> 16;  // the fetched colour's alpha is always 255
-    run.LightDot = LightDot;
-    int col = start;
-    if (T.Uniform && T.CharFrame && !T.FlatColor && !T.Band && T.DrawPixels && end - start >= 4)
-        col = ShadeRunVector(T, run, col, end);
-    ShadeRunScalar(T, run, col, end);
-
-    if (!run.Shaded) return;
-    Grow(PixelBox, run.MinCol, row);
-    Grow(PixelBox, run.MaxCol, row);
-    if (run.Framed) {
-        // Each axis's NaN coordinates count as 0, as TruncI makes them.
-        CharBox& box = ShadeBox;
-        auto growX = [&box](int l, int r) {
-            if (l < box.Left) box.Left = l;
-            if (r > box.Right) box.Right = r;
-        };
-        auto growY = [&box](int t, int b) {
-            if (t < box.Top) box.Top = t;
-            if (b > box.Bottom) box.Bottom = b;
-        };
-        if (run.QMinX <= run.QMaxX) growX(TruncI(run.QMinX - 1), TruncI(run.QMaxX + 1));
-        if (run.QMinY <= run.QMaxY) growY(TruncI(run.QMinY - 1), TruncI(run.QMaxY + 1));
-        if (run.XNaN) growX(0, 0);
-        if (run.YNaN) growY(0, 0);
-    }
-    LightDot = run.LightDot;
-    if (!T.Band) Highlight = T.Highlight;
-}
-
 // Four pixels at a time for a fill that is the same everywhere, sampled in the character's frame:
 // the same operations on the same values, lane by lane (SSE arithmetic is the scalar one; no
 // operation is merged or reordered).
-int CubicRenderer::ShadeRunVector(const ShadeTerms& T, RunState& run, int col, int end) {
+__attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::ShadeTerms& T, RunState& run, int col,
+                                                        int end) {
     // Projection back to the plane.
     const float dY = run.DY;
     const float dZ = T.Vd;
@@ -516,7 +482,8 @@ int CubicRenderer::ShadeRunVector(const ShadeTerms& T, RunState& run, int col, i
 }
 
 // One pixel at a time: every kind of fill, light and highlight.
-void CubicRenderer::ShadeRunScalar(const ShadeTerms& T, RunState& run, int col, int end) {
+__attribute__((always_inline)) inline void ShadeRunScalar(CubicRenderer& renderer, const CubicRenderer::ShadeTerms& T,
+                                                          RunState& run, int col, int end) {
     // Projection back to the plane.
     const float dY = run.DY;
     const float dZ = T.Vd;
@@ -557,7 +524,9 @@ void CubicRenderer::ShadeRunScalar(const ShadeTerms& T, RunState& run, int col, 
     const float* const objectC = T.ObjectC;
     const bool uniform = T.Uniform;
     const Vec4 texel = T.Texel;
-    auto lightTerms = [&T](float L, float* KL, float* EK, float hl) { LightTerms(T, L, hl, KL, EK); };
+    auto lightTerms = [&T](float L, float* KL, float* EK, float hl) {
+        CubicRenderer::LightTerms(T, L, hl, KL, EK);
+    };
     const float* const fixedKL = T.FixedKL;
     const float* const fixedEK = T.FixedEK;
     const bool fixedLight = T.FixedLight;
@@ -609,8 +578,8 @@ void CubicRenderer::ShadeRunScalar(const ShadeTerms& T, RunState& run, int col, 
         maxCol = col;
         float hl = highlight;
         if (band) {
-            ApplyHighlight(p);
-            hl = Highlight;
+            renderer.ApplyHighlight(p);
+            hl = renderer.Highlight;
         }
 
         Vec3 q;
@@ -670,7 +639,7 @@ void CubicRenderer::ShadeRunScalar(const ShadeTerms& T, RunState& run, int col, 
                                   (texel.Z * w00 + texel.Z * w10 + texel.Z * w01 + texel.Z * w11) / u, u);
                 }
             } else {
-                sm = SampleBilinear(p);
+                sm = renderer.SampleBilinear(p);
             }
             col3[0] = sm.X;
             col3[1] = sm.Y;
@@ -726,6 +695,48 @@ void CubicRenderer::ShadeRunScalar(const ShadeTerms& T, RunState& run, int col, 
     run.QMinY = qMinY;
     run.QMaxY = qMaxY;
     run.LightDot = lightDot;
+}
+
+}  // namespace
+
+void CubicRenderer::ShadeRun(int start, int end, int row, int c) {
+    ShadeTerms own;
+    if (!TermsReady) MakeShadeTerms(&own);
+    const ShadeTerms& T = TermsReady ? Terms : own;
+    RunState run;
+    run.DY = row - T.CenterY + T.OffsetY;
+    run.Depth = DepthBuffer.get() + static_cast<size_t>(row) * CanvasWidth;
+    run.Alpha = AlphaPlane + static_cast<size_t>(row) * CanvasWidth;
+    run.Color = ColorPlane + static_cast<size_t>(row) * Stride;
+    const int w = c + c / 32768;
+    run.FullAlpha = (255 * w) >> 16;  // the fetched colour's alpha is always 255
+    run.LightDot = LightDot;
+    int col = start;
+    if (T.Uniform && T.CharFrame && !T.FlatColor && !T.Band && T.DrawPixels && end - start >= 4)
+        col = ShadeRunVector(T, run, col, end);
+    ShadeRunScalar(*this, T, run, col, end);
+
+    if (!run.Shaded) return;
+    Grow(PixelBox, run.MinCol, row);
+    Grow(PixelBox, run.MaxCol, row);
+    if (run.Framed) {
+        // Each axis's NaN coordinates count as 0, as TruncI makes them.
+        CharBox& box = ShadeBox;
+        auto growX = [&box](int l, int r) {
+            if (l < box.Left) box.Left = l;
+            if (r > box.Right) box.Right = r;
+        };
+        auto growY = [&box](int t, int b) {
+            if (t < box.Top) box.Top = t;
+            if (b > box.Bottom) box.Bottom = b;
+        };
+        if (run.QMinX <= run.QMaxX) growX(TruncI(run.QMinX - 1), TruncI(run.QMaxX + 1));
+        if (run.QMinY <= run.QMaxY) growY(TruncI(run.QMinY - 1), TruncI(run.QMaxY + 1));
+        if (run.XNaN) growX(0, 0);
+        if (run.YNaN) growY(0, 0);
+    }
+    LightDot = run.LightDot;
+    if (!T.Band) Highlight = T.Highlight;
 }
 
 void CubicRenderer::GrowPixelBox(int col, int row) { Grow(PixelBox, col, row); }
