@@ -66,7 +66,8 @@ void CubicRenderer::PlotRun(int x0, int x1, int y, int coverage) {
     Grow(SpanBox, end - 1, row);
 }
 
-// Called for every covered pixel: the steps it calls are inlined into it.
+// One covered pixel, step by step: what the run loops are held to. A fill's own pixels go through
+// ShadeRun; the steps of this file are inlined here.
 __attribute__((flatten)) void CubicRenderer::ShadePixel(int col, int row, int c) {
     int a0 = *AlphaCursor;
     Vec3 p = Unproject(col, row);
