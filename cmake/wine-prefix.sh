@@ -21,6 +21,9 @@ mkdir -p "$(dirname "$prefix")"
   reg "$k" /v "メイリオ" /t REG_SZ /d IPAPGothic
   reg "$k" /v "MS Shell Dlg" /t REG_SZ /d "DejaVu Sans"
   reg "$k" /v "Tahoma" /t REG_SZ /d "DejaVu Sans"
+  # No window manager runs under Xvfb: windows the X11 driver leaves to one wait about 2 s for it
+  # at every hide. Unmanaged windows are placed and activated by Wine itself.
+  reg 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N
   # A crash must end the process with a failure, never in a debugger dialog.
   reg 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /t REG_SZ /d 0
   wineserver -w

@@ -24,9 +24,11 @@ private:
     void Run() {
         while (!stop_) {
             HWND box = FindWindowW(L"#32770", L"riro");
-            // A message box has its text static (0xFFFF on Windows, 100 under Wine); the strip,
-            // also a dialog captioned "riro", has neither.
-            if (box && (GetDlgItem(box, 0xFFFF) || GetDlgItem(box, 100))) {
+            DWORD pid = 0;
+            if (box) GetWindowThreadProcessId(box, &pid);
+            // This program's message boxes only: a message box has its text static (0xFFFF on
+            // Windows, 100 under Wine); the strip, also a dialog captioned "riro", has neither.
+            if (box && pid == GetCurrentProcessId() && (GetDlgItem(box, 0xFFFF) || GetDlgItem(box, 100))) {
                 PostMessageW(box, WM_COMMAND, IDOK, 0);
                 ++closed_;
                 while (IsWindow(box) && !stop_) Sleep(10);

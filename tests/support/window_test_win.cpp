@@ -320,10 +320,21 @@ void CALLBACK AnswerTimer(HWND, UINT, UINT_PTR id, DWORD) {
     }
 }
 
+// A dialog of the system (a message box, a colour or file chooser), not of this program or the
+// library under test: its module is the system's (a message box names none under Wine).
+bool IsSystemDialog(HWND h) {
+    if (ClassOf(h) != L"#32770" || CWnd::FromHandlePermanent(h)) return false;
+    const HINSTANCE owner = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(h, GWLP_HINSTANCE));
+    if (!owner) return true;
+    for (const wchar_t* module : {L"user32.dll", L"comdlg32.dll", L"shell32.dll", L"comctl32.dll"})
+        if (owner == GetModuleHandleW(module)) return true;
+    return false;
+}
+
 LRESULT CALLBACK CbtHook(int code, WPARAM wp, LPARAM lp) {
     if (code == HCBT_ACTIVATE) {
         HWND h = reinterpret_cast<HWND>(wp);
-        if (ClassOf(h) == L"#32770" && !CWnd::FromHandlePermanent(h) && Answered().insert(h).second) {
+        if (IsSystemDialog(h) && Answered().insert(h).second) {
             Opening().push_back(h);
             SetTimer(nullptr, 0, 50, &AnswerTimer);  // once the dialog has finished opening
         }
