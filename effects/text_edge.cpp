@@ -172,9 +172,12 @@ bool TextEdge::PathFigures(const Image32& image, std::vector<PathFigure>* out) {
     // starts at the left or ends at the right edge.
     float dx = 0.0f, dy = 0.0f;
     if (Param.ShadowType != 0) ShadowOffset(dx, dy);
-    float inset = PenWidth / 2.0f + std::max(std::fabs(dx), std::fabs(dy)) + 2.0f;
-    if (Param.ShadowType == 2) inset += 2.0f * ShadowBlurRadius(Param.ShadowBlur, Param.Size);
+    const float blur = Param.ShadowType == 2 ? 2.0f * ShadowBlurRadius(Param.ShadowBlur, Param.Size) : 0.0f;
+    float inset = PenWidth / 2.0f + std::max(std::fabs(dx), std::fabs(dy)) + 2.0f + blur;
     inset = std::min(inset, image.Width / 4.0f);
+    // The first line starts one font size down, which a shadow thrown far up can overreach.
+    float top = FontEmSize;
+    if (dy < 0.0f) top = std::max(top, std::min(PenWidth / 2.0f - dy + 2.0f + blur, image.Height / 4.0f));
 
     PathTextRequest request;
     request.Face = Param.FontName;
@@ -182,7 +185,7 @@ bool TextEdge::PathFigures(const Image32& image, std::vector<PathFigure>* out) {
     request.EmSize = FontEmSize;
     request.Alignment = Param.Alignment;
     request.Left = inset;
-    request.Top = FontEmSize;  // the first line starts one font size below the top
+    request.Top = top;
     request.Width = image.Width - 2.0f * inset;
     PathPoints path;
     if (request.Lines.empty() || !EdgePathTextHook(request, &path) || path.Types.size() != path.Points.size())
@@ -294,29 +297,27 @@ StrokePen TextEdge2::LinePen(float width) const {
     return pen;
 }
 
-void TextEdge2::DrawDoubleOutline(Image32* image) {
-    if (IsInterrupted() || !image) return;
-    ClearLayerInk(*image);
-    OuterWidth = OuterPenWidth();
-
+void TextEdge2::StrokeLines(LineStrokes* out) {
+    out->Outer.clear();
+    out->Inner.clear();
+    out->ReachLeft = out->ReachTop = 0;
     // Each contour is drawn as an open chain of its curves, closed by a straight segment and
     // followed by its first curve again, so the join at the start point is drawn like every
     // other. Both passes walk the same chains.
-    LayoutChars();
     std::vector<PathFigure> chains;
+    float glyphLeft = 1e30f, glyphTop = 1e30f;
     size_t k = 0;
     for (size_t line = 0; line < Lines.size(); ++line) {
         for (size_t i = 0; i < Lines[line].Length() && k < Chars.size(); ++i, ++k) {
             const dataOfChar2& c = Chars[k];
-            const float ox = c.X + kMargin + LineOffset(line);
-            const float oy = c.Y + kMargin;
+            SetCharOrigin(c, line);
             GetCharOutline(c.Text);
             for (int ci = 0; ci < Curves.Count; ++ci) {
                 const DynArray<Vec2>& pts = Curves[ci].Points;
                 if (pts.Count < 4) continue;
                 std::vector<Vec2> chain;
                 chain.reserve(pts.Count + 6);
-                for (int p = 0; p < pts.Count; ++p) chain.emplace_back(pts[p].X + ox, pts[p].Y + oy);
+                for (int p = 0; p < pts.Count; ++p) chain.emplace_back(pts[p].X + OriginX, pts[p].Y + OriginY);
                 const Vec2 last = chain.back(), first = chain.front();
                 chain.push_back(last);
                 chain.push_back(first);
@@ -327,22 +328,56 @@ void TextEdge2::DrawDoubleOutline(Image32* image) {
                 poly.Points.Add(chain[0]);
                 for (size_t s = 0; s + 3 < chain.size(); s += 3)
                     FlattenCubic(chain[s], chain[s + 1], chain[s + 2], chain[s + 3], kFlatness, &poly.Points);
+                for (int p = 0; p < poly.Points.Count; ++p) {
+                    glyphLeft = std::min(glyphLeft, poly.Points[p].X);
+                    glyphTop = std::min(glyphTop, poly.Points[p].Y);
+                }
             }
         }
     }
-    // Each chain is drawn on its own, over what is there.
-    IntRect inked = IntRect::Empty();
-    auto pass = [&](float width, uint32_t colorRef) {
+    float lineLeft = glyphLeft, lineTop = glyphTop;
+    auto pass = [&](float width, std::vector<DynArray<Contour>>& strokes) {
         const StrokePen pen = LinePen(width);
-        DynArray<Contour> stroke(0, 4);
+        strokes.reserve(chains.size());  // a DynArray is copied, never moved, when a vector grows
         for (const PathFigure& p : chains) {
-            stroke.RemoveAll();
+            strokes.emplace_back(0, 4);
+            DynArray<Contour>& stroke = strokes.back();
             StrokePolyline(p.Points.Data, p.Points.Count, false, pen, kFlatness, &stroke);
-            Paint(*image, stroke, true, colorRef, inked);
+            for (int ci = 0; ci < stroke.Count; ++ci)
+                for (int q = 0; q < stroke[ci].Points.Count; ++q) {
+                    lineLeft = std::min(lineLeft, stroke[ci].Points[q].X);
+                    lineTop = std::min(lineTop, stroke[ci].Points[q].Y);
+                }
         }
     };
-    pass(OuterWidth, Param.Edge2UseTextColor ? Param.TextColor : Param.EdgeColor);
-    if (Param.DoubleLine) pass(InnerPenWidth(), Param.Edge2Color2);
+    pass(OuterWidth, out->Outer);
+    if (Param.DoubleLine) pass(InnerPenWidth(), out->Inner);
+    // Damaged widths can give any float; what no layer could hold is as good as its limit.
+    auto reach = [](float glyph, float line) {
+        const double r = std::ceil(double(glyph) - double(line));
+        return r > 0.0 ? static_cast<int>(std::min(r, 1e6)) : 0;
+    };
+    out->ReachLeft = reach(glyphLeft, lineLeft);
+    out->ReachTop = reach(glyphTop, lineTop);
+}
+
+void TextEdge2::DrawDoubleOutline(Image32* image) {
+    if (IsInterrupted() || !image) return;
+    ClearLayerInk(*image);
+    Inked = IntRect::Empty();
+    OuterWidth = OuterPenWidth();
+    LayoutChars();
+    LineStrokes lines;
+    StrokeLines(&lines);
+    // The lines' reach is the same wherever the text sits; a text that moves for its shadow is
+    // stroked again where it is drawn.
+    const float x = MarginX, y = MarginY;
+    MakeRoomForShadow(lines.ReachLeft, lines.ReachTop);
+    if (MarginX != x || MarginY != y) StrokeLines(&lines);
+    // Each chain is drawn on its own, over what is there.
+    const uint32_t outer = Param.Edge2UseTextColor ? Param.TextColor : Param.EdgeColor;
+    for (const DynArray<Contour>& stroke : lines.Outer) Paint(*image, stroke, true, outer, Inked);
+    for (const DynArray<Contour>& stroke : lines.Inner) Paint(*image, stroke, true, Param.Edge2Color2, Inked);
 }
 
 void TextEdge2::Compose() {
@@ -353,10 +388,13 @@ void TextEdge2::Compose() {
     // The filled text over the lines, in the text layer: the picture the shadow is made of.
     DrawImageOver(*TextLayer, *ShadowLayer, 0.0f, 0.0f);
     if (Param.ShadowType != 0) {
+        // The blur works around the letters grown by the lines' width, and around whatever the
+        // lines reach beyond that (long miters), so that none of them stays a sharp copy.
         const IntRect kept = TextBounds;
         const int grow = ShadowGrowth();
         TextBounds = IntRect(TextBounds.left - grow, TextBounds.top - grow, TextBounds.right + grow,
                              TextBounds.bottom + grow);
+        if (Inked.HasInk()) TextBounds.Merge(Inked);
         DrawShadow(TextLayer, 1, 1);
         TextBounds = kept;
     }

@@ -57,10 +57,23 @@ public:
 class TextEdge2 : public TextEffectBase {
 public:
     float OuterWidth = 10.0f;
+    // The pixels the last DrawDoubleOutline inked (exclusive right and bottom).
+    IntRect Inked = IntRect::Empty();
+
+    // The strokes of the outer and inner lines, one per contour, and how far they reach left of
+    // and above the glyphs' outlines.
+    struct LineStrokes {
+        std::vector<DynArray<Contour>> Outer, Inner;
+        int ReachLeft = 0, ReachTop = 0;
+    };
 
     void LoadParam(const EffectParam& param) override { TextEffectBase::LoadParam(param); }
     void Render();
+    // Draws the lines and moves the text (MarginX, MarginY) so that they and the shadow thrown
+    // left or up stay inside the layer; the text mask drawn afterwards follows them.
     void DrawDoubleOutline(Image32* image);
+    // The lines of the laid-out text at the current margins.
+    void StrokeLines(LineStrokes* out);
     void Compose();
     // Outer and inner pen widths for the current parameters.
     float OuterPenWidth() const;

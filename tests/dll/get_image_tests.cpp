@@ -123,39 +123,49 @@ TEST(GetImage, PlainTextHasItsColourWhereTheTextIsAndIsTransparentElsewhere) {
 
 // A shadow or copies thrown left or up take as much room as thrown right or down: none of it is
 // cut at the layer's edge. "I" is its own mirror image; at the fitted size 300 the default
-// distance throws the shadow 150 pixels, past the text's margin.
+// distance throws the shadow 150 pixels, past the text's margin. The edge kinds draw their lines
+// beyond the letters, and the edge kind starts its first line a font size down, which a shadow
+// thrown the longest distance up over a capital with an accent overreaches.
 TEST(GetImage, ShadowsAndCopiesThrownLeftOrUpAreAsLargeAsThrownRightOrDown) {
-    auto render = [](int kind, int shadowType, float angle, int direction) {
+    // Kind, shadow type, the copies' directions right, left, down, up (8: no copies), the text
+    // and the shadow distance.
+    struct Case {
+        int kind, shadowType, right, left, down, up;
+        const char16_t* text = u"I";
+        int distance = 50;
+    };
+    auto render = [](const Case& c, float angle, int direction) {
         Logo logo;
-        logo.exec.Param.Kind = kind;
-        logo.exec.Param.Text = u"I";
-        logo.exec.Param.ShadowType = shadowType;
+        logo.exec.Param.Kind = c.kind;
+        logo.exec.Param.Text = c.text;
+        logo.exec.Param.ShadowType = c.shadowType;
         logo.exec.Param.ShadowAngle = angle;
+        logo.exec.Param.ShadowDistance = c.distance;
         logo.exec.Param.StepColors.Value1 = direction;
         logo.exec.Param.StepColors.Value3 = 50;
         logo.Make();
         return Render(logo.record);
     };
-    // Kind, shadow type, and the copies' directions right, left, down, up (8: no copies).
-    struct Case {
-        int kind, shadowType, right, left, down, up;
-    };
     const Case cases[] = {
         {2, 1, 8, 8, 8, 8},  {2, 2, 8, 8, 8, 8},  {0, 2, 8, 8, 8, 8},  {5, 1, 8, 8, 8, 8},
         {8, 2, 8, 8, 8, 8},  {10, 2, 8, 8, 8, 8}, {13, 1, 8, 8, 8, 8}, {21, 2, 8, 8, 8, 8},
-        {21, 0, 3, 7, 5, 1},
+        {21, 0, 3, 7, 5, 1}, {4, 1, 8, 8, 8, 8},  {4, 2, 8, 8, 8, 8},  {9, 1, 8, 8, 8, 8},
+        {9, 2, 8, 8, 8, 8},  {4, 1, 8, 8, 8, 8, u"\u00C9", 100},  {4, 2, 8, 8, 8, 8, u"\u00C9", 100},
+        {9, 2, 8, 8, 8, 8, u"\u00C9", 100},
     };
     for (const Case& c : cases) {
-        const Image right = render(c.kind, c.shadowType, 90.0f, c.right);
-        const Image left = render(c.kind, c.shadowType, 270.0f, c.left);
-        const Image down = render(c.kind, c.shadowType, 180.0f, c.down);
-        const Image up = render(c.kind, c.shadowType, 0.0f, c.up);
-        ASSERT_TRUE(right.Got && left.Got && down.Got && up.Got) << "kind " << c.kind;
-        EXPECT_GT(right.Width, right.Height / 2) << "kind " << c.kind;  // the bar and its shadow side by side
-        EXPECT_NEAR(right.Width, left.Width, 2) << "kind " << c.kind << " shadow " << c.shadowType;
-        EXPECT_NEAR(right.Height, left.Height, 2) << "kind " << c.kind << " shadow " << c.shadowType;
-        EXPECT_NEAR(down.Height, up.Height, 2) << "kind " << c.kind << " shadow " << c.shadowType;
-        EXPECT_NEAR(down.Width, up.Width, 2) << "kind " << c.kind << " shadow " << c.shadowType;
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", shadow " << c.shadowType << ", distance "
+                                        << c.distance);
+        const Image right = render(c, 90.0f, c.right);
+        const Image left = render(c, 270.0f, c.left);
+        const Image down = render(c, 180.0f, c.down);
+        const Image up = render(c, 0.0f, c.up);
+        ASSERT_TRUE(right.Got && left.Got && down.Got && up.Got);
+        EXPECT_GT(right.Width, right.Height / 2);  // the letter and its shadow side by side
+        EXPECT_NEAR(right.Width, left.Width, 2);
+        EXPECT_NEAR(right.Height, left.Height, 2);
+        EXPECT_NEAR(down.Height, up.Height, 2);
+        EXPECT_NEAR(down.Width, up.Width, 2);
     }
 }
 

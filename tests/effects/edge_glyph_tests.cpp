@@ -203,7 +203,7 @@ TEST_F(EdgeGlyphs, DoubleEdgeFillsAndOutlinesEveryGlyph) {
             for (size_t i = 0; i < e.Lines[line].Length() && k < e.Chars.size(); ++i, ++k) {
                 const dataOfChar2& c = e.Chars[k];
                 e.GetCharOutline(c.Text);
-                const float ox = c.X + TextEffectBase::kMargin + e.LineOffset(line), oy = c.Y + TextEffectBase::kMargin;
+                const float ox = c.X + e.MarginX + e.LineOffset(line), oy = c.Y + e.MarginY;
                 for (int ci = 0; ci < e.Outline.Count; ++ci) {
                     Figure f;
                     for (int pi = 0; pi < e.Outline[ci].Points.Count; ++pi)

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "effects/text_edge.h"
+#include "framework/png_write.h"
 #include "host/folders.h"
 #include "host/velmora2.h"
 #include "tests/effects/effects_fixture.h"
@@ -69,7 +72,13 @@ protected:
         g.Advance = 200;
         glyphs.Overrides[u'A'] = g;
     }
+    // Writes the output layer for a look when VELMORA_PNG_DIR names a folder.
+    static void Keep(const std::string& name) {
+        if (const char* dir = std::getenv("VELMORA_PNG_DIR")) WritePng(std::string(dir) + "/" + name, *OutputLayer);
+    }
 };
+
+InkBox Moved(const InkBox& b, int dx, int dy) { return {b.left + dx, b.top + dy, b.right + dx, b.bottom + dy}; }
 
 }  // namespace
 
@@ -226,4 +235,133 @@ TEST_F(EdgeKinds, DoubleEdgeJoinsAtASharpCorner) {
     EXPECT_NEAR(round, apex - half, 1.5);
     EXPECT_NEAR(clipped, apex - bevel, 1.5);
     EXPECT_LT(miter, std::min(round, clipped) - 5);
+}
+
+// A shadow thrown left or up beyond the text's margin stays whole, and the text it belongs to
+// too. Both kinds leave in the text layer the picture the shadow is made of: the shadow layer
+// holds that picture moved by the shadow's offset, all of it (clear) or blurred evenly around
+// it and faded out inside the layer. The double edge draws box glyphs, "I" at size 300 the box
+// x 30..119, y 30..269 of its cell, thrown 150 pixels; the edge kind a capital with an accent,
+// which reaches the top of its line, thrown the longest distance up, one font size.
+TEST_F(EdgeKinds, ShadowsThrownLeftOrUpStayWhole) {
+    MakeLayers(900, 1000);
+    struct Case {
+        const char* png;
+        int kind, shadowType;
+        float angle;
+        int dx, dy;  // the shadow's offset
+    };
+    const Case cases[] = {
+        {"double_edge_shadow_left_clear.png", KindDoubleEdge, 1, 270.0f, -150, 0},
+        {"double_edge_shadow_up_clear.png", KindDoubleEdge, 1, 0.0f, 0, -150},
+        {"double_edge_shadow_left_blurred.png", KindDoubleEdge, 2, 270.0f, -150, 0},
+        {"double_edge_shadow_up_blurred.png", KindDoubleEdge, 2, 0.0f, 0, -150},
+        {"edge_shadow_up_clear.png", KindEdge, 1, 0.0f, 0, -200},
+        {"edge_shadow_up_blurred.png", KindEdge, 2, 0.0f, 0, -200},
+        {"edge_shadow_left_blurred.png", KindEdge, 2, 270.0f, -200, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.png);
+        EffectParam p = Params(c.kind);
+        p.ShadowType = c.shadowType;
+        p.ShadowAngle = c.angle;
+        p.ShadowColor = 0x808080;
+        p.ShadowAlpha = 255;
+        if (c.kind == KindDoubleEdge) {
+            p.Size = 300;
+            p.EdgeWidth = 3.0f;  // outer line 18, inner 9
+            p.Edge2UseTextColor = 0;
+            TextEdge2 e;
+            e.LoadParam(p);
+            e.Render();
+            // The lines stay on the letter where it moved to: the outer one reaches half its
+            // width beyond the fill on every side.
+            const InkBox fill = BoxWhere(*TextLayer, [](uint32_t px) { return Classify(px) == Fill; });
+            const InkBox lines = InkedBox(*TextLayer);
+            EXPECT_EQ(89, fill.right - fill.left);
+            EXPECT_EQ(239, fill.bottom - fill.top);
+            EXPECT_NEAR(fill.left - 9, lines.left, 1);
+            EXPECT_NEAR(fill.top - 9, lines.top, 1);
+            EXPECT_NEAR(fill.right + 9, lines.right, 1);
+            EXPECT_NEAR(fill.bottom + 9, lines.bottom, 1);
+            EXPECT_EQ(Outer, RunsToFill(*TextLayer, (fill.top + fill.bottom) / 2).front().first);
+        } else {
+            p.Text = u"\u00C9";
+            p.Size = 200;
+            p.ShadowDistance = 100;
+            TextEdge e;
+            e.LoadParamEx(p, nullptr);
+            e.Render();
+        }
+        Keep(c.png);
+        const InkBox picture = InkedBox(*TextLayer), shadow = InkedBox(*ShadowLayer);
+        ASSERT_GE(picture.right, 0);
+        const InkBox thrown = Moved(picture, c.dx, c.dy);
+        EXPECT_GT(shadow.left, 0);
+        EXPECT_GT(shadow.top, 0);
+        if (c.shadowType == 1) {
+            EXPECT_EQ(thrown, shadow);
+        } else {
+            EXPECT_GT(thrown.left - shadow.left, 5);
+            EXPECT_NEAR(thrown.left - shadow.left, shadow.right - thrown.right, 1);
+            EXPECT_NEAR(thrown.top - shadow.top, shadow.bottom - thrown.bottom, 1);
+        }
+        const InkBox all = InkedBox(*OutputLayer);
+        EXPECT_EQ(std::min(picture.left, shadow.left), all.left);
+        EXPECT_EQ(std::min(picture.top, shadow.top), all.top);
+    }
+}
+
+// A miter join at a thin spike reaches far beyond the line's half width. The blurred shadow is
+// worked around all the lines drew, so no part of the spike stays a sharp copy in the lines'
+// colours, and the text moves so that the spike and its shadow stay in the layer.
+TEST_F(EdgeKinds, DoubleEdgeBlurredShadowCoversLongMiters) {
+    // Spikes of half angle atan 0.15 in font units (y up from the baseline), one pointing up and
+    // one down; the outer line 23 wide reaches 11.5 / sin(atan 0.15), 78 pixels, beyond the tip.
+    auto spike = [&](char16 ch, float baseY, float tipY) {
+        BoxGlyphSource::Glyph g;
+        NativeOutlineBuilder b;
+        b.Polygon({76, baseY}).Lines({{124, baseY}, {100, tipY}});
+        g.Outline = b.Bytes();
+        g.Ascent = 180;
+        g.Advance = 200;
+        glyphs.Overrides[ch] = g;
+    };
+    spike(u'A', 10, 170);
+    spike(u'V', 170, 10);
+    struct Case {
+        const char* png;
+        const char16_t* text;
+        float angle;
+    };
+    const Case cases[] = {{"double_edge_miter_up_shadow_up.png", u"A", 0.0f},
+                          {"double_edge_miter_down_shadow_down.png", u"V", 180.0f},
+                          {"double_edge_miter_down_shadow_up.png", u"V", 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.png);
+        EffectParam p = Params(KindDoubleEdge);
+        p.Text = c.text;
+        p.DoubleLine = 0;
+        p.EdgeWidth = 10.0f;
+        p.EdgeJoin = 0;
+        p.Edge2UseTextColor = 0;
+        p.ShadowType = 2;
+        p.ShadowAngle = c.angle;  // thrown 100 pixels
+        p.ShadowColor = 0x808080;
+        p.ShadowAlpha = 255;
+        TextEdge2 e;
+        e.LoadParam(p);
+        e.Render();
+        Keep(c.png);
+        const InkBox fill = BoxWhere(*TextLayer, [](uint32_t px) { return Classify(px) == Fill; });
+        const InkBox picture = InkedBox(*TextLayer), shadow = InkedBox(*ShadowLayer);
+        ASSERT_GE(fill.top, 0);
+        EXPECT_GT(std::max(fill.top - picture.top, picture.bottom - fill.bottom), 70);  // the spike
+        EXPECT_GT(picture.top, 0);
+        EXPECT_GT(shadow.top, 0);
+        EXPECT_LT(shadow.bottom, ShadowLayer->Height - 1);
+        int wrong = 0;
+        for (uint32_t px : ShadowLayer->Pixels) wrong += PixelA(px) != 0 && (px & 0xFFFFFFu) != 0x808080u;
+        EXPECT_EQ(0, wrong);
+    }
 }

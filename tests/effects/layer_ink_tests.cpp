@@ -54,6 +54,7 @@ struct Step {
     int Size;
     float Angle;
     int Alignment;
+    int Distance = 50;
 };
 
 // After every render: the three layers and the crop.
@@ -87,6 +88,7 @@ protected:
             exec.Param.Size = s.Size;
             exec.Param.ShadowAngle = s.Angle;
             exec.Param.Alignment = s.Alignment;
+            exec.Param.ShadowDistance = s.Distance;
             exec.RunEffect();
             exec.CropToInk();
             Snapshot snap;
@@ -188,6 +190,9 @@ const std::vector<Step> kOwnStages = {
     {KindEdge, u"W", 0, 45, 135.0f, 0},
     {KindDoubleEdge, u"A\r\nB", 2, 75, 270.0f, 2},
     {KindDoubleEdge, u"A", 0, 45, 135.0f, 0},
+    {KindDoubleEdge, u"AB", 2, 215, 315.0f, 1, 100},  // the text moves for the shadow
+    {KindEdge, u"AB", 2, 155, 0.0f, 1, 100},          // the first line moves down for it
+    {KindDoubleEdge, u"W", 1, 65, 135.0f, 2},
     {KindSimple, u"AB", 0, 45, 0.0f, 0},
 };
 

@@ -218,6 +218,10 @@ std::vector<Entry> GalleryEntries(const WString& rockSample, const WString& text
         p.Kind = 2; p.Text = u"Up"; p.TextColor = 0x30C0FF; p.ShadowType = 2; p.ShadowAngle = 0.0f;
         p.ShadowAlpha = 200;
     });
+    add("double-edge-blur-shadow-up-left", [](EffectParam& p) {
+        p.Kind = 9; p.Text = u"Edges"; p.TextColor = 0x2080FF; p.EdgeColor = 0x202020; p.Edge2UseTextColor = 0;
+        p.Edge2Color2 = 0xFFFFFF; p.ShadowType = 2; p.ShadowAngle = 315.0f; p.ShadowDistance = 70; p.ShadowAlpha = 200;
+    });
     add("many-steps-up-left", [](EffectParam& p) {
         p.Kind = 21; p.Text = u"Steps"; p.TextColor = 0x40E0FF; UseSteps(p, 0, 40);
     });
