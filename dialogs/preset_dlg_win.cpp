@@ -2,6 +2,7 @@
 
 #include <imm.h>
 
+#include "controls/font_sample_win.h"
 #include "controls/picked_font.h"
 #include "controls/redraw_win.h"
 #include "dialogs/choice_tables.h"
@@ -655,6 +656,8 @@ BOOL PresetDlg::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) {
         return TRUE;
     }
     case 1005:
+        // By wParam alone: the posted header may belong to a popup that is gone.
+        if (FontSelector) FontSelector->TogglePopup();
         *result = 1;
         return TRUE;
     default:
@@ -697,6 +700,7 @@ void PresetDlg::OnDestroy() {
     ClearFontList();
     DestroyPages();
     ReleaseResources();
+    ClearFontSampleCache();
     if (KindComboFont) DeleteObject(KindComboFont);
     KindComboFont = nullptr;
     for (auto& image : CornerImages) image.reset();

@@ -10,6 +10,7 @@
 
 #include "controls/my_button_win.h"
 #include "controls/my_combo_box_win.h"
+#include "controls/my_font_select_win.h"
 #include "controls/qx_my_picture_win.h"
 #include "dialogs/page_steps.h"
 #include "dialogs/preset_dlg.h"
@@ -100,6 +101,9 @@ public:
     CEdit LetterSpacingEdit;
     CSpinButtonCtrl LetterSpacingSpin;
     CButton BackButton, NextButton;
+    // The text page's font selector, set by the page and cleared when it goes: the popup's close
+    // request (1005) reaches it here.
+    FontPopupCloser* FontSelector = nullptr;
 
 protected:
     void DoDataExchange(DataExchange* dx) override;
