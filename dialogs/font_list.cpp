@@ -16,6 +16,18 @@ bool KeepListedFace(const WString& face, bool trueType, int charset) {
 }
 
 void SortFaces(std::vector<ChoiceItem*>& faces) {
-    std::sort(faces.begin(), faces.end(),
-              [](const ChoiceItem* a, const ChoiceItem* b) { return a->Label.str() < b->Label.str(); });
+    std::stable_sort(faces.begin(), faces.end(),
+                     [](const ChoiceItem* a, const ChoiceItem* b) { return a->Label.str() < b->Label.str(); });
+}
+
+void DropDuplicateFaces(std::vector<ChoiceItem*>& faces) {
+    size_t kept = 0;
+    for (size_t i = 0; i < faces.size(); ++i) {
+        if (kept > 0 && faces[kept - 1]->Label == faces[i]->Label) {
+            DeleteChoiceItem(faces[i]);
+            continue;
+        }
+        faces[kept++] = faces[i];
+    }
+    faces.resize(kept);
 }

@@ -16,8 +16,12 @@ int IsAllowedCharset(int charset);
 // A face the font list keeps: TrueType, not a vertical-writing face (a name beginning with '@'),
 // of an allowed character set.
 bool KeepListedFace(const WString& face, bool trueType, int charset);
-// Ascending by face name, comparing UTF-16 code units (case-sensitive).
+// Ascending by face name, comparing UTF-16 code units (case-sensitive); faces of one name keep
+// the order they came in.
 void SortFaces(std::vector<ChoiceItem*>& faces);
+// A face the system reports more than once (once per character set, under Wine) is listed once,
+// with the character set it came with first; the list is sorted.
+void DropDuplicateFaces(std::vector<ChoiceItem*>& faces);
 
 #ifdef _WIN32
 // Fills FontList afresh with the installed families of the screen that KeepListedFace takes.

@@ -20,4 +20,5 @@ void EnumFontList() {
     EnumFontFamiliesW(screen, nullptr, &FontListEnumProc, 0);
     ReleaseDC(nullptr, screen);
     SortFaces(FontList());
+    DropDuplicateFaces(FontList());  // one row per face in the popup
 }

@@ -27,20 +27,6 @@ namespace {
 
 Watchdog g_watchdog(60);
 
-// The scripts run from a timer, whose dispatch under Wine swallows faults (a trapped undefined
-// behaviour included) and leaves the stack as it was: end the process at the fault instead.
-LONG CALLBACK EndOnFault(EXCEPTION_POINTERS* info) {
-    const DWORD code = info->ExceptionRecord->ExceptionCode;
-    if (code == EXCEPTION_ILLEGAL_INSTRUCTION || code == EXCEPTION_ACCESS_VIOLATION) {
-        char line[80];
-        const int n = snprintf(line, sizeof line, "fault %08lx at %p\n", code, info->ExceptionRecord->ExceptionAddress);
-        DWORD written = 0;
-        WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, DWORD(n), &written, nullptr);
-        TerminateProcess(GetCurrentProcess(), 3);
-    }
-    return EXCEPTION_CONTINUE_SEARCH;
-}
-const PVOID g_faultHandler = AddVectoredExceptionHandler(1, EndOnFault);
 
 constexpr WORD kSelector = 11070, kElsewhere = 11071;
 

@@ -22,19 +22,6 @@ namespace {
 
 Watchdog g_watchdog(60);
 
-// Scripts run from a timer, whose dispatch under Wine swallows faults: end the process there.
-LONG CALLBACK EndOnFault(EXCEPTION_POINTERS* info) {
-    const DWORD code = info->ExceptionRecord->ExceptionCode;
-    if (code == EXCEPTION_ILLEGAL_INSTRUCTION || code == EXCEPTION_ACCESS_VIOLATION) {
-        char line[80];
-        const int n = snprintf(line, sizeof line, "fault %08lx at %p\n", code, info->ExceptionRecord->ExceptionAddress);
-        DWORD written = 0;
-        WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, DWORD(n), &written, nullptr);
-        TerminateProcess(GetCurrentProcess(), 3);
-    }
-    return EXCEPTION_CONTINUE_SEARCH;
-}
-const PVOID g_faultHandler = AddVectoredExceptionHandler(1, EndOnFault);
 
 constexpr WORD kEdit = 100, kList = 101;
 constexpr UINT kGrip = 200, kMark = 201, kFitted = 202, kComboA = 203, kComboB = 204;

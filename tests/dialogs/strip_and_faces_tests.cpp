@@ -109,6 +109,19 @@ TEST(FontList, KeepsTrueTypeFacesOfTheAllowedCharsetsSortedByCodeUnit) {
     EXPECT_EQ(order, (std::vector<std::string>{"Alpha", "Zeta", "a", "b", "ＭＳ"}));
     ClearChoiceList(faces);
     EXPECT_TRUE(faces.empty());
+
+    // A face reported once per character set is listed once, with the set it came with first.
+    for (auto f : {std::make_pair(u"IPAGothic", 128), std::make_pair(u"Arial", 0), std::make_pair(u"IPAGothic", 0),
+                   std::make_pair(u"Arial", 1), std::make_pair(u"IPAGothic", 1)})
+        faces.push_back(new ChoiceItem(f.first, f.second));
+    SortFaces(faces);
+    DropDuplicateFaces(faces);
+    ASSERT_EQ(faces.size(), 2u);
+    EXPECT_EQ(faces[0]->Label.str(), u"Arial");
+    EXPECT_EQ(faces[0]->Value, 0);
+    EXPECT_EQ(faces[1]->Label.str(), u"IPAGothic");
+    EXPECT_EQ(faces[1]->Value, 128);
+    ClearChoiceList(faces);
 }
 
 }  // namespace

@@ -33,7 +33,32 @@ void Step(const char* what) {
     g_lastStep = GetTickCount();
 }
 
+namespace {
+
+// The system runs timer callbacks (where the scripts run) under a handler that swallows faults, so a
+// trap of the checked build or a bad access would vanish there and surface later as a damaged
+// stack: the process ends at the fault instead.
+LONG CALLBACK EndOnTrap(EXCEPTION_POINTERS* info) {
+    const DWORD code = info->ExceptionRecord->ExceptionCode;
+    if (code != EXCEPTION_ILLEGAL_INSTRUCTION && code != EXCEPTION_ACCESS_VIOLATION &&
+        code != EXCEPTION_INT_DIVIDE_BY_ZERO && code != EXCEPTION_STACK_OVERFLOW)
+        return EXCEPTION_CONTINUE_SEARCH;
+    std::string step;
+    {
+        std::lock_guard<std::mutex> lock(g_stepMutex);
+        step = g_stepName;
+    }
+    std::fprintf(stderr, "fault 0x%08lx at %p during step \"%s\"\n", static_cast<unsigned long>(code),
+                 info->ExceptionRecord->ExceptionAddress, step.c_str());
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 87);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+}  // namespace
+
 Watchdog::Watchdog(int seconds) {
+    AddVectoredExceptionHandler(1, &EndOnTrap);
     g_lastStep = GetTickCount();
     g_watchdogStop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     const DWORD limit = static_cast<DWORD>(seconds) * 1000;

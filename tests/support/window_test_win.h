@@ -14,7 +14,8 @@
 namespace wintest {
 
 // Fails the process (exit code 86, with the last step named on stderr) when no step was reported
-// for `seconds`. One per test program is enough; Step() feeds it.
+// for `seconds`, and at once (exit code 87) on a trap of the checked build or a bad access, even inside a timer
+// callback where the system would swallow it. One per test program is enough; Step() feeds it.
 class Watchdog {
 public:
     explicit Watchdog(int seconds = 20);
