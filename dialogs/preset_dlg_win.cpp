@@ -7,6 +7,7 @@
 #include "controls/redraw_win.h"
 #include "dialogs/choice_tables.h"
 #include "dialogs/font_list.h"
+#include "dialogs/preset_text_dlg_win.h"
 #include "dialogs/strip_geometry.h"
 #include "effects/shared_state.h"
 #include "framework/win/app.h"
@@ -224,6 +225,12 @@ BOOL PresetDlg::OnInitDialog() {
     BOOL result = TRUE;
     BackButton.ShowWindow(SW_HIDE);
     NextButton.ShowWindow(SW_HIDE);
+    if (presetTextDlg* text = TextPage()) {
+        text->TextEdit.SetFocus();
+        text->TextEdit.SetSel(0, -1);
+        text->SetColorSwatch(Param.TextColor);
+        result = FALSE;
+    }
 
     for (int id : {1008, 1005, 1007, 11057, 1004, IDCANCEL, IDOK}) ShowDlgItem(id, SW_HIDE);
 
@@ -404,7 +411,7 @@ struct PageRow {
 constexpr int kFixedLeft = -1;  // the text page sits 50 pixels in from the dialog's left
 
 const PageRow kPageRows[kPageCount] = {
-    {11020, nullptr, kFixedLeft, 560, true},  // text
+    {11020, [](PresetDlg& owner) -> PresetPage* { return new presetTextDlg(&owner); }, kFixedLeft, 560, true},  // text
     {11021, nullptr, 0, 560, false},          // colour (fill)
     {11022, nullptr, 0, 273, false},          // shadow
     {11023, nullptr, 257, 250, false},        // solid
@@ -448,6 +455,11 @@ void PresetDlg::CreatePages() {
         page->MoveWindow(left, place.top, ScaleDpi(row.width), height, TRUE);
         page->ShowWindow(row.shown ? SW_SHOW : SW_HIDE);
     }
+}
+
+presetTextDlg* PresetDlg::TextPage() const {
+    PresetPage* page = Pages[kTextPage];
+    return page && page->m_hWnd ? static_cast<presetTextDlg*>(page) : nullptr;
 }
 
 void PresetDlg::DestroyPages() {
@@ -672,7 +684,13 @@ BOOL PresetDlg::PreTranslateMessage(MSG* msg) {
             KindCombo.SetFocus();
             return TRUE;
         }
-        if (msg->wParam == 84 || msg->wParam == 116) return TRUE;
+        if (msg->wParam == 84 || msg->wParam == 116) {
+            if (presetTextDlg* text = TextPage()) {
+                text->TextEdit.SetSel(0, -1);
+                text->TextEdit.SetFocus();
+            }
+            return TRUE;
+        }
     }
     return CDialog::PreTranslateMessage(msg);
 }

@@ -29,6 +29,8 @@ WString& AppTitle();
 // A message box of the library, captioned AppTitle (string 57344 while it is not loaded yet).
 int AppMessageBox(HWND owner, const WString& text, UINT type);
 
+class presetTextDlg;
+
 class PresetDlg : public CDialog, public PresetDlgCore {
 public:
     enum { IDD = 11000 };
@@ -43,6 +45,8 @@ public:
     void ClearFaceList();
     void SetPresetMark(int value);
     PresetPage* Page(int index) const { return index >= 0 && index < kPageCount ? Pages[index] : nullptr; }
+    // The text page while it has a window.
+    presetTextDlg* TextPage() const;
 
     // ---- Registry, settings and folders ----
     int EnsureUserFolder();

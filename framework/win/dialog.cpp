@@ -163,6 +163,13 @@ void CDialog::EndDialog(INT_PTR result) {
     }
 }
 
+BOOL CDialog::PreTranslateMessage(MSG* msg) {
+    if (!m_hWnd || !(GetStyle() & WS_CHILD)) return FALSE;
+    if (msg->message != WM_KEYDOWN && msg->message != WM_KEYUP && msg->message != WM_CHAR) return FALSE;
+    if (msg->hwnd != m_hWnd && !::IsChild(m_hWnd, msg->hwnd)) return FALSE;
+    return IsDialogMessageW(m_hWnd, msg);
+}
+
 BOOL CDialog::UpdateData(BOOL save) {
     DataExchange dx(this, save);
     DoDataExchange(&dx);

@@ -47,6 +47,10 @@ public:
     BOOL UpdateData(BOOL save = TRUE);
 
     bool OnWndMsg(UINT message, WPARAM wp, LPARAM lp, LRESULT* result) override;
+    // A dialog inside another (a page) hands the keys of its own controls to the dialog manager
+    // before the dialog above sees them, so its edits and buttons get Enter, Tab and the arrows as
+    // their dialog codes ask. System keys go on up to the top-level dialog.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
     DECLARE_MESSAGE_MAP()
 
