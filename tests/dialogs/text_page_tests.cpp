@@ -46,12 +46,12 @@ TEST(TextPage, TheSendButtonTextAreaAndCloseButtonFollowThePageSize) {
     const TextPageLayout l = LayoutTextPage(560, 190, 60, 40, 16, 16, false);
     EXPECT_EQ(l.Send, (PageRect{495, 145, 555, 185}));
     EXPECT_EQ(l.TextRect, (PageRect{4, 54, 483, 185}));
-    EXPECT_EQ(l.Edit, (PageRect{4, 54, 479, 185}));
+    EXPECT_EQ(l.Edit, (PageRect{4, 54, 483, 185}));
     EXPECT_EQ(l.Close, (PageRect{542, 0, 558, 16}));
 
     // While the text is empty the edit keeps its width and is one pixel high; the area stays.
     const TextPageLayout empty = LayoutTextPage(560, 190, 60, 40, 16, 16, true);
-    EXPECT_EQ(empty.Edit, (PageRect{4, 54, 479, 55}));
+    EXPECT_EQ(empty.Edit, (PageRect{4, 54, 483, 55}));
     EXPECT_EQ(empty.TextRect, l.TextRect);
 
     // A page too small for its edit gives it no size rather than a negative one.

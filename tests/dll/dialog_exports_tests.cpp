@@ -11,6 +11,7 @@
 #include "framework/win/wtext.h"
 #include "host/effect_param.h"
 #include "host/exec_effect.h"
+#include "tests/dll/dialog_fixture.h"
 #include "tests/dll/host_fixture.h"
 #include "tests/support/window_test_win.h"
 
@@ -21,55 +22,6 @@ namespace {
 Watchdog g_watchdog(40);
 
 const wchar_t kKey[] = L"SOFTWARE\\Brelton\\Tessvane\\";
-
-// The strip: the dialog of this thread captioned "riro" that is not a message box.
-HWND FindStrip() {
-    HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND h, LPARAM lp) -> BOOL {
-            if (ClassOf(h) == L"#32770" && WindowText(h) == L"riro" && GetDlgItem(h, 11081)) {
-                *reinterpret_cast<HWND*>(lp) = h;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
-void Notify(HWND dialog, UINT id) {
-    NMHDR hdr{dialog, id, 0};
-    SendMessageW(dialog, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&hdr));
-}
-
-struct Logo {
-    LogoRecord record{};
-    ~Logo() {
-        if (record.Data) GlobalFree(record.Data);
-    }
-    void Set(const std::wstring& text, int kind = 2) {
-        ParamW p{};
-        p.Flags = VM_PARAM_KIND | VM_PARAM_TEXT | VM_PARAM_FONT;
-        p.Kind = kind;
-        std::wstring t = text;
-        p.Text = &t[0];
-        wcscpy(p.FontName, L"DejaVu Sans");
-        void* block = VelmoraDll::Get().SetParam2(record.Data, &p);
-        if (record.Data) GlobalFree(record.Data);
-        record.Data = block;
-    }
-};
-
-ParamW Read(const void* block, std::wstring* text = nullptr) {
-    ParamW p{};
-    static wchar_t buffer[4096];
-    p.Text = buffer;
-    p.TextLength = 4096;
-    EXPECT_EQ(VelmoraDll::Get().GetParam2(block, &p), 1);
-    if (text) *text = buffer;
-    return p;
-}
 
 bool HasValue(const wchar_t* name) {
     HKEY key;
@@ -84,19 +36,6 @@ void DeleteValues(std::initializer_list<const wchar_t*> names) {
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_WRITE, &key) != ERROR_SUCCESS) return;
     for (const wchar_t* n : names) RegDeleteValueW(key, n);
     RegCloseKey(key);
-}
-
-// Opens the dialog through `open` and runs `script` on the strip once it is there.
-template <class Open>
-int WithStrip(Open open, std::function<void(HWND strip)> script) {
-    RunInLoop([script] {
-        Step("strip open");
-        HWND strip = nullptr;
-        PumpUntil([&] { return (strip = FindStrip()) != nullptr && IsWindowVisible(strip); }, 5000);
-        ASSERT_TRUE(strip);
-        script(strip);
-    });
-    return open();
 }
 
 TEST(DialogExports, TheStripDocksUnderTheHostWindowShapedAndSkinned) {

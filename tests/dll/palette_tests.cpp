@@ -1,0 +1,477 @@
+// The text palette as a host's user meets it: the property dialog opened through the library from
+// a host window, typed into with real keys, and looked at on the screen. Keys are injected and
+// the next step waits in the library's own loop, so they take the way a user's keys take.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/image32.h"
+#include "host/effect_param.h"
+#include "host/exec_effect.h"
+#include "tests/dll/dialog_fixture.h"
+#include "tests/dll/host_fixture.h"
+#include "tests/support/window_test_win.h"
+
+using namespace wintest;
+
+namespace {
+
+Watchdog g_watchdog(40);
+
+const wchar_t kGothic[] = L"ＭＳ Ｐゴシック";
+const COLORREF kTeal = RGB(0, 128, 128);
+
+struct Palette {
+    HWND strip = nullptr;
+    HWND page = nullptr;
+    HWND Item(int id) const { return GetDlgItem(page, id); }
+    HWND Edit() const { return Item(1003); }
+    std::wstring Text() const { return WindowText(Edit()); }
+    int EditHeight() const {
+        RECT r{};
+        GetWindowRect(Edit(), &r);
+        return r.bottom - r.top;
+    }
+    bool Enabled(int id) const { return IsWindowEnabled(Item(id)) != FALSE; }
+    void Screenshot(const char* name) const {
+        RECT r;
+        GetWindowRect(strip, &r);
+        InflateRect(&r, 6, 6);
+        CaptureScreenRectPng(r, name);
+    }
+};
+
+// Opens the dialog on the logo (through the third export when there are initial values) and runs
+// the script on its palette.
+int WithPalette(Logo& logo, std::function<void(const Palette&)> script) {
+    return WithStrip([&] { return VelmoraDll::Get().PropertyDialog(&logo.record); }, [script](HWND strip) {
+        Palette p;
+        p.strip = strip;
+        p.page = FindTextPage(strip);
+        if (!p.page) {
+            ADD_FAILURE() << "no text page";
+            PostMessageW(strip, WM_COMMAND, IDCANCEL, 0);
+            return;
+        }
+        Pump(100);
+        script(p);
+    });
+}
+
+// A dialog that should have closed by now but is still open is closed, so the test goes on.
+void CloseIfStillOpen(HWND strip, const char* why) {
+    RunInLoop([strip, why] {
+        if (!IsWindow(strip) || !IsWindowVisible(strip)) return;
+        ADD_FAILURE() << "still open: " << why;
+        PostMessageW(strip, WM_COMMAND, IDCANCEL, 0);
+    }, 600);
+}
+
+// Input injected without pumping here: the library's own loop takes it.
+void Key(WORD vk, bool up) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &in, sizeof in);
+}
+void Press(WORD vk) {
+    Key(vk, false);
+    Key(vk, true);
+}
+void Type(const std::wstring& text) {
+    for (wchar_t c : text) {
+        INPUT in[2]{};
+        for (int i = 0; i < 2; ++i) {
+            in[i].type = INPUT_KEYBOARD;
+            in[i].ki.wScan = c;
+            in[i].ki.dwFlags = KEYEVENTF_UNICODE | (i ? KEYEVENTF_KEYUP : 0);
+        }
+        SendInput(2, in, sizeof in[0]);
+    }
+}
+
+// The hint's ink in a part of the text area that typing a short word leaves blank.
+struct HintInk {
+    int pixels = 0;  // not white
+    int darkest = 255;
+};
+HintInk MeasureHint(const Palette& p) {
+    RECT r{100, 56, 290, 80};
+    MapWindowPoints(p.page, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    const Image32 shot = CaptureScreenRect(r);
+    HintInk ink;
+    for (uint32_t px : shot.Pixels) {
+        const int grey = std::min({PixelR(px), PixelG(px), PixelB(px)});
+        if (grey < 250) ++ink.pixels;
+        ink.darkest = std::min(ink.darkest, grey);
+    }
+    return ink;
+}
+
+// The caret left of where the text starts: seen both drawn and not within a few blinks.
+bool CaretBlinks(const Palette& p) {
+    bool on = false, off = false;
+    PumpUntil([&] {
+        const COLORREF c = ClientPixel(p.page, POINT{8, 64});
+        if (GetRValue(c) < 60) on = true;
+        if (GetRValue(c) > 200) off = true;
+        return on && off;
+    }, 3000);
+    return on && off;
+}
+
+// Toggle frames that are on sit on an accent plate; off ones on grey or the band.
+bool LooksOn(HWND button) {
+    HDC dc = GetDC(button);
+    const COLORREF c = GetPixel(dc, 4, 4);
+    ReleaseDC(button, dc);
+    return GetBValue(c) > GetRValue(c) + 15;
+}
+
+// What the last send remembered would replace the logo's own text, face, colour and alignment.
+void ForgetRememberedText() {
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Brelton\\Tessvane\\", 0, KEY_WRITE, &key) != ERROR_SUCCESS) return;
+    for (const wchar_t* name : {L"UsetText", L"FontName2", L"TextColor", L"LineStyle"}) RegDeleteValueW(key, name);
+    RegCloseKey(key);
+}
+
+class PaletteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RealMouseMove(POINT{2, 2});  // nothing of the dialog under the cursor
+        ForgetRememberedText();
+    }
+    HostWindow host;
+};
+
+TEST_F(PaletteTest, TheHintAndCaretShowUntilTypingAndComeBackWhenTheTextIsCleared) {
+    Logo logo;
+    logo.Set(L"");
+    struct Seen {
+        bool focused = false, blinks = false, sendOff = false, alignOff = false;
+        int height = 0;
+        HintInk hint, light, back;
+        bool editRefocused = false, kindFocused = false, allSelected = false, clickFocused = false;
+    } empty, typed, cleared;
+    std::wstring text;
+    const int result = WithPalette(logo, [&](const Palette& p) {
+        Step("empty");
+        empty.focused = GetFocus() == p.Edit();
+        empty.height = p.EditHeight();
+        empty.sendOff = !p.Enabled(11099);
+        empty.hint = MeasureHint(p);
+        empty.blinks = CaretBlinks(p);
+        PumpUntil([&] { return GetRValue(ClientPixel(p.page, POINT{8, 64})) < 60; }, 2000);
+        p.Screenshot("palette-empty.png");
+        Type(L"Logo");
+        RunInLoop([&, p] {
+            Step("typed");
+            text = p.Text();
+            typed.height = p.EditHeight();
+            typed.sendOff = !p.Enabled(11099);
+            typed.alignOff = !p.Enabled(11081) && !p.Enabled(11090) && !p.Enabled(11091);
+            typed.hint = MeasureHint(p);
+            p.Screenshot("palette-one-line.png");
+            SendMessageW(p.Edit(), EM_SETSEL, 0, -1);
+            Press(VK_DELETE);
+            RunInLoop([&, p] {
+                Step("cleared");
+                cleared.height = p.EditHeight();
+                cleared.sendOff = !p.Enabled(11099);
+                cleared.hint = MeasureHint(p);
+                cleared.blinks = CaretBlinks(p);
+                // Away from the edit the hint is lighter; Alt+T comes back with everything selected.
+                PostKey(p.Edit(), 'E', true, false);
+                RunInLoop([&, p] {
+                    Step("alt+e");
+                    cleared.kindFocused = GetFocus() == GetDlgItem(p.strip, 11057);
+                    Pump(50);
+                    cleared.light = MeasureHint(p);
+                    PostKey(GetFocus(), 'T', true, false);
+                    RunInLoop([&, p] {
+                        Step("alt+t");
+                        cleared.editRefocused = GetFocus() == p.Edit();
+                        cleared.back = MeasureHint(p);
+                        // A click on the hint starts typing.
+                        SetFocus(p.Item(11094));
+                        PostClick(p.page, POINT{150, 70});
+                        RunInLoop([&, p] {
+                            cleared.clickFocused = GetFocus() == p.Edit();
+                            PostMessageW(p.strip, WM_COMMAND, IDCANCEL, 0);
+                        }, 50);
+                    }, 100);
+                }, 100);
+            }, 200);
+        }, 200);
+    });
+    EXPECT_EQ(result, 0);
+
+    EXPECT_TRUE(empty.focused);
+    EXPECT_EQ(empty.height, 1);
+    EXPECT_TRUE(empty.sendOff);
+    EXPECT_GT(empty.hint.pixels, 50);
+    EXPECT_LE(empty.hint.darkest, 150);  // the darker grey while the edit has the focus
+    EXPECT_TRUE(empty.blinks);
+
+    EXPECT_EQ(text, L"Logo");
+    EXPECT_GT(typed.height, 40);
+    EXPECT_FALSE(typed.sendOff);
+    EXPECT_TRUE(typed.alignOff);  // one line: alignment does not matter
+    EXPECT_EQ(typed.hint.pixels, 0);
+
+    EXPECT_EQ(cleared.height, 1);
+    EXPECT_TRUE(cleared.sendOff);
+    EXPECT_GT(cleared.hint.pixels, 50);
+    EXPECT_TRUE(cleared.blinks);
+    EXPECT_TRUE(cleared.kindFocused);
+    EXPECT_GT(cleared.light.pixels, 50);
+    EXPECT_GE(cleared.light.darkest, 190);
+    EXPECT_TRUE(cleared.editRefocused);
+    EXPECT_LE(cleared.back.darkest, 150);
+    EXPECT_TRUE(cleared.clickFocused);
+}
+
+TEST_F(PaletteTest, EnterAddsALineThatEnablesAlignmentOfWhichExactlyOneButtonIsOn) {
+    Logo logo;
+    logo.Set(L"Top");
+    bool oneLineOff = false, twoLinesOn = false, open = false;
+    std::wstring twoLines;
+    std::vector<std::vector<bool>> states;
+    const int order[] = {2, 1, 1, 0, 1};  // right, centre, centre again, left, centre
+    const int result = WithPalette(logo, [&](const Palette& p) {
+        Step("one line");
+        oneLineOff = !p.Enabled(11081) && !p.Enabled(11090) && !p.Enabled(11091);
+        SendMessageW(p.Edit(), EM_SETSEL, 3, 3);
+        Press(VK_RETURN);
+        Type(L"Line");
+        RunInLoop([&, p] {
+            Step("two lines");
+            open = IsWindowVisible(p.strip) != FALSE;
+            twoLines = p.Text();
+            twoLinesOn = p.Enabled(11081) && p.Enabled(11090) && p.Enabled(11091);
+            const int ids[3] = {11081, 11090, 11091};
+            for (int i : order) {
+                PostClick(p.Item(ids[i]), POINT{5, 5});
+                Pump(30);
+                std::vector<bool> on;
+                for (int id : ids) on.push_back(LooksOn(p.Item(id)));
+                states.push_back(on);
+            }
+            for (int id : ids) PostMessageW(p.Item(id), WM_MOUSELEAVE, 0, 0);  // the posted moves are over
+            Pump(50);
+            p.Screenshot("palette-two-lines-centre.png");
+            PostClick(p.Item(11099), POINT{10, 10});
+            CloseIfStillOpen(p.strip, "send button");
+        }, 250);
+    });
+    Pump(700);
+    EXPECT_TRUE(oneLineOff);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(twoLines, L"Top\r\nLine");
+    EXPECT_TRUE(twoLinesOn);
+    ASSERT_EQ(states.size(), std::size(order));
+    for (size_t k = 0; k < states.size(); ++k)
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(states[k][i], i == order[k]) << "click " << k << ", button " << i;
+    ASSERT_EQ(result, 1);
+    std::wstring stored;
+    Read(logo.record.Data, &stored);
+    EXPECT_EQ(stored, L"Top\r\nLine");
+    ExecEffect2 decoded;
+    ASSERT_EQ(decoded.LoadFromLogoData(logo.record.Data, GlobalSize(logo.record.Data), 0), 1);
+    EXPECT_EQ(decoded.Param.Alignment, 1);
+}
+
+TEST_F(PaletteTest, ShiftOrCtrlEnterSendsAVisibleTextAsItWasAndOnlyBreaksABlankOne) {
+    struct Case {
+        const wchar_t* text;
+        WORD modifier;
+        bool sends;
+    } cases[] = {
+        {L"Hello", VK_SHIFT, true},
+        {L"Hello", VK_CONTROL, true},
+        {L" \x3000", VK_SHIFT, false},
+        {L"", VK_CONTROL, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "text \"" << (c.text[0] == 'H' ? "Hello" : "blank") << "\", "
+                                        << (c.modifier == VK_SHIFT ? "Shift" : "Ctrl"));
+        ForgetRememberedText();
+        Logo logo;
+        logo.Set(c.text);
+        void* before = logo.record.Data;
+        std::wstring after;
+        bool open = false, sendOff = false;
+        const int result = WithPalette(logo, [&](const Palette& p) {
+            SetFocus(p.Edit());
+            SendMessageW(p.Edit(), EM_SETSEL, 2, 2);  // wherever the caret is
+            Key(c.modifier, false);
+            Press(VK_RETURN);
+            RunInLoop([&, p] {
+                Step("after the chord");
+                Key(c.modifier, true);
+                open = IsWindow(p.strip) && IsWindowVisible(p.strip);
+                if (!open) return;
+                after = p.Text();
+                sendOff = !p.Enabled(11099);
+                if (c.modifier == VK_SHIFT) p.Screenshot("palette-blank.png");
+                PostMessageW(p.strip, WM_COMMAND, IDCANCEL, 0);
+            }, 300);
+        });
+        Key(c.modifier, true);
+        Pump(100);
+        if (c.sends) {
+            ASSERT_EQ(result, 1);
+            std::wstring stored;
+            Read(logo.record.Data, &stored);
+            EXPECT_EQ(stored, L"Hello");  // the line break the key typed is not kept
+        } else {
+            EXPECT_EQ(result, 0);
+            EXPECT_TRUE(open);
+            EXPECT_EQ(after, std::wstring(c.text).insert(std::min<size_t>(2, wcslen(c.text)), L"\r\n"));
+            EXPECT_TRUE(sendOff);
+            EXPECT_EQ(logo.record.Data, before);
+        }
+    }
+}
+
+TEST_F(PaletteTest, EnterOnTheSelectorOrAnAlignmentButtonSendsAndOnCloseCancels) {
+    struct Case {
+        int id;
+        int result;
+    } cases[] = {{11094, 1}, {11090, 1}, {11091, 1}, {11093, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ForgetRememberedText();
+        Logo logo;
+        logo.Set(L"A\r\nB");
+        void* before = logo.record.Data;
+        bool focused = false;
+        const int result = WithPalette(logo, [&](const Palette& p) {
+            SetFocus(p.Item(c.id));
+            focused = GetFocus() == p.Item(c.id);
+            PostKey(p.Item(c.id), VK_RETURN, false, false);
+            CloseIfStillOpen(p.strip, "Enter");
+        });
+        Pump(700);
+        EXPECT_TRUE(focused);
+        EXPECT_EQ(result, c.result);
+        if (c.result == 0) EXPECT_EQ(logo.record.Data, before);
+    }
+}
+
+// The host's colour chooser: records how it was asked and answers as set.
+struct Chooser {
+    int calls = 0;
+    HWND owner = nullptr;
+    COLORREF offered = 0;
+    COLORREF answer = 0;
+    int result = 1;
+} g_chooser;
+
+int VELMORA_CALL HostChooser(VmColor* colour, void* owner) {
+    ++g_chooser.calls;
+    g_chooser.owner = static_cast<HWND>(owner);
+    g_chooser.offered = *colour;
+    if (g_chooser.result) *colour = g_chooser.answer;
+    return g_chooser.result;
+}
+
+TEST_F(PaletteTest, TheColourButtonAsksTheHostsChooserAndShowsWhatItChose) {
+    Logo logo;
+    logo.Set(L"Colour");
+    logo.record.ColorChooser = &HostChooser;
+    g_chooser = Chooser{};
+    g_chooser.answer = kTeal;
+    COLORREF initialSwatch = 0, pickedSwatch = 0, keptSwatch = 0;
+    HWND page = nullptr;
+    int callsAfterEnter = 0, callsAfterClick = 0;
+    COLORREF offeredSecond = 0;
+    const int result = WithPalette(logo, [&](const Palette& p) {
+        page = p.page;
+        HWND button = p.Item(11017);
+        auto swatch = [button] {
+            RECT r;
+            GetClientRect(button, &r);
+            return ClientPixel(button, POINT{r.right / 2, r.bottom / 2});
+        };
+        initialSwatch = swatch();
+        SetFocus(button);
+        PostKey(button, VK_RETURN, false, false);
+        RunInLoop([&, p, button, swatch] {
+            Step("picked");
+            callsAfterEnter = g_chooser.calls;
+            SetFocus(p.Edit());
+            Pump(100);
+            pickedSwatch = swatch();
+            p.Screenshot("palette-colour-picked.png");
+            // A chooser that picks nothing leaves the colour.
+            g_chooser.result = 0;
+            PostClick(button, POINT{10, 10});
+            RunInLoop([&, p, swatch] {
+                Step("not picked");
+                callsAfterClick = g_chooser.calls;
+                offeredSecond = g_chooser.offered;
+                keptSwatch = swatch();
+                PostClick(p.Item(11099), POINT{10, 10});
+                CloseIfStillOpen(p.strip, "send button");
+            }, 150);
+        }, 150);
+    });
+    Pump(700);
+    EXPECT_EQ(callsAfterEnter, 1);
+    EXPECT_EQ(callsAfterClick, 2);
+    EXPECT_EQ(g_chooser.owner, page);
+    EXPECT_EQ(offeredSecond, kTeal);
+    EXPECT_NE(initialSwatch, kTeal);
+    EXPECT_EQ(pickedSwatch, kTeal);
+    EXPECT_EQ(keptSwatch, kTeal);
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(Read(logo.record.Data).TextColor, static_cast<VmColor>(kTeal));
+}
+
+TEST_F(PaletteTest, CloseCancelsAndLeavesTheRecord) {
+    Logo logo;
+    logo.Set(L"Keep");
+    logo.record.ResetOnOk1 = 7;
+    void* before = logo.record.Data;
+    const int result = WithPalette(logo, [&](const Palette& p) {
+        PostClick(p.Item(11093), POINT{8, 8});
+        CloseIfStillOpen(p.strip, "close button");
+    });
+    Pump(700);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(logo.record.Data, before);
+    EXPECT_EQ(logo.record.ResetOnOk1, 7);
+}
+
+TEST_F(PaletteTest, AFaceThisMachineDoesNotListBecomesTheDefaultFaceWhenAPresetIsApplied) {
+    struct Case {
+        const wchar_t* face;
+        const wchar_t* stored;
+    } cases[] = {{L"No Such Face 7", kGothic}, {L"DejaVu Sans", L"DejaVu Sans"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.stored == kGothic ? "unlisted" : "listed"));
+        ForgetRememberedText();
+        Logo logo;
+        logo.Set(L"Face", 2, c.face);
+        const int result = WithPalette(logo, [&](const Palette& p) {
+            HWND list = GetDlgItem(p.strip, 1004);
+            SendMessageW(list, LB_SETCURSEL, 0, 0);
+            SendMessageW(p.strip, WM_COMMAND, MAKEWPARAM(1004, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+            Notify(p.strip, 11081);
+            CloseIfStillOpen(p.strip, "send");
+        });
+        Pump(700);
+        ASSERT_EQ(result, 1);
+        EXPECT_EQ(std::wstring(Read(logo.record.Data).FontName), c.stored);
+    }
+}
+
+}  // namespace
