@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 machine.
-#   ./build.sh demo   build the DLL and render the gallery of every kind to out/gallery/
+#   ./build.sh demo   build the DLL, type and send a text in its palette, render the gallery to out/gallery/
 #   ./build.sh test   build everything (native and cross) and run every test
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -45,9 +45,9 @@ case "${1:-}" in
     setup
     build_win
     wine_prefix
-    mkdir -p out/gallery
-    xvfb-run -a cmake/wine-run.sh build/win/bin/velmora_demo.exe out/gallery
-    echo "Gallery written to out/gallery/"
+    mkdir -p out/gallery out/screens
+    xvfb-run -a cmake/wine-run.sh build/win/bin/velmora_demo.exe out/gallery out/screens
+    echo "Gallery written to out/gallery/, the palette to out/screens/demo-palette.png"
     ;;
   test)
     setup

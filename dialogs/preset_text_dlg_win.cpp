@@ -516,13 +516,7 @@ void presetTextDlg::SetColorSwatch(COLORREF colour) {
     const int w = r.right - r.left - 8, h = r.bottom - r.top - 8;
     HBITMAP swatch = nullptr;
     if (w > 0 && h > 0) {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -h;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bi.bmiHeader.biCompression = BI_RGB;
+        const BITMAPINFO bi = TopDownDib(w, h, 32);
         void* bits = nullptr;
         swatch = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
         if (swatch && bits) {

@@ -21,6 +21,18 @@ private:
     HDC dc_;
 };
 
+// The header of an uncompressed top-down DIB of width x height at `bits` bits a pixel.
+inline BITMAPINFO TopDownDib(int width, int height, WORD bits) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = bits;
+    bi.bmiHeader.biCompression = BI_RGB;
+    return bi;
+}
+
 // A memory DC with a compatible bitmap of width x height selected; drawing there and copying the
 // whole at once keeps windows from flickering.
 class MemoryDC {

@@ -1,7 +1,8 @@
-// A host of the library: loads Velmora2.dll like any host, builds logos through the parameter
-// exports (and, for the values those records do not carry, through the library's own archive
-// code), renders each with Qx3DString_GetImage and writes the gallery as PNG files plus one
-// contact sheet. Usage: velmora_demo [output folder]
+// A host of the library: loads Velmora2.dll like any host, opens the property dialog on a window
+// of its own and types a text into the palette and sends it (when there is a display), builds
+// logos through the parameter exports (and, for the values those records do not carry, through
+// the library's own archive code), renders each with Qx3DString_GetImage and writes the gallery
+// as PNG files plus one contact sheet. Usage: velmora_demo [gallery folder] [screens folder]
 #include <windows.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "host/folders.h"
 #include "host/image_helpers.h"
 #include "host/velmora2.h"
+#include "tools/demo/palette_run.h"
 
 namespace {
 
@@ -28,6 +30,7 @@ struct Api {
     PFN_Qx3DString_SetParam2 SetParam2 = nullptr;
     PFN_Qx3DString_GetErrorCode GetErrorCode = nullptr;
     PFN_Qx3DString_GetImage GetImage = nullptr;
+    PFN_Qx3DString_PropertyDialog PropertyDialog = nullptr;
     PFN_Qx3DString_PropertyDialog4 PropertyDialog4 = nullptr;
 
     template <typename T>
@@ -41,8 +44,9 @@ struct Api {
         Resolve(SetParam2, "Qx3DString_SetParam2");
         Resolve(GetErrorCode, "Qx3DString_GetErrorCode");
         Resolve(GetImage, "Qx3DString_GetImage");
+        Resolve(PropertyDialog, "Qx3DString_PropertyDialog");
         Resolve(PropertyDialog4, "Qx3DString_PropertyDialog4");
-        return GetParam2 && SetParam2 && GetErrorCode && GetImage && PropertyDialog4;
+        return GetParam2 && SetParam2 && GetErrorCode && GetImage && PropertyDialog && PropertyDialog4;
     }
 };
 
@@ -284,7 +288,7 @@ void Label(Image32& sheet, const std::string& text, int x, int y) {
     g.DrawString(w.c_str(), -1, &font, PointF(static_cast<REAL>(x), static_cast<REAL>(y)), &brush);
 }
 
-int Gallery(Api& api, const std::wstring& outDir) {
+int Gallery(Api& api, const std::wstring& outDir, const PaletteRun& palette) {
     BuildFolderPaths();
     const WString texture = RockFolder() + WString(u"\\granite.jpg");
     const WString firstRock = WString(u"\u7D20\u675001.jpg");
@@ -355,6 +359,14 @@ int Gallery(Api& api, const std::wstring& outDir) {
         }
     }
 
+    // What the palette sent, as the host gets it back.
+    if (!palette.Logo.Empty()) {
+        std::wstring file = outDir + L"\\palette-sent.png";
+        SavePng(palette.Logo, WString(reinterpret_cast<const char16*>(file.c_str())));
+        std::printf("  %-30s %4d x %-4d\n", "palette-sent", palette.Logo.Width, palette.Logo.Height);
+        done.push_back({"palette-sent", palette.Logo});
+    }
+
     const int rows = (static_cast<int>(done.size()) + cols - 1) / cols;
     Image32 sheet(cols * cellW, std::max(rows, 1) * cellH, 0xFFFFFFFFu);
     for (size_t i = 0; i < done.size(); ++i) {
@@ -385,7 +397,20 @@ int wmain(int argc, wchar_t** argv) {
     }
     int status = RoundTrip(api);
     std::wstring outDir = argc > 1 ? argv[1] : L"gallery";
+    std::wstring screensDir = argc > 2 ? argv[2] : L"screens";
     std::replace(outDir.begin(), outDir.end(), L'/', L'\\');
-    status |= Gallery(api, outDir);
+    std::replace(screensDir.begin(), screensDir.end(), L'/', L'\\');
+
+    std::printf("The property dialog, typed into and sent:\n");
+    PaletteRun palette;
+    if (RunPalette(api.PropertyDialog, api.GetImage, api.GetParam2, screensDir, palette)) {
+        std::string shown = Utf8(palette.StoredText);
+        for (size_t i; (i = shown.find("\r\n")) != std::string::npos;) shown.replace(i, 2, " / ");
+        std::printf("  sent \"%s\", stored and rendered %d x %d; %s\\demo-palette.png written\n", shown.c_str(),
+                    palette.Logo.Width, palette.Logo.Height, Utf8(screensDir).c_str());
+    } else {
+        status = 1;
+    }
+    status |= Gallery(api, outDir, palette);
     return status;
 }

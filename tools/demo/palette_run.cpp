@@ -1,0 +1,188 @@
+#include "tools/demo/palette_run.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "framework/win/gdi.h"
+#include "host/image_helpers.h"
+
+namespace {
+
+// What the steps, which run from the dialog's own message loop, share.
+struct Script {
+    HWND host = nullptr;
+    HWND strip = nullptr;
+    HWND page = nullptr;
+    std::wstring screens;
+    bool typed = false, shot = false, sent = false, closedByHand = false;
+    UINT_PTR giveUp = 0;
+} g_script;
+
+std::wstring ClassOf(HWND h) {
+    wchar_t name[64] = {};
+    GetClassNameW(h, name, 64);
+    return name;
+}
+
+HWND FindStrip() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM lp) -> BOOL {
+            wchar_t title[16] = {};
+            GetWindowTextW(h, title, 16);
+            if (ClassOf(h) == L"#32770" && std::wstring(title) == L"riro" && IsWindowVisible(h)) {
+                *reinterpret_cast<HWND*>(lp) = h;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+HWND FindPage(HWND strip) {
+    for (HWND h = GetWindow(strip, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
+        if (ClassOf(h) == L"#32770" && GetDlgItem(h, 11094)) return h;
+    return nullptr;
+}
+
+void SendKey(WORD vk, wchar_t ch) {
+    INPUT in[2]{};
+    for (int i = 0; i < 2; ++i) {
+        in[i].type = INPUT_KEYBOARD;
+        in[i].ki.wVk = vk;
+        in[i].ki.wScan = vk ? static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) : ch;
+        in[i].ki.dwFlags = (vk ? 0 : KEYEVENTF_UNICODE) | (i ? KEYEVENTF_KEYUP : 0);
+    }
+    SendInput(2, in, sizeof in[0]);
+}
+
+void TypeText(const wchar_t* text) {
+    for (const wchar_t* c = text; *c; ++c) SendKey(0, *c);
+}
+
+Image32 CaptureScreen(const RECT& r) {
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    Image32 image(w, h);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    const BITMAPINFO bi = TopDownDib(w, h, 32);
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bmp && bits) {
+        HGDIOBJ old = SelectObject(dc, bmp);
+        BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+        SelectObject(dc, old);
+        std::memcpy(image.Pixels.data(), bits, image.Pixels.size() * 4);
+        for (uint32_t& p : image.Pixels) p |= 0xFF000000u;
+    }
+    if (bmp) DeleteObject(bmp);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return image;
+}
+
+UINT_PTR Later(UINT ms, TIMERPROC step) { return SetTimer(nullptr, 0, ms, step); }
+
+void CALLBACK GiveUp(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (g_script.strip && IsWindow(g_script.strip) && IsWindowVisible(g_script.strip)) {
+        g_script.closedByHand = true;
+        PostMessageW(g_script.strip, WM_COMMAND, IDCANCEL, 0);
+    }
+}
+
+void CALLBACK Send(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    RECT host, strip;
+    GetWindowRect(g_script.host, &host);
+    GetWindowRect(g_script.strip, &strip);
+    RECT both;
+    UnionRect(&both, &host, &strip);
+    InflateRect(&both, 8, 8);
+    const Image32 shot = CaptureScreen(both);
+    const std::wstring file = g_script.screens + L"\\demo-palette.png";
+    g_script.shot = SavePng(shot, WString(reinterpret_cast<const char16*>(file.c_str())));
+    // The palette's send button, clicked.
+    if (HWND send = GetDlgItem(g_script.page, 11099)) {
+        PostMessageW(send, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+        PostMessageW(send, WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+        g_script.sent = true;
+    }
+    g_script.giveUp = Later(3000, GiveUp);
+}
+
+void CALLBACK Type(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    g_script.strip = FindStrip();
+    g_script.page = g_script.strip ? FindPage(g_script.strip) : nullptr;
+    HWND edit = g_script.page ? GetDlgItem(g_script.page, 1003) : nullptr;
+    if (!edit) {
+        g_script.giveUp = Later(3000, GiveUp);
+        return;
+    }
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);  // whatever the last send left there goes
+    TypeText(L"Velmora");
+    SendKey(VK_RETURN, 0);
+    TypeText(L"Palette");
+    g_script.typed = true;
+    Later(600, Send);
+}
+
+LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(h, m, wp, lp); }
+
+}  // namespace
+
+bool RunPalette(PFN_Qx3DString_PropertyDialog dialog, PFN_Qx3DString_GetImage image,
+                PFN_Qx3DString_GetParam2 getParam, const std::wstring& screensDir, PaletteRun& run) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = HostProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"VelmoraDemoHost";
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
+    RegisterClassW(&wc);
+    HWND host = CreateWindowExW(0, wc.lpszClassName, L"Velmora demo host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 80, 60,
+                                760, 260, nullptr, nullptr, wc.hInstance, nullptr);
+    if (!host) {
+        std::printf("  no display: the palette is not shown\n");
+        return false;
+    }
+    SetForegroundWindow(host);
+    UpdateWindow(host);
+    g_script = Script{};
+    g_script.host = host;
+    g_script.screens = screensDir;
+    CreateDirectoryW(screensDir.c_str(), nullptr);
+
+    LogoRecord record{};
+    Later(500, Type);
+    run.DialogResult = dialog(&record);
+    if (g_script.giveUp) KillTimer(nullptr, g_script.giveUp);
+    DestroyWindow(host);
+    run.Screenshot = g_script.shot;
+    if (run.DialogResult != 1 || !record.Data) {
+        std::printf("  the dialog ended with %d (typed %d, sent %d, closed by the demo %d)\n", run.DialogResult,
+                    g_script.typed, g_script.sent, g_script.closedByHand);
+        if (record.Data) GlobalFree(record.Data);
+        return false;
+    }
+    std::vector<wchar_t> text(4096, L'\0');
+    ParamW p{};
+    p.Text = text.data();
+    p.TextLength = static_cast<int32_t>(text.size());
+    getParam(record.Data, &p);
+    run.StoredText = text.data();
+    int w = 0, h = 0;
+    auto* pixels = static_cast<uint8_t*>(image(&record, &w, &h));
+    if (pixels) {
+        run.Logo = Image32(w, h);
+        std::memcpy(run.Logo.Pixels.data(), pixels, static_cast<size_t>(w) * h * 4);
+        GlobalFree(pixels);
+    }
+    GlobalFree(record.Data);
+    return run.Screenshot && !run.Logo.Empty();
+}
