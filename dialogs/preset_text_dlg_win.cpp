@@ -55,6 +55,7 @@ int CALLBACK FaceEnumProc(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, 
 presetTextDlg::presetTextDlg(PresetDlg* owner) : PresetPage(IDD, owner) {}
 
 presetTextDlg::~presetTextDlg() {
+    if (Owner && Owner->FontSelector == &FontSelect) Owner->FontSelector = nullptr;
     FreeSwatch();
     if (EditFont) DeleteObject(EditFont);
 }
@@ -146,9 +147,11 @@ BOOL presetTextDlg::OnInitDialog() {
     LoadImageWithAlpha(DataFolder() + u"\\send.png", SendButton.Skin, nullptr);
     SendButton.InitSkin(0);
     SendButton.SetNotifyId(11099);
+    if (Owner) FontSelect.SetParam(&Owner->Param);
     LoadImageWithAlpha(DataFolder() + u"\\font-select.png", FontSelect.Skin, nullptr);
     FontSelect.InitSkin(0);
     FontSelect.SetNotifyId(11094);
+    if (Owner) Owner->FontSelector = &FontSelect;  // the popup's close request comes there
 
     PlaceControls();
 
@@ -615,6 +618,7 @@ void presetTextDlg::OnLButtonUp(UINT, POINT) {
 
 void presetTextDlg::OnDestroy() {
     KillTimers();
+    if (Owner && Owner->FontSelector == &FontSelect) Owner->FontSelector = nullptr;
     if (EditFont) {
         if (TextEdit.m_hWnd) TextEdit.SetFont(nullptr, FALSE);
         DeleteObject(EditFont);

@@ -9,6 +9,7 @@
 
 #include "controls/my_button_win.h"
 #include "controls/my_combo_box_win.h"
+#include "controls/my_font_select_win.h"
 #include "dialogs/preset_page_win.h"
 #include "framework/win/controls.h"
 
@@ -44,7 +45,7 @@ public:
     void KillTimers();
 
     CEdit TextEdit;          // 1003
-    MyButton FontSelect;     // 11094
+    MyFontSelect FontSelect;  // 11094
     CButton ColorButton;     // 11017
     MyButton AlignButtons[3];  // 11081 left, 11090 centre, 11091 right
     MyButton CloseButton;    // 11093

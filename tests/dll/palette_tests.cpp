@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -472,6 +473,83 @@ TEST_F(PaletteTest, AFaceThisMachineDoesNotListBecomesTheDefaultFaceWhenAPresetI
         ASSERT_EQ(result, 1);
         EXPECT_EQ(std::wstring(Read(logo.record.Data).FontName), c.stored);
     }
+}
+
+// The popup font list: a visible pop-up of this thread holding the list's placeholder.
+HWND FindFontPopup() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM lp) -> BOOL {
+            if (IsWindowVisible(h) && ClassOf(h) == L"#32770" && GetDlgItem(h, 11097)) {
+                *reinterpret_cast<HWND*>(lp) = h;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// The installed faces the popup lists, each once, in its order.
+std::vector<std::wstring> ListedFaces() {
+    std::vector<std::wstring> faces;
+    HDC screen = GetDC(nullptr);
+    EnumFontFamiliesW(
+        screen, nullptr,
+        [](const LOGFONTW* f, const TEXTMETRICW*, DWORD type, LPARAM lp) -> int {
+            const int cs = f->lfCharSet;
+            if ((type & TRUETYPE_FONTTYPE) && f->lfFaceName[0] != L'@' && (cs == 0 || cs == 1 || cs == 128))
+                reinterpret_cast<std::vector<std::wstring>*>(lp)->push_back(f->lfFaceName);
+            return 1;
+        },
+        reinterpret_cast<LPARAM>(&faces));
+    ReleaseDC(nullptr, screen);
+    std::sort(faces.begin(), faces.end());
+    faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
+    return faces;
+}
+
+TEST_F(PaletteTest, TheSelectorsPopupListPicksTheFaceThatIsSent) {
+    const std::vector<std::wstring> faces = ListedFaces();
+    const auto current = std::find(faces.begin(), faces.end(), L"DejaVu Sans");
+    ASSERT_NE(current, faces.end());
+    ASSERT_NE(current + 1, faces.end());
+    Logo logo;
+    logo.Set(L"Face", 2, L"DejaVu Sans");
+    bool opened = false, closed = false;
+    const int result = WithPalette(logo, [&](const Palette& p) {
+        PostClick(p.Item(11094), POINT{40, 12});
+        RunInLoop([&, p] {
+            Step("popup open");
+            HWND popup = FindFontPopup();
+            opened = popup != nullptr;
+            if (!popup) {
+                PostMessageW(p.strip, WM_COMMAND, IDCANCEL, 0);
+                return;
+            }
+            RECT a, b;
+            GetWindowRect(p.strip, &a);
+            GetWindowRect(popup, &b);
+            UnionRect(&a, &a, &b);
+            InflateRect(&a, 6, 6);
+            CaptureScreenRectPng(a, "palette-font-popup.png");
+            PostKey(popup, VK_DOWN, false, false);
+            PostKey(popup, VK_RETURN, false, false);
+            RunInLoop([&, p, popup] {
+                Step("picked");
+                closed = !IsWindowVisible(popup);
+                p.Screenshot("palette-font-picked.png");
+                PostClick(p.Item(11099), POINT{10, 10});
+                CloseIfStillOpen(p.strip, "send button");
+            }, 300);
+        }, 400);
+    });
+    Pump(700);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(closed);
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(std::wstring(Read(logo.record.Data).FontName), *(current + 1));
 }
 
 }  // namespace

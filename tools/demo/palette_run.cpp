@@ -114,6 +114,21 @@ void CALLBACK Send(HWND, UINT, UINT_PTR id, DWORD) {
     g_script.giveUp = Later(3000, GiveUp);
 }
 
+// The host's own colour chooser: a user of the demo host always picks this blue.
+int VELMORA_CALL PickBlue(VmColor* colour, void*) {
+    *colour = RGB(30, 110, 220);
+    return 1;
+}
+
+void CALLBACK PickColour(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (HWND button = GetDlgItem(g_script.page, 11017)) {
+        PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+        PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    }
+    Later(400, Send);
+}
+
 void CALLBACK Type(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     g_script.strip = FindStrip();
@@ -129,7 +144,7 @@ void CALLBACK Type(HWND, UINT, UINT_PTR id, DWORD) {
     SendKey(VK_RETURN, 0);
     TypeText(L"Palette");
     g_script.typed = true;
-    Later(600, Send);
+    Later(400, PickColour);
 }
 
 LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(h, m, wp, lp); }
@@ -159,6 +174,7 @@ bool RunPalette(PFN_Qx3DString_PropertyDialog dialog, PFN_Qx3DString_GetImage im
     CreateDirectoryW(screensDir.c_str(), nullptr);
 
     LogoRecord record{};
+    record.ColorChooser = &PickBlue;
     Later(500, Type);
     run.DialogResult = dialog(&record);
     if (g_script.giveUp) KillTimer(nullptr, g_script.giveUp);

@@ -15,8 +15,9 @@ struct PaletteRun {
     bool Screenshot = false;  // the palette was written to the screens folder
 };
 
-// Opens the dialog on a new logo, types "Velmora" Enter "Palette", writes the host window with the
-// palette docked under it to <screensDir>\demo-palette.png, presses send, and renders what was
-// stored. False (with a message) when there is no display or a step did not happen.
+// Opens the dialog on a new logo, types "Velmora" Enter "Palette", picks a blue through the
+// colour button (the host's chooser answers it), writes the host window with the palette docked
+// under it to <screensDir>\demo-palette.png, presses send, and renders what was stored. False
+// (with a message) when there is no display or a step did not happen.
 bool RunPalette(PFN_Qx3DString_PropertyDialog dialog, PFN_Qx3DString_GetImage image,
                 PFN_Qx3DString_GetParam2 getParam, const std::wstring& screensDir, PaletteRun& run);
