@@ -401,7 +401,8 @@ void presetTextDlg::OnTimer(UINT_PTR id) {
         if (Owner) Owner->UpdatePreview(1);
     } else if (id == kBlinkTimerId && BlinkTimer) {
         BlinkOn = !BlinkOn;
-        Invalidate(TRUE);
+        // Only the hint has a caret; with a text there is nothing to repaint.
+        if (TextEdit.m_hWnd && TextEdit.GetWindowText().IsEmpty()) Invalidate(TRUE);
     }
     Default();
 }
