@@ -72,31 +72,11 @@ void CloseIfStillOpen(HWND strip, const char* why) {
     }, 600);
 }
 
-// Input injected without pumping here: the library's own loop takes it.
-void Key(WORD vk, bool up) {
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = vk;
-    in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &in, sizeof in);
-}
+// A key pressed and let go, for the library's loop to take.
 void Press(WORD vk) {
-    Key(vk, false);
-    Key(vk, true);
+    QueueKey(vk, false);
+    QueueKey(vk, true);
 }
-void Type(const std::wstring& text) {
-    for (wchar_t c : text) {
-        INPUT in[2]{};
-        for (int i = 0; i < 2; ++i) {
-            in[i].type = INPUT_KEYBOARD;
-            in[i].ki.wScan = c;
-            in[i].ki.dwFlags = KEYEVENTF_UNICODE | (i ? KEYEVENTF_KEYUP : 0);
-        }
-        SendInput(2, in, sizeof in[0]);
-    }
-}
-
 // The hint's ink in a part of the text area that typing a short word leaves blank.
 struct HintInk {
     int pixels = 0;  // not white
@@ -171,7 +151,7 @@ TEST_F(PaletteTest, TheHintAndCaretShowUntilTypingAndComeBackWhenTheTextIsCleare
         empty.blinks = CaretBlinks(p);
         PumpUntil([&] { return GetRValue(ClientPixel(p.page, POINT{8, 64})) < 60; }, 2000);
         p.Screenshot("palette-empty.png");
-        Type(L"Logo");
+        QueueText(L"Logo");
         RunInLoop([&, p] {
             Step("typed");
             text = p.Text();
@@ -251,7 +231,7 @@ TEST_F(PaletteTest, EnterAddsALineThatEnablesAlignmentOfWhichExactlyOneButtonIsO
         oneLineOff = !p.Enabled(11081) && !p.Enabled(11090) && !p.Enabled(11091);
         SendMessageW(p.Edit(), EM_SETSEL, 3, 3);
         Press(VK_RETURN);
-        Type(L"Line");
+        QueueText(L"Line");
         RunInLoop([&, p] {
             Step("two lines");
             open = IsWindowVisible(p.strip) != FALSE;
@@ -312,11 +292,11 @@ TEST_F(PaletteTest, ShiftOrCtrlEnterSendsAVisibleTextAsItWasAndOnlyBreaksABlankO
         const int result = WithPalette(logo, [&](const Palette& p) {
             SetFocus(p.Edit());
             SendMessageW(p.Edit(), EM_SETSEL, 2, 2);  // wherever the caret is
-            Key(c.modifier, false);
+            QueueKey(c.modifier, false);
             Press(VK_RETURN);
             RunInLoop([&, p] {
                 Step("after the chord");
-                Key(c.modifier, true);
+                QueueKey(c.modifier, true);
                 open = IsWindow(p.strip) && IsWindowVisible(p.strip);
                 if (!open) return;
                 after = p.Text();
@@ -325,7 +305,7 @@ TEST_F(PaletteTest, ShiftOrCtrlEnterSendsAVisibleTextAsItWasAndOnlyBreaksABlankO
                 PostMessageW(p.strip, WM_COMMAND, IDCANCEL, 0);
             }, 300);
         });
-        Key(c.modifier, true);
+        QueueKey(c.modifier, true);
         Pump(100);
         if (c.sends) {
             ASSERT_EQ(result, 1);

@@ -194,6 +194,54 @@ TEST(Dialogs, ModalRunBindsControlsReflectsAndAnswersNotifications) {
     EXPECT_EQ(dlg.edit.m_hWnd, nullptr);  // the controls let go of their windows with the dialog
 }
 
+// A dialog inside the test dialog, as the main dialog holds its pages; a page never ends itself.
+class PageDialog : public CDialog {
+public:
+    PageDialog() : CDialog(0u) {}
+    void OnOK() override {}
+    void OnCancel() override {}
+};
+
+class SysKeyDialog : public TestDialog {
+public:
+    using TestDialog::TestDialog;
+    int sysKeys = 0;
+    BOOL PreTranslateMessage(MSG* msg) override {
+        if (msg->message == WM_SYSKEYDOWN) {
+            ++sysKeys;
+            return TRUE;
+        }
+        return TestDialog::PreTranslateMessage(msg);
+    }
+};
+
+TEST(Dialogs, APageGivesItsControlsTheirKeysBeforeTheDialogAboveAndSystemKeysGoOn) {
+    HostWindow host;
+    DialogTemplate t = TestTemplate();
+    SysKeyDialog dlg(t);
+    DialogTemplate pageTemplate(DS_CONTROL | WS_CHILD | WS_VISIBLE, 0, 70, 100, 40);
+    pageTemplate.Add(200, L"EDIT", L"", ES_MULTILINE | ES_WANTRETURN | WS_BORDER | WS_TABSTOP, 0, 0, 90, 30);
+    PageDialog page;
+    std::wstring text;
+    RunInLoop([&] {
+        Step("page keys");
+        ASSERT_TRUE(page.CreateIndirect(pageTemplate.data(), pageTemplate.size(), &dlg));
+        HWND edit = page.GetDlgItem(200);
+        ::SetFocus(edit);
+        PostKey(edit, 'A');
+        PostKey(edit, VK_RETURN);  // the dialog above swallows Enter; the page's edit wants it first
+        PostKey(edit, 'B');
+        PostKey(edit, 'X', true);
+        text = WindowText(edit);
+        page.DestroyWindow();
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(text, L"a\r\nb");
+    EXPECT_TRUE(dlg.order.empty());  // the page took them all
+    EXPECT_EQ(dlg.sysKeys, 1);
+}
+
 TEST(Dialogs, EndDialogInOnInitDialogEndsUnshown) {
     HostWindow host;
     DialogTemplate t = TestTemplate();

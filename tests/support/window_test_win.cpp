@@ -285,7 +285,9 @@ void RealChord(std::initializer_list<WORD> keys) {
     SendInputs(in.data(), static_cast<UINT>(in.size()));
 }
 
-void RealText(const std::wstring& text) {
+namespace {
+
+std::vector<INPUT> TextInputs(const std::wstring& text) {
     std::vector<INPUT> in;
     for (wchar_t c : text) {
         INPUT i{};
@@ -296,7 +298,24 @@ void RealText(const std::wstring& text) {
         i.ki.dwFlags |= KEYEVENTF_KEYUP;
         in.push_back(i);
     }
+    return in;
+}
+
+}  // namespace
+
+void RealText(const std::wstring& text) {
+    std::vector<INPUT> in = TextInputs(text);
     if (!in.empty()) SendInputs(in.data(), static_cast<UINT>(in.size()));
+}
+
+void QueueKey(WORD vk, bool up) {
+    INPUT in = KeyInput(vk, up);
+    SendInput(1, &in, sizeof in);
+}
+
+void QueueText(const std::wstring& text) {
+    std::vector<INPUT> in = TextInputs(text);
+    if (!in.empty()) SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
 }
 
 // ---- System dialogs ----

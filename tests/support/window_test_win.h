@@ -73,6 +73,10 @@ void RealKeyUp(WORD vk);
 // Presses the keys in order and lets them go in reverse, e.g. {VK_SHIFT, VK_RETURN}.
 void RealChord(std::initializer_list<WORD> keys);
 void RealText(const std::wstring& text);
+// The same input, left to whichever loop dispatches next: a dialog of another module takes keys
+// through its own loop only.
+void QueueKey(WORD vk, bool up);
+void QueueText(const std::wstring& text);
 POINT ClientToScreenPoint(HWND hwnd, POINT client);
 
 // ---- The system's own dialogs ----
