@@ -19,7 +19,8 @@ mkdir -p "$(dirname "$prefix")"
   reg "$k" /v "MS PGothic" /t REG_SZ /d IPAPGothic
   reg "$k" /v "MS Gothic" /t REG_SZ /d IPAGothic
   reg "$k" /v "メイリオ" /t REG_SZ /d IPAPGothic
-  reg "$k" /v "MS Shell Dlg" /t REG_SZ /d "DejaVu Sans"
+  # The dialogs speak Japanese: their font needs its glyphs, as on a Japanese system.
+  reg "$k" /v "MS Shell Dlg" /t REG_SZ /d IPAPGothic
   reg "$k" /v "Tahoma" /t REG_SZ /d "DejaVu Sans"
   # No window manager runs under Xvfb: windows the X11 driver leaves to one wait about 2 s for it
   # at every hide. Unmanaged windows are placed and activated by Wine itself.

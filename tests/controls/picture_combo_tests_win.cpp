@@ -286,7 +286,23 @@ TEST(MyComboBox, WritesEachFaceInItsOwnFaceFourteenPixelsHigh) {
         Pump(100);
         HWND otherList = FindThreadWindow(L"ComboLBox");
         ASSERT_TRUE(otherList);
-        EXPECT_EQ(Where(CaptureWindow(otherList), Inky).right, -1);
+        {
+            // The rows only: the list's frame and any scroll bar have ink of their own.
+            Image32 shot = CaptureWindow(otherList);
+            RECT lr, cr;
+            GetWindowRect(otherList, &lr);
+            GetClientRect(otherList, &cr);
+            const int border = ((lr.right - lr.left) - cr.right) / 2;
+            const int rows = static_cast<int>(SendMessageW(otherList, LB_GETCOUNT, 0, 0));
+            RECT item;
+            SendMessageW(otherList, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+            const LONG bar = (GetWindowLongPtrW(otherList, GWL_STYLE) & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+            Image32 area(std::min<LONG>({cr.right, item.right - item.left, shot.Width - 2 * border - bar}),
+                         std::min<LONG>({cr.bottom, shot.Height - 2 * border, (item.bottom - item.top) * rows}));
+            for (int y = 0; y < area.Height; ++y)
+                for (int x = 0; x < area.Width; ++x) area.At(x, y) = shot.At(x + border, y + border);
+            EXPECT_EQ(Where(area, Inky).right, -1);
+        }
         d.otherFonts.ShowDropDown(FALSE);
         Pump(20);
     };

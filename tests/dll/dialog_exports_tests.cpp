@@ -419,3 +419,27 @@ TEST(DialogPresets, AKindChangeKeepsThePresetNameThatTravels) {
     }
     EXPECT_EQ(changed, plain);
 }
+
+// For eyes only: the strip's hidden controls (kind list, preset list, the older editing controls)
+// shown over the text page's place, as they are kept working behind it.
+TEST(DialogPresets, HiddenControlsShownForOneScreenshot) {
+    HostWindow host;
+    DeleteValues({L"UsetText"});
+    Logo logo;
+    logo.Set(L"ABC", 10);
+    std::string shot;
+    WithStrip([&] { return VelmoraDll::Get().PropertyDialog(&logo.record); }, [&](HWND strip) {
+        RECT r;
+        GetWindowRect(strip, &r);
+        MoveWindow(strip, r.left, r.top, 720, 420, TRUE);
+        for (HWND child = GetWindow(strip, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            const bool page = (GetWindowLongPtrW(child, GWL_STYLE) & WS_CHILD) && GetDlgCtrlID(child) == 0;
+            ShowWindow(child, page || GetDlgCtrlID(child) == 11066 ? SW_HIDE : SW_SHOW);
+        }
+        RedrawWindow(strip, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        GetWindowRect(strip, &r);
+        shot = CaptureScreenRectPng(r, "main-dialog-hidden-controls.png");
+        PostMessageW(strip, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_FALSE(shot.empty());
+}
