@@ -183,7 +183,7 @@ void CheckName(const Place& at, const std::string& name) {
         Fail(at, "'" + name + "' cannot be a file name");
 }
 
-void CheckComplete(const std::string& file, const PresetSpec* p) {
+void CheckComplete(const std::string& file, const PresetDefinition* p) {
     if (!p) return;
     const Place at{file, p->Line};
     const EffectParam& e = *p->Param;
@@ -197,11 +197,11 @@ void CheckComplete(const std::string& file, const PresetSpec* p) {
 
 }  // namespace
 
-std::vector<PresetSpec> ParsePresetList(const std::string& file, const std::string& text) {
-    std::vector<PresetSpec> presets;
+std::vector<PresetDefinition> ParsePresetList(const std::string& file, const std::string& text) {
+    std::vector<PresetDefinition> presets;
     std::istringstream in(text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text);
     std::string raw;
-    PresetSpec* current = nullptr;
+    PresetDefinition* current = nullptr;
     for (int line = 1; std::getline(in, raw); ++line) {
         const Place at{file, line};
         std::string s = Trim(raw);
@@ -211,13 +211,13 @@ std::vector<PresetSpec> ParsePresetList(const std::string& file, const std::stri
         std::vector<std::string> values(words.begin() + 1, words.end());
         if (key == "preset") {
             CheckComplete(file, current);
-            PresetSpec spec;
-            spec.Name = Trim(s.substr(key.size()));
-            spec.Line = line;
-            CheckName(at, spec.Name);
-            spec.Param = std::make_unique<EffectParam>();
-            spec.Param->Kind = -1;
-            presets.push_back(std::move(spec));
+            PresetDefinition entry;
+            entry.Name = Trim(s.substr(key.size()));
+            entry.Line = line;
+            CheckName(at, entry.Name);
+            entry.Param = std::make_unique<EffectParam>();
+            entry.Param->Kind = -1;
+            presets.push_back(std::move(entry));
             current = &presets.back();
             continue;
         }
@@ -268,9 +268,9 @@ std::vector<PresetSpec> ParsePresetList(const std::string& file, const std::stri
     if (presets.empty()) throw PresetListError(file + ": no presets");
 
     std::set<std::string> names;
-    for (const PresetSpec& a : presets) {
+    for (const PresetDefinition& a : presets) {
         if (!names.insert(a.Name).second) Fail(Place{file, a.Line}, "duplicate name " + a.Name);
-        for (const PresetSpec& b : presets)
+        for (const PresetDefinition& b : presets)
             if (&a != &b && b.Name.size() > a.Name.size() && b.Name.compare(0, a.Name.size(), a.Name) == 0)
                 Fail(Place{file, b.Line}, b.Name + " begins with the name " + a.Name +
                                               ": listing " + a.Name + " would list both");
@@ -278,7 +278,7 @@ std::vector<PresetSpec> ParsePresetList(const std::string& file, const std::stri
     return presets;
 }
 
-std::vector<uint8_t> PresetFileBytes(const PresetSpec& preset) {
+std::vector<uint8_t> PresetFileBytes(const PresetDefinition& preset) {
     WString& chosen = CurrentPresetName();
     const WString kept = chosen;
     chosen = WString::FromUtf8(preset.Name);
@@ -289,7 +289,7 @@ std::vector<uint8_t> PresetFileBytes(const PresetSpec& preset) {
     return std::vector<uint8_t>(f.Data(), f.Data() + f.Length());
 }
 
-std::string WithPresetOrder(const std::string& settings, const std::vector<PresetSpec>& presets) {
+std::string WithPresetOrder(const std::string& settings, const std::vector<PresetDefinition>& presets) {
     std::string keys;
     for (size_t i = 0; i < presets.size(); ++i) {
         char key[24];

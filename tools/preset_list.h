@@ -16,7 +16,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct PresetSpec {
+struct PresetDefinition {
     std::string Name;  // UTF-8; the file title and the name the settings file lists
     int Line = 0;      // where the preset starts in the list
     std::unique_ptr<EffectParam> Param;
@@ -31,15 +31,15 @@ extern const size_t kPresetKindCount;
 // begins with it), that fields and values are known and in range, and that no preset sets what
 // applying a preset keeps (text and typography) or a texture fill (a texture path belongs to one
 // machine).
-std::vector<PresetSpec> ParsePresetList(const std::string& fileName, const std::string& text);
+std::vector<PresetDefinition> ParsePresetList(const std::string& fileName, const std::string& text);
 
 // The preset file of a preset: its tagged form alone, with its own name in group 121.
-std::vector<uint8_t> PresetFileBytes(const PresetSpec& preset);
+std::vector<uint8_t> PresetFileBytes(const PresetDefinition& preset);
 
 // The settings file with its "PresetOrder2" section listing the presets in list order: any order
 // keys already there are replaced, the other lines are kept as they stand. Input and output are
 // UTF-8 with '\n' line ends.
-std::string WithPresetOrder(const std::string& settingsUtf8, const std::vector<PresetSpec>& presets);
+std::string WithPresetOrder(const std::string& settingsUtf8, const std::vector<PresetDefinition>& presets);
 
 // UTF-8 text with '\n' line ends as UTF-16LE with a byte-order mark and CR LF line ends, the form
 // in which the profile functions read Japanese values the same on any code page.

@@ -91,7 +91,7 @@ public:
     }
 
     // The preset's look on the sample text, fitted into the thumbnail box.
-    std::unique_ptr<Image32> Render(const PresetSpec& preset) const {
+    std::unique_ptr<Image32> Render(const PresetDefinition& preset) const {
         ExecEffect2 exec;
         exec.Param.Assign(*preset.Param);
         exec.Param.Text = kSampleText;
@@ -132,7 +132,7 @@ int WriteIni(const char* iniPath, const char* listPath, const char* outPath) {
         std::fprintf(stderr, "presetgen: cannot read %s or %s\n", iniPath, listPath);
         return 1;
     }
-    std::vector<PresetSpec> presets = ParsePresetList(listPath, list);
+    std::vector<PresetDefinition> presets = ParsePresetList(listPath, list);
     return Write(PlatformPath(outPath), ToUtf16ProfileText(WithPresetOrder(ini, presets))) ? 0 : 1;
 }
 
@@ -142,9 +142,9 @@ int WritePresets(const char* listPath, const char* folderPath, const char* libra
         std::fprintf(stderr, "presetgen: cannot read %s\n", listPath);
         return 1;
     }
-    std::vector<PresetSpec> presets = ParsePresetList(listPath, list);
+    std::vector<PresetDefinition> presets = ParsePresetList(listPath, list);
     const WString folder = PlatformPath(folderPath);
-    for (const PresetSpec& p : presets)
+    for (const PresetDefinition& p : presets)
         if (!Write(Join(folder, p.Name + ".KPW"), PresetFileBytes(p))) return 1;
     if (!libraryPath) return 0;
 #ifdef _WIN32
@@ -154,7 +154,7 @@ int WritePresets(const char* listPath, const char* folderPath, const char* libra
         return 1;
     }
     const WString rockFolder = library.DataFolder() + WString(u"\\rock");
-    for (const PresetSpec& p : presets) {
+    for (const PresetDefinition& p : presets) {
         const WString& rock = p.Param->RockTextureFile;
         if (!rock.IsEmpty() && !FileExists(rockFolder + WString(u"\\") + rock)) {
             std::fprintf(stderr, "%s:%d: no rock texture %s in %s\n", listPath, p.Line, rock.ToUtf8().c_str(),

@@ -63,7 +63,7 @@ std::vector<std::string> Texts(const std::vector<WString>& v) {
 const WString kData = WinePath(VELMORA_SHIPPED_DATA);
 const WString kPresets = kData + U8("\\preset");
 
-std::vector<PresetSpec> ShippedList() {
+std::vector<PresetDefinition> ShippedList() {
     std::vector<uint8_t> bytes;
     EXPECT_TRUE(ReadWholeFile(WinePath(VELMORA_PRESET_LIST), bytes));
     return ParsePresetList(VELMORA_PRESET_LIST, std::string(bytes.begin(), bytes.end()));
@@ -86,9 +86,9 @@ TEST(PresetFolder, FindsThePresetFilesAndNothingElse) {
 }
 
 TEST(InstalledPresets, AreListedInTheOrderOfTheSettingsFile) {
-    std::vector<PresetSpec> list = ShippedList();
+    std::vector<PresetDefinition> list = ShippedList();
     std::vector<std::string> names;
-    for (const PresetSpec& p : list) names.push_back(p.Name);
+    for (const PresetDefinition& p : list) names.push_back(p.Name);
 
     std::unique_ptr<ProfileSource> settings = OpenProfileFile(kData + U8("\\Velmora.ini"));
     EXPECT_EQ(Texts(ReadPresetOrder(*settings)), names);
@@ -111,7 +111,7 @@ TEST(InstalledPresets, AreListedInTheOrderOfTheSettingsFile) {
     for (size_t k = 0; k < kPresetKindCount; ++k) {
         const int kind = kPresetKinds[k];
         std::vector<std::string> expected;
-        for (const PresetSpec& p : list)
+        for (const PresetDefinition& p : list)
             if (p.Param->Kind == kind) expected.push_back(p.Name);
         PresetEntryList ofKind;
         EXPECT_EQ(Texts(ReloadPresetList(files, kind, params, *settings, order, ofKind)), expected) << kind;
@@ -120,9 +120,9 @@ TEST(InstalledPresets, AreListedInTheOrderOfTheSettingsFile) {
 }
 
 TEST(InstalledPresets, EveryThumbnailLoadsAndHasInk) {
-    std::vector<PresetSpec> list = ShippedList();
+    std::vector<PresetDefinition> list = ShippedList();
     std::vector<std::unique_ptr<Image32>> thumbs;
-    for (const PresetSpec& p : list) {
+    for (const PresetDefinition& p : list) {
         std::unique_ptr<Image32> thumb;
         EXPECT_TRUE(LoadImageWithAlpha(kPresets + U8("\\") + U8(p.Name.c_str()) + U8(".png"), thumb, nullptr))
             << p.Name;

@@ -39,9 +39,9 @@ std::string ErrorOf(const std::string& list) {
 }  // namespace
 
 TEST(ShippedPresets, CoverEveryKindAndMetal) {
-    std::vector<PresetSpec> presets = ParsePresetList(VELMORA_PRESET_LIST, ReadShippedList());
+    std::vector<PresetDefinition> presets = ParsePresetList(VELMORA_PRESET_LIST, ReadShippedList());
     std::set<int> kinds, metals;
-    for (const PresetSpec& p : presets) {
+    for (const PresetDefinition& p : presets) {
         kinds.insert(p.Param->Kind);
         if (p.Param->Kind == KindMetal) metals.insert(p.Param->MetalKind);
     }
@@ -49,7 +49,7 @@ TEST(ShippedPresets, CoverEveryKindAndMetal) {
     EXPECT_EQ(metals, std::set<int>({0, 1, 2, 3, 4, 5, 6}));
     // Colour and gradient fills and shadows of both types are all among them.
     std::set<int> fills, shadows;
-    for (const PresetSpec& p : presets) {
+    for (const PresetDefinition& p : presets) {
         fills.insert(p.Param->FillKind);
         shadows.insert(p.Param->ShadowType);
     }
@@ -58,9 +58,9 @@ TEST(ShippedPresets, CoverEveryKindAndMetal) {
 }
 
 TEST(ShippedPresets, NamesAreUniqueAndNoneBeginsWithAnother) {
-    std::vector<PresetSpec> presets = ParsePresetList(VELMORA_PRESET_LIST, ReadShippedList());
-    for (const PresetSpec& a : presets)
-        for (const PresetSpec& b : presets)
+    std::vector<PresetDefinition> presets = ParsePresetList(VELMORA_PRESET_LIST, ReadShippedList());
+    for (const PresetDefinition& a : presets)
+        for (const PresetDefinition& b : presets)
             if (&a != &b) {
                 EXPECT_NE(b.Name.compare(0, a.Name.size(), a.Name), 0) << b.Name << " / " << a.Name;
             }
@@ -69,7 +69,7 @@ TEST(ShippedPresets, NamesAreUniqueAndNoneBeginsWithAnother) {
 TEST(ShippedPresets, BringOnlyTheirLookAndStartPlain) {
     const EffectParam defaults;
     std::set<int> seen;
-    for (const PresetSpec& p : ParsePresetList(VELMORA_PRESET_LIST, ReadShippedList())) {
+    for (const PresetDefinition& p : ParsePresetList(VELMORA_PRESET_LIST, ReadShippedList())) {
         const EffectParam& e = *p.Param;
         // What applying a preset keeps from the user stays at the defaults, so the thumbnail shows
         // what the preset brings; a start-up applies the first preset's size and style too.
@@ -95,7 +95,7 @@ TEST(ShippedPresets, EveryFileReadsBackAsItsEntry) {
         std::filesystem::temp_directory_path() / ("velmora-preset-list-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     CurrentPresetName() = u"kept";
-    for (const PresetSpec& p : ParsePresetList(VELMORA_PRESET_LIST, ReadShippedList())) {
+    for (const PresetDefinition& p : ParsePresetList(VELMORA_PRESET_LIST, ReadShippedList())) {
         const WString path = WString::FromUtf8((dir / (p.Name + ".KPW")).string());
         const std::vector<uint8_t> bytes = PresetFileBytes(p);
         EXPECT_EQ(CurrentPresetName(), WString(u"kept"));  // writing chooses nothing
@@ -114,7 +114,7 @@ TEST(ShippedPresets, EveryFileReadsBackAsItsEntry) {
 }
 
 TEST(PresetList, ParsesFieldsAndGradients) {
-    std::vector<PresetSpec> presets = ParsePresetList("list.txt",
+    std::vector<PresetDefinition> presets = ParsePresetList("list.txt",
                                                       "\xEF\xBB\xBF# comment\n"
                                                       "preset 金\n"
                                                       "kind 10\n"
@@ -184,7 +184,7 @@ TEST(PresetList, RefusesWhatWouldShipABrokenPreset) {
 }
 
 TEST(PresetList, SettingsFileGetsTheOrderInItsSection) {
-    std::vector<PresetSpec> presets =
+    std::vector<PresetDefinition> presets =
         ParsePresetList("list.txt", "preset 青\nkind 2\npreset Red\nkind 2\npreset 金\nkind 10\n");
     const std::string withSection =
         "[VelmoraParam]\nstart=\n\n[PresetOrder2]\n; kept comment\norder001=Old\norder009=Stale\n\n[Other]\nkey=1\n";
