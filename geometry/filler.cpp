@@ -1,11 +1,18 @@
 // Exact-area scanline fillers.
 //
-// The sweep cuts the plane at every distinct y where an edge starts, ends or crosses another,
-// and cuts each such interval again at every integer y ("strips"). Inside a strip no two edges
-// cross, so the area between a left and a right edge is accumulated column by column into one
-// float row; a row is reported when its last strip is done, as maximal runs of equal value.
-// The arithmetic of every strip is fixed (single precision, in a fixed order per cell), so the
-// coverage of a pixel does not depend on how the tables are organised.
+// Two methods. Figures on which the winding number is 0 or one same +1 or -1 everywhere (simple
+// figures, holes running the other way, figures apart from each other: every glyph of a sound
+// font) are filled by cells, which follow each edge through the cells it crosses
+// (geometry/filler_cells.cpp decides, before anything is reported). All other figures, those
+// that cross or touch themselves or each other or are nested the same way, take the strips.
+//
+// The strips cut the plane at every distinct y where an edge starts, ends or crosses another,
+// and cut each such interval again at every integer y. Inside a strip no two edges cross, so
+// the area between a left and a right edge is accumulated column by column into one float row;
+// a row is reported when its last strip is done, as maximal runs of equal value. The arithmetic
+// of every strip is fixed (single precision, in a fixed order per cell), so the coverage of a
+// pixel does not depend on how the tables are organised. The strips cost (strips in a row) x
+// (active edges) per row; cells cost about the cells the edges cross, several times less.
 //
 // Columns and rows are found by rounding down, so figures left of or above the origin keep their
 // exact coverage. Coordinates are limited to +-CoordLimit (figures reaching further are clipped
@@ -19,13 +26,15 @@
 #include <memory>
 #include <vector>
 
+#include "geometry/filler_cells.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace {
 
-const float CoordLimit = 32768.0f;
+using filler::CoordLimit;
 
 // floor for the coordinate range (well inside int), without a library call.
 inline int FloorToInt(float v) {
@@ -509,11 +518,6 @@ void Sweep(const Edge* edges, const uint64_t* keys, int nkeys, float maxY, bool 
 
 // ---- Input preparation ----
 
-inline bool Finite(const Vec2& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
-inline bool InRange(const Vec2& p) {
-    return p.X >= -CoordLimit && p.X <= CoordLimit && p.Y >= -CoordLimit && p.Y <= CoordLimit;
-}
-
 // Clips a closed figure to the coordinate square; the winding of every point inside is kept.
 void ClipToLimit(const Vec2* pts, int n, std::vector<Vec2>& out) {
     std::vector<double> xs, ys, nx, ny;
@@ -654,6 +658,8 @@ struct FillScratch {
     std::vector<OpenEdge> Open;
     std::vector<float> Cells, ActiveF;
     std::vector<int> ActiveI;
+    std::vector<filler::FigureRef> Figures;
+    filler::CellScratch CellTables;
 };
 
 void AddCrossings(const Edge* edges, int ne, const uint64_t* keys, int nkeys, std::vector<uint64_t>& out,
@@ -735,20 +741,20 @@ void FillWith(FillScratch& sc, const DynArray<Contour>& contours, PixelCallback 
     std::vector<std::vector<Vec2>> clipped;
     std::vector<int>& use = sc.Use;  // per contour: -1 skipped, 0 as given, else 1 + index into clipped
     use.clear();
+    std::vector<filler::FigureRef>& figures = sc.Figures;
+    figures.clear();
     size_t total = 0;
     for (int c = 0; c < contours.Count; ++c) {
         const DynArray<Vec2>& pts = contours.Data[c].Points;
         int how = -1;
-        if (pts.Count > 2) {
-            bool finite = true, inRange = true;
-            for (int i = 0; i < pts.Count && finite; ++i) {
-                finite = Finite(pts.Data[i]);
-                inRange = inRange && InRange(pts.Data[i]);
-            }
-            if (finite && inRange) {
+        filler::FigureRef f;
+        bool inside;
+        if (pts.Count > 2 && filler::ScanFigure(pts.Data, pts.Count, &f, &inside)) {
+            if (inside) {
                 how = 0;
                 total += pts.Count;
-            } else if (finite) {
+                figures.push_back(f);
+            } else {
                 clipped.emplace_back();
                 ClipToLimit(pts.Data, pts.Count, clipped.back());
                 if (clipped.back().size() > 2) {
@@ -762,6 +768,19 @@ void FillWith(FillScratch& sc, const DynArray<Contour>& contours, PixelCallback 
         use.push_back(how);
     }
     if (total == 0) return;
+    // Clipped figures are scanned once they are all made (clipped may have grown meanwhile).
+    for (int c = 0; c < contours.Count; ++c)
+        if (use[c] > 0) {
+            const std::vector<Vec2>& v = clipped[use[c] - 1];
+            filler::FigureRef f;
+            bool inside;
+            filler::ScanFigure(v.data(), static_cast<int>(v.size()), &f, &inside);
+            figures.push_back(f);
+        }
+    // Cells where they are exact, the strips for the rest.
+    if (filler::FillByCells(figures.data(), static_cast<int>(figures.size()), pixelCallback, runCallback, user,
+                            sc.CellTables))
+        return;
     if (sc.Edges.size() < total) sc.Edges.resize(total);
     if (sc.Keys.size() < 2 * total) sc.Keys.resize(2 * total);
     Tables t;
@@ -841,11 +860,11 @@ void FillPolygonFixed(const DynArray<Vec2>& points, PixelCallback pixelCallback,
                       void* user, int fullCoverage, bool nonzero) {
     const int n = points.Count;
     if (n <= 2) return;
-    for (int i = 0; i < n; ++i) {
-        if (!Finite(points.Data[i])) return;
-        if (!InRange(points.Data[i]))
-            return FillGeneral(points, pixelCallback, runCallback, user, fullCoverage, nonzero);
-    }
+    filler::FigureRef figure;
+    bool inside;
+    if (!filler::ScanFigure(points.Data, n, &figure, &inside)) return;
+    if (!inside) return FillGeneral(points, pixelCallback, runCallback, user, fullCoverage, nonzero);
+    if (filler::FillByCellsFixed(figure, pixelCallback, runCallback, user)) return;
     // Fixed tables of at most Limit edges and events; a figure that needs more goes through the
     // general tables instead.
     enum { Limit = FixedList<PolyEdge>::Limit };

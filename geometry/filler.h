@@ -1,7 +1,9 @@
 // Exact-area anti-aliased scanline polygon fillers. Coverage (0..65535, 65535 = pixel fully
 // covered) is delivered row by row, top to bottom; within a row the runs tile every column of
 // the figures' bounding box exactly once, left to right, each a maximal stretch of equal
-// accumulated area (zero runs included). Points are float pixels, y downward.
+// coverage (zero runs included). Points are float pixels, y downward. A pixel's coverage is its
+// covered area within 8 units of exact (in practice within 1 or 2); figures that cross or
+// overlap are filled exactly as the strip sweep has always filled them.
 //
 // Pixel columns and rows are found by rounding down (floor), so parts of a figure left of x = 0
 // or above y = 0 land in columns and rows -1, -2, ... with their exact coverage. Coordinates are

@@ -7,8 +7,8 @@
 // even-odd rule) into a bitmap of the same size. FreeType on the font's own curves is timed too,
 // for information. Pixel rates count the pixels of the filled bounding box.
 //
-// Before timing, every glyph case is checked to give exactly the callbacks of the plain
-// step-by-step sweep (tests/geometry/filler_reference.h).
+// Before timing, every glyph case is checked against the exact areas in double precision
+// (tests/geometry/filler_reference.h): every pixel within 8 of 65535.
 #include <benchmark/benchmark.h>
 
 #include <ft2build.h>
@@ -20,18 +20,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "geometry/filler.h"
+#include "geometry/filler_cells.h"
 #include "tests/geometry/filler_reference.h"
+#include "tests/geometry/glyph_outlines.h"
 
 namespace {
 
-const char* const LatinFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const char* const JapaneseFont = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+using glyphs::JapaneseFont;
+using glyphs::LatinFont;
 
 FT_Library Library;
 
@@ -70,53 +73,7 @@ struct Counter {
 void CountPixel(void* user, int, int, int) { static_cast<Counter*>(user)->Pixels += 1; }
 void CountRun(void* user, int x0, int x1, int, int) { static_cast<Counter*>(user)->Pixels += x1 - x0; }
 
-// ---- Outline reading and flattening ----
-
-struct Flattener {
-    std::vector<std::vector<Vec2>> Contours;
-    Vec2 Cur;
-    float Ascent = 0;
-
-    Vec2 Map(const FT_Vector* v) const { return Vec2(v->x / 64.0f, Ascent - v->y / 64.0f); }
-    void Add(const Vec2& p) { Contours.back().push_back(p); }
-    void Cubic(const Vec2& c1, const Vec2& c2, const Vec2& c3) {
-        const Vec2 c0 = Cur;
-        if (c0 != c1 || c2 != c3) {
-            for (int k = 1; k <= 7; ++k) {
-                float t = k * 0.125f, u = 1.0f - t;
-                float a = u * u * u, b = 3 * t * u * u, c = 3 * t * t * u, d = t * t * t;
-                Add(Vec2(a * c0.X + b * c1.X + c * c2.X + d * c3.X, a * c0.Y + b * c1.Y + c * c2.Y + d * c3.Y));
-            }
-        }
-        Add(c3);
-        Cur = c3;
-    }
-
-    static int MoveTo(const FT_Vector* to, void* u) {
-        Flattener* f = static_cast<Flattener*>(u);
-        f->Contours.emplace_back();
-        f->Cur = f->Map(to);
-        f->Add(f->Cur);
-        return 0;
-    }
-    static int LineTo(const FT_Vector* to, void* u) {
-        Flattener* f = static_cast<Flattener*>(u);
-        f->Cur = f->Map(to);
-        f->Add(f->Cur);
-        return 0;
-    }
-    static int ConicTo(const FT_Vector* control, const FT_Vector* to, void* u) {
-        Flattener* f = static_cast<Flattener*>(u);
-        Vec2 q = f->Map(control), e = f->Map(to), c = f->Cur;
-        f->Cubic(Vec2((c.X + 2 * q.X) / 3, (c.Y + 2 * q.Y) / 3), Vec2((2 * q.X + e.X) / 3, (2 * q.Y + e.Y) / 3), e);
-        return 0;
-    }
-    static int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* u) {
-        Flattener* f = static_cast<Flattener*>(u);
-        f->Cubic(f->Map(c1), f->Map(c2), f->Map(to));
-        return 0;
-    }
-};
+// ---- Outlines ----
 
 // An FT_Outline of straight edges in FreeType's frame (y up, bitmap height h).
 FT_Outline PolygonOutline(const std::vector<std::vector<Vec2>>& contours, int h) {
@@ -175,16 +132,8 @@ GlyphCase* LoadGlyph(const char* font, unsigned long code, int size, const std::
         FT_Done_Face(face);
         return nullptr;
     }
-    Flattener f;
-    f.Ascent = face->size->metrics.ascender / 64.0f;
-    FT_Outline_Funcs funcs;
-    funcs.move_to = &Flattener::MoveTo;
-    funcs.line_to = &Flattener::LineTo;
-    funcs.conic_to = &Flattener::ConicTo;
-    funcs.cubic_to = &Flattener::CubicTo;
-    funcs.shift = 0;
-    funcs.delta = 0;
-    FT_Outline_Decompose(&face->glyph->outline, &funcs, &f);
+    glyphs::Flattener f;
+    f.Read(face);
 
     // Move the glyph by whole pixels so that its box starts at (1, 1).
     float x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
@@ -231,11 +180,31 @@ struct Call {
 void RecPixel(void* u, int x, int y, int c) { static_cast<std::vector<Call>*>(u)->push_back({x, -1, y, c}); }
 void RecRun(void* u, int x0, int x1, int y, int c) { static_cast<std::vector<Call>*>(u)->push_back({x0, x1, y, c}); }
 
-bool SameAsPlainSweep(const DynArray<Contour>& contours) {
-    std::vector<Call> a, b;
-    FillPolygon(contours, RecPixel, RecRun, &a, 65535, false);
-    ref::Fill(contours, RecPixel, RecRun, &b, false);
-    return a == b;
+// The largest difference of any pixel from its exact coverage.
+int LargestError(const DynArray<Contour>& contours) {
+    std::vector<Call> calls;
+    FillPolygon(contours, RecPixel, RecRun, &calls, 65535, false);
+    const ref::Areas exact = ref::ExactAreas(contours, false);
+    int worst = 0;
+    for (const Call& c : calls)
+        for (int x = c.a; x < (c.b < 0 ? c.a + 1 : c.b); ++x)
+            worst = std::max(worst, std::abs(c.c - exact.Coverage(x, c.y)));
+    return worst;
+}
+
+const char* MethodOf(const DynArray<Contour>& contours) {
+    std::vector<filler::FigureRef> figures;
+    for (int i = 0; i < contours.Count; ++i) {
+        filler::FigureRef f;
+        bool inside;
+        if (filler::ScanFigure(contours[i].Points.Data, contours[i].Points.Count, &f, &inside)) figures.push_back(f);
+    }
+    filler::CellScratch scratch;
+    switch (filler::ClassifyFigures(figures.data(), static_cast<int>(figures.size()), scratch)) {
+        case filler::FillMethod::Cells: return "cells";
+        case filler::FillMethod::Strips: return "strips";
+        default: return "nothing";
+    }
 }
 
 double MeanDifference(const Bitmap& a, const Bitmap& b, int* maxDiff) {
@@ -376,6 +345,81 @@ private:
     std::map<std::string, bool> Aggregated;
 };
 
+// ---- Instruction counts ----
+// "--calls N" fills every case N times with each rasterizer, in functions of their own, and
+// times nothing: run it under callgrind with --toggle-collect on CountOurs and CountFreeType
+// (bench/native/filler_instructions.sh does) to read both sides' instructions from one run.
+
+__attribute__((noinline)) void CountOurs(GlyphCase* g, int n) {
+    for (int i = 0; i < n; ++i) FillPolygon(g->Contours, SinkPixel, SinkRun, &g->Ours, 65535, false);
+}
+__attribute__((noinline)) void CountFreeType(GlyphCase* g, int n) {
+    for (int i = 0; i < n; ++i) RenderFreeType(&g->Polygon, g->Theirs);
+}
+__attribute__((noinline)) void CountQuadsOurs(int n) {
+    for (int i = 0; i < n; ++i)
+        for (const DynArray<Vec2>& p : QuadSet->Points) FillPolygonFixed(p, SinkPixel, SinkRun, &QuadSet->Canvas, 65535, false);
+}
+__attribute__((noinline)) void CountQuadsFreeType(int n) {
+    for (int i = 0; i < n; ++i)
+        for (FT_Outline& o : QuadSet->Outlines) RenderFreeType(&o, QuadSet->Canvas);
+}
+
+// ---- Paired ratios ----
+// "--ratios ROUNDS" times every case in rounds: each round fills a batch with ours, then the
+// same batch with FreeType, and keeps ours over theirs; the median over the rounds is steady on
+// a shared machine where consecutive timings of one side swing widely.
+
+double Seconds() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// Median ratio, and the median times per fill of both sides, in microseconds.
+template <class Ours, class Theirs>
+void PairedRatio(const char* name, int rounds, int batch, Ours ours, Theirs theirs) {
+    std::vector<double> ratio, a, b;
+    ours(batch);  // warm both once
+    theirs(batch);
+    for (int r = 0; r < rounds; ++r) {
+        const double t0 = Seconds();
+        ours(batch);
+        const double t1 = Seconds();
+        theirs(batch);
+        const double t2 = Seconds();
+        ratio.push_back((t1 - t0) / (t2 - t1));
+        a.push_back((t1 - t0) / batch * 1e6);
+        b.push_back((t2 - t1) / batch * 1e6);
+    }
+    std::printf("%-22s %10.2f %10.2f %8.3f\n", name, Median(a), Median(b), Median(ratio));
+}
+
+void RunRatios(int rounds) {
+    std::printf("%-22s %10s %10s %8s\n", "case (us per fill)", "ours", "FreeType", "ratio");
+    for (GlyphCase* g : Glyphs) {
+        // Batches of about a millisecond.
+        const int batch = std::max(1, static_cast<int>(2000000 / std::max<long long>(1, g->Pixels + 20 * g->Edges)));
+        PairedRatio(("glyph/" + g->Name).c_str(), rounds, batch,
+                    [&](int n) { CountOurs(g, n); }, [&](int n) { CountFreeType(g, n); });
+    }
+    PairedRatio("quads10k", rounds, 1, [](int n) { CountQuadsOurs(n); }, [](int n) { CountQuadsFreeType(n); });
+}
+
+// Which case is being counted, for the script: the order of the calls below.
+void RunCounts(int n) {
+    for (GlyphCase* g : Glyphs) {
+        std::printf("case %s\n", g->Name.c_str());
+        CountOurs(g, n);
+        CountFreeType(g, n);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -383,6 +427,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "note: built with sanitizers; configure with -DVELMORA_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release for figures\n");
 #endif
     if (FT_Init_FreeType(&Library)) return 1;
+    int counts = 0, rounds = 0;
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--calls") && i + 1 < argc) counts = std::atoi(argv[++i]);
+        if (!std::strcmp(argv[i], "--ratios") && i + 1 < argc) rounds = std::atoi(argv[++i]);
+        if (!std::strcmp(argv[i], "--case") && i + 1 < argc) only = argv[++i];
+    }
     struct GlyphChoice {
         const char* font;
         unsigned long code;
@@ -390,13 +441,16 @@ int main(int argc, char** argv) {
     } choices[] = {{LatinFont, 'a', "latin_a"}, {JapaneseFont, 0x3042, "kana_a"}, {JapaneseFont, 0x9B31, "kanji_utsu"}};
     for (const GlyphChoice& s : choices)
         for (int size : {50, 300, 1000}) {
-            GlyphCase* g = LoadGlyph(s.font, s.code, size, std::string(s.name) + "/" + std::to_string(size));
+            const std::string name = std::string(s.name) + "/" + std::to_string(size);
+            if (!only.empty() && only != name) continue;
+            GlyphCase* g = LoadGlyph(s.font, s.code, size, name);
             if (!g) {
                 std::fprintf(stderr, "glyph %s at %d not available\n", s.name, size);
                 continue;
             }
-            if (!SameAsPlainSweep(g->Contours)) {
-                std::fprintf(stderr, "FAIL: %s differs from the plain sweep\n", g->Name.c_str());
+            const int error = LargestError(g->Contours);
+            if (error > 8) {
+                std::fprintf(stderr, "FAIL: %s is %d from the exact coverage\n", g->Name.c_str(), error);
                 return 2;
             }
             // Both rasterizers once, to compare their pictures.
@@ -404,11 +458,24 @@ int main(int argc, char** argv) {
             RenderFreeType(&g->Polygon, g->Theirs);
             int maxDiff;
             double mean = MeanDifference(g->Ours, g->Theirs, &maxDiff);
-            std::fprintf(stderr, "%-18s %4dx%-4d points %5d  mean |ours-FT| %.3f gray levels, max %d\n", g->Name.c_str(),
-                         g->Ours.W, g->Ours.H, g->Edges, mean, maxDiff);
+            std::fprintf(stderr, "%-18s %4dx%-4d points %5d  %-6s exact within %d  mean |ours-FT| %.3f gray levels, max %d\n",
+                         g->Name.c_str(), g->Ours.W, g->Ours.H, g->Edges, MethodOf(g->Contours), error, mean, maxDiff);
             Glyphs.push_back(g);
         }
     QuadSet = MakeQuads(10000);
+    if (rounds > 0) {
+        RunRatios(rounds);
+        return 0;
+    }
+    if (counts > 0) {
+        if (only.empty() || only == "quads10k") {
+            CountQuadsOurs(counts);
+            CountQuadsFreeType(counts);
+        } else {
+            RunCounts(counts);
+        }
+        return 0;
+    }
 
     for (GlyphCase* g : Glyphs) {
         benchmark::RegisterBenchmark(("glyph/" + g->Name + "/ours").c_str(), BenchOurs, g)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,9 @@
-// A plain, step-by-step version of the scanline filler built from the kit's own tables
-// (ScanEvent, ScanRow, EdgeCrossing, FloatRow, the 64-edge block boxes). The production filler
-// reorganises the same arithmetic for speed; the tests require both to report identical calls.
+// References for the fillers' tests and benchmark.
+//
+// ref::Fill: a plain, step-by-step version of the strip sweep built from the kit's own tables
+// (ScanEvent, ScanRow, EdgeCrossing, FloatRow, the 64-edge block boxes). The filler reorganises
+// the same arithmetic for speed; figures it fills by strips must give identical calls.
+// ref::ExactAreas: every pixel's covered area in double precision, for any figure.
 #pragma once
 
 #include <algorithm>
@@ -226,6 +229,159 @@ inline void Fill(const DynArray<Contour>& contours, PixelCallback pc, RunCallbac
         }
     }
     Emit(c, Floor(maxY));
+}
+
+}  // namespace ref
+
+namespace ref {
+
+// Exact area of every pixel of the figures' box covered under the fill rule, in double
+// precision: the plane is cut at every vertex, every crossing and every whole y; inside such a
+// strip the spans between crossings are fixed, and each span's area in a column is the
+// difference of two integrals of a clamped linear function. Contours of two points or fewer and
+// non-finite ones are skipped, as the filler skips them.
+struct Areas {
+    int Base = 0, Row0 = 0, W = 0, H = 0;
+    std::vector<double> A;  // row by row
+    double At(int x, int y) const {
+        if (x < Base || x >= Base + W || y < Row0 || y >= Row0 + H) return 0.0;
+        return A[static_cast<size_t>(y - Row0) * W + (x - Base)];
+    }
+    // The coverage unit the filler reports for pixel (x, y).
+    int Coverage(int x, int y) const {
+        double f = std::floor(At(x, y) * 65536.0);
+        return f <= 0 ? 0 : (f >= 65535 ? 65535 : static_cast<int>(f));
+    }
+};
+
+namespace detail {
+
+struct DEdge {
+    double X0, Y0, X1, Y1;
+    int W;
+    double XAt(double y) const { return X0 + (y - Y0) * (X1 - X0) / (Y1 - Y0); }
+};
+
+// Integral over [ya, yb] of clamp(x(y) - c, 0, 1), x linear from xa to xb.
+inline double ClampedIntegral(double xa, double xb, double ya, double yb, double c) {
+    double h = yb - ya;
+    if (h <= 0) return 0;
+    auto f = [&](double x) { return std::min(1.0, std::max(0.0, x - c)); };
+    // Pieces between the heights where x crosses c and c + 1.
+    double cuts[4] = {ya, yb, ya, ya};
+    int n = 2;
+    if (xa != xb)
+        for (double k : {c, c + 1.0}) {
+            double t = (k - xa) / (xb - xa);
+            if (t > 0 && t < 1) cuts[n++] = ya + t * h;
+        }
+    for (int i = 1; i < n; ++i)  // at most four
+        for (int j = i; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
+    double s = 0;
+    for (int i = 0; i + 1 < n; ++i) {
+        double y0 = cuts[i], y1 = cuts[i + 1];
+        if (y1 <= y0) continue;
+        double x0 = xa + (xb - xa) * (y0 - ya) / h, x1 = xa + (xb - xa) * (y1 - ya) / h;
+        s += (f(x0) + f(x1)) / 2 * (y1 - y0);  // linear on the piece
+    }
+    return s;
+}
+
+}  // namespace detail
+
+inline Areas ExactAreas(const DynArray<Contour>& contours, bool nonzero) {
+    using detail::DEdge;
+    std::vector<DEdge> edges;
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (int ci = 0; ci < contours.Count; ++ci) {
+        const DynArray<Vec2>& p = contours[ci].Points;
+        if (p.Count <= 2) continue;
+        bool finite = true;
+        for (int i = 0; i < p.Count; ++i) finite = finite && std::isfinite(p[i].X) && std::isfinite(p[i].Y);
+        if (!finite) continue;
+        size_t before = edges.size();
+        for (int i = 0; i < p.Count; ++i) {
+            const Vec2 &a = p[i], &b = p[(i + 1) % p.Count];
+            if (a.Y < b.Y) edges.push_back({a.X, a.Y, b.X, b.Y, 1});
+            if (b.Y < a.Y) edges.push_back({b.X, b.Y, a.X, a.Y, -1});
+        }
+        if (edges.size() == before) continue;
+        for (int i = 0; i < p.Count; ++i) {
+            minX = std::min(minX, static_cast<double>(p[i].X)), maxX = std::max(maxX, static_cast<double>(p[i].X));
+            minY = std::min(minY, static_cast<double>(p[i].Y)), maxY = std::max(maxY, static_cast<double>(p[i].Y));
+        }
+    }
+    Areas out;
+    if (edges.empty()) return out;
+    out.Base = static_cast<int>(std::floor(minX));
+    out.Row0 = static_cast<int>(std::floor(minY));
+    out.W = static_cast<int>(std::floor(maxX)) - out.Base + 1;
+    out.H = static_cast<int>(std::floor(maxY)) - out.Row0 + 1;
+    out.A.assign(static_cast<size_t>(out.W) * out.H, 0.0);
+
+    std::vector<double> ys;
+    for (const DEdge& e : edges) ys.push_back(e.Y0), ys.push_back(e.Y1);
+    for (int y = out.Row0; y <= out.Row0 + out.H; ++y) ys.push_back(y);
+    // Crossings, found by sweeping the edges in order of their tops.
+    std::vector<size_t> order(edges.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return edges[a].Y0 < edges[b].Y0; });
+    for (size_t oi = 0; oi < order.size(); ++oi) {
+        const DEdge& a = edges[order[oi]];
+        for (size_t oj = oi + 1; oj < order.size() && edges[order[oj]].Y0 <= a.Y1; ++oj) {
+            const DEdge& b = edges[order[oj]];
+            double ax = a.X1 - a.X0, ay = a.Y1 - a.Y0, bx = b.X1 - b.X0, by = b.Y1 - b.Y0;
+            double d = ax * by - ay * bx;
+            if (d == 0) continue;
+            double t = ((b.X0 - a.X0) * by - (b.Y0 - a.Y0) * bx) / d;
+            double u = ((b.X0 - a.X0) * ay - (b.Y0 - a.Y0) * ax) / d;
+            if (t > 0 && t < 1 && u > 0 && u < 1) ys.push_back(a.Y0 + t * ay);
+        }
+    }
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+
+    std::vector<double> diff(static_cast<size_t>(out.W) + 2);
+    std::vector<std::pair<double, size_t>> xs;
+    for (size_t i = 0; i + 1 < ys.size(); ++i) {
+        double ya = ys[i], yb = ys[i + 1];
+        if (!(yb > ya) || ya < out.Row0 || yb > out.Row0 + out.H) continue;
+        int row = static_cast<int>(std::floor(ya)) - out.Row0;
+        double* cells = &out.A[static_cast<size_t>(row) * out.W];
+        double ym = (ya + yb) / 2, h = yb - ya;
+        xs.clear();
+        for (size_t k = 0; k < edges.size(); ++k)
+            if (edges[k].Y0 < ym && ym < edges[k].Y1) xs.push_back({edges[k].XAt(ym), k});
+        std::sort(xs.begin(), xs.end());
+        std::fill(diff.begin(), diff.end(), 0.0);
+        int sum = 0;
+        for (size_t k = 0; k + 1 < xs.size(); ++k) {
+            sum += edges[xs[k].second].W;
+            bool inside = nonzero ? sum != 0 : (k % 2 == 0);
+            if (!inside) continue;
+            const DEdge &l = edges[xs[k].second], &r = edges[xs[k + 1].second];
+            double la = l.XAt(ya), lb = l.XAt(yb), ra = r.XAt(ya), rb = r.XAt(yb);
+            int c0 = static_cast<int>(std::floor(std::min(la, lb))), c1 = static_cast<int>(std::floor(std::max(la, lb)));
+            int d0 = static_cast<int>(std::floor(std::min(ra, rb))), d1 = static_cast<int>(std::floor(std::max(ra, rb)));
+            // Columns c0 .. d1: the area right of L minus the area right of R.
+            for (int c = c0; c <= d1; ++c) {
+                if (c > c1 && c < d0) continue;  // wholly between: added below
+                double a = detail::ClampedIntegral(ra, rb, ya, yb, c) - detail::ClampedIntegral(la, lb, ya, yb, c);
+                int col = std::min(std::max(c - out.Base, 0), out.W - 1);
+                cells[col] += a;
+            }
+            if (d0 > c1 + 1) {
+                diff[std::max(c1 + 1 - out.Base, 0)] += h;
+                diff[std::min(d0 - out.Base, out.W)] -= h;
+            }
+        }
+        double run = 0;
+        for (int c = 0; c < out.W; ++c) {
+            run += diff[c];
+            cells[c] += run;
+        }
+    }
+    return out;
 }
 
 }  // namespace ref

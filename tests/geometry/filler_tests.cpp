@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <new>
 #include <map>
 #include <random>
 #include <vector>
 
 #include "geometry/filler.h"
+#include "geometry/filler_cells.h"
 #include "tests/geometry/filler_reference.h"
+#if defined(VELMORA_TEST_GLYPHS)
+#include "tests/geometry/glyph_outlines.h"
+#endif
 
 namespace {
 
@@ -444,27 +450,258 @@ Shape RandomShape(std::mt19937& rng, int kind) {
     }
 }
 
-TEST(FillPolygon, MatchesThePlainSweepExactly) {
+// How the filler takes a shape: cells or strips.
+filler::FillMethod MethodOf(const Shape& s) {
+    std::vector<filler::FigureRef> figures;
+    for (const auto& c : s) {
+        filler::FigureRef f;
+        bool inside;
+        if (c.size() > 2 && filler::ScanFigure(c.data(), static_cast<int>(c.size()), &f, &inside)) figures.push_back(f);
+    }
+    filler::CellScratch scratch;
+    return filler::ClassifyFigures(figures.data(), static_cast<int>(figures.size()), scratch);
+}
+
+// The largest difference of a reported pixel from its exact coverage (every pixel of the box is
+// reported, as ExpectWellFormed checks elsewhere).
+int WorstError(const Shape& s, const Calls& calls, bool nonzero) {
+    const ref::Areas exact = ref::ExactAreas(ToContours(s), nonzero);
+    int worst = 0;
+    for (const Call& c : calls)
+        for (int x = c.x0; x < c.x1; ++x) worst = std::max(worst, std::abs(c.cov - exact.Coverage(x, c.y)));
+    return worst;
+}
+
+// The bound every fill keeps: a pixel's coverage within 8 units of its exact area.
+const int Bound = 8;
+
+// Shapes the filler takes by cells: simple figures, nested figures of opposite directions,
+// disjoint figures of one direction.
+Shape RandomCellShape(std::mt19937& rng, int kind) {
+    std::uniform_real_distribution<float> u(0, 1);
+    switch (kind % 5) {
+        case 0:  // star-shaped, any direction, across the origin
+            return {RandomStar(rng, 3 + kind % 40, -2 + 30 * u(rng), -2 + 30 * u(rng), 0.3f, 25, kind % 2 == 1)};
+        case 1: {  // ring
+            float r = 2 + 30 * u(rng);
+            return {Circle(40, 40, r, 8 + kind % 60, false), Circle(40.3f, 39.8f, r * 0.6f, 5 + kind % 50, true)};
+        }
+        case 2:  // disjoint figures of one direction
+            return {RandomStar(rng, 12, 10, 10, 1, 8, false), RandomStar(rng, 30, 30.5f, 12, 2, 9, false),
+                    RandomStar(rng, 5, 12, 30, 0.2f, 1.5f, false)};
+        case 3: {  // a ring holding an island, like the bowl of a glyph with a dot in it
+            float r = 10 + 20 * u(rng);
+            return {Circle(40, 40, r, 48, true), Circle(40, 40, r * 0.7f, 40, false), Circle(40, 40, r * 0.3f, 24, true)};
+        }
+        default:  // tiny and thin figures
+            return {RandomStar(rng, 7, 5.5f, 5.5f, 0.01f, 0.6f, false),
+                    {Vec2(0, 0), Vec2(30, 0.2f), Vec2(30, 0.4f)},
+                    {Vec2(10, 2), Vec2(10.001f, 2), Vec2(10.0005f, 25)}};
+    }
+}
+
+// Every shape: filled by strips, the calls are those of the plain strip sweep, byte for byte;
+// filled by cells, every pixel is within the bound. Both kinds occur.
+TEST(FillPolygon, StripsUnchangedAndCellsWithinTheBound) {
     std::mt19937 rng(1234);
-    for (int i = 0; i < 600; ++i) {
-        Shape s = RandomShape(rng, i);
+    int cells = 0, strips = 0;
+    for (int i = 0; i < 900; ++i) {
+        Shape s = i % 3 == 2 ? RandomCellShape(rng, i) : RandomShape(rng, i);
+        const filler::FillMethod how = MethodOf(s);
         for (bool nz : {false, true}) {
-            Calls got = Fill(s, nz), want = Reference(s, nz);
-            ASSERT_EQ(got, want) << "case " << i << " nonzero " << nz;
+            Calls got = Fill(s, nz);
+            if (how == filler::FillMethod::Strips) {
+                ASSERT_EQ(got, Reference(s, nz)) << "case " << i << " nonzero " << nz;
+                ++strips;
+            } else {
+                ASSERT_LE(WorstError(s, got, nz), Bound) << "case " << i << " nonzero " << nz;
+                ++cells;
+            }
+        }
+    }
+    EXPECT_GT(cells, 400);
+    EXPECT_GT(strips, 400);
+}
+
+TEST(FillPolygonFixed, StripsUnchangedAndCellsWithinTheBound) {
+    std::mt19937 rng(99);
+    int cells = 0, strips = 0;
+    for (int i = 0; i < 3000; ++i) {
+        float snap = (i % 3 == 0) ? 0.5f : 0.0f;
+        std::vector<Vec2> q = RandomPolygon(rng, (i % 7 == 0) ? 3 : 4 + i % 3, -3, 25, snap);
+        for (bool nz : {false, true}) {
+            Calls got = FillFixed(q, nz);
+            if (MethodOf({q}) == filler::FillMethod::Strips) {
+                ASSERT_EQ(got, Reference({q}, nz, true)) << "case " << i << " nonzero " << nz;
+                ++strips;
+            } else {
+                ASSERT_LE(WorstError({q}, got, nz), Bound) << "case " << i;
+                ++cells;
+            }
+        }
+    }
+    EXPECT_GT(cells, 1000);
+    EXPECT_GT(strips, 1000);
+}
+
+// Which figures are filled how. Cells where the winding is 0 or one same +-1 everywhere, which
+// needs figures that neither meet nor touch; the strips for the rest. Each is also filled, and
+// held to the strips' calls or to the bound.
+TEST(FillPolygon, ClassificationOfFigures) {
+    using M = filler::FillMethod;
+    auto reversed = [](std::vector<Vec2> v) {
+        std::reverse(v.begin(), v.end());
+        return v;
+    };
+    const std::vector<Vec2> square = Rect(10, 10, 20, 20);
+    std::vector<Vec2> bigStar, crossedStar;
+    for (int i = 0; i < 40; ++i) {
+        double a = 2 * kPi * i / 40;
+        float r = i % 2 ? 20.0f : 12.0f;
+        bigStar.push_back(Vec2(50 + r * static_cast<float>(std::cos(a)), 50 + r * static_cast<float>(std::sin(a))));
+        double b = 2 * kPi * i * 7 / 40;  // seven turns of a 40-gon: crosses itself
+        crossedStar.push_back(Vec2(50 + 20 * static_cast<float>(std::cos(b)), 50 + 20 * static_cast<float>(std::sin(b))));
+    }
+    struct Case {
+        const char* name;
+        Shape shape;
+        M method;
+    } cases[] = {
+        {"square", {square}, M::Cells},
+        {"square running up", {reversed(square)}, M::Cells},
+        {"square starting mid-edge", {{Vec2(15, 10), Vec2(20, 10), Vec2(20, 20), Vec2(10, 20), Vec2(10, 10)}}, M::Cells},
+        {"bow-tie", {{Vec2(10, 10), Vec2(14, 14), Vec2(14, 10), Vec2(10, 14)}}, M::Strips},
+        {"pentagram", {{Vec2(20, 5), Vec2(29, 32), Vec2(5, 15), Vec2(35, 15), Vec2(11, 32)}}, M::Strips},
+        {"hole of the other direction", {square, reversed(Rect(12, 12, 18, 18))}, M::Cells},
+        {"hole of the same direction", {square, Rect(12, 12, 18, 18)}, M::Strips},
+        {"apart, same direction", {square, Rect(30, 10, 40, 20)}, M::Cells},
+        {"apart, opposite directions", {square, reversed(Rect(30, 10, 40, 20))}, M::Strips},
+        {"overlapping", {square, Rect(15, 15, 25, 25)}, M::Strips},
+        {"touching at a corner", {square, Rect(20, 20, 30, 30)}, M::Strips},
+        {"sharing an edge", {square, Rect(20, 10, 30, 20)}, M::Strips},
+        {"a corner on another's edge", {square, {Vec2(20, 15), Vec2(30, 12), Vec2(30, 18)}}, M::Strips},
+        {"crossing a horizontal edge", {square, {Vec2(14, 5), Vec2(16, 5), Vec2(16, 15), Vec2(14, 15)}}, M::Strips},
+        {"touching itself at a point",
+         {{Vec2(10, 10), Vec2(15, 15), Vec2(20, 10), Vec2(20, 20), Vec2(15, 15), Vec2(10, 20)}},
+         M::Strips},
+        {"many edges, simple", {bigStar}, M::Cells},
+        {"many edges, with a hole", {bigStar, reversed(Circle(50, 50, 8, 30, false))}, M::Cells},
+        {"many edges, hole of the same direction", {bigStar, Circle(50, 50, 8, 30, false)}, M::Strips},
+        {"many edges, crossing itself", {crossedStar}, M::Strips},
+        {"many edges, overlapping", {bigStar, Circle(68, 50, 8, 30, false)}, M::Strips},
+        {"many edges, apart", {bigStar, Circle(90, 50, 8, 30, false)}, M::Cells},
+        {"only horizontal edges", {{Vec2(0, 5), Vec2(9, 5), Vec2(4, 5)}}, M::Nothing},
+        {"lower than 1/65536 of a pixel", {{Vec2(0, 5), Vec2(10, 5.000001f), Vec2(5, 5.000002f)}}, M::Strips},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(static_cast<int>(MethodOf(c.shape)), static_cast<int>(c.method));
+        for (bool nz : {false, true}) {
+            Calls got = Fill(c.shape, nz);
+            if (c.method == M::Strips) {
+                EXPECT_EQ(got, Reference(c.shape, nz));
+            } else if (c.method == M::Cells) {
+                EXPECT_LE(WorstError(c.shape, got, nz), Bound);
+            }
+        }
+    }
+    // A figure of at most a few points classifies the same through the fixed filler.
+    const std::vector<Vec2> bow = {Vec2(10, 10), Vec2(14, 14), Vec2(14, 10), Vec2(10, 14)};
+    EXPECT_EQ(FillFixed(bow), Reference({bow}, false, true));
+    EXPECT_LE(WorstError({square}, FillFixed(square), false), Bound);
+}
+
+// Thin slivers and figures far from the origin keep the bound: positions are kept to 1/65536 of
+// a pixel whatever their size.
+TEST(FillPolygon, ThinSliversAndLargeCoordinatesKeepTheBound) {
+    std::mt19937 rng(3);
+    std::vector<Shape> shapes = {
+        {{Vec2(0, 0), Vec2(100, 0.001f), Vec2(100, 0.003f)}},            // a long sliver
+        {{Vec2(5.25f, 0), Vec2(5.2502f, 0), Vec2(5.2501f, 40)}},           // a needle
+        {{Vec2(3, 3), Vec2(60, 3.0001f), Vec2(60, 3.5f), Vec2(3, 3.5f)}},  // nearly horizontal
+    };
+    for (float at : {-32000.37f, -1000.5f, 1000.25f, 31000.81f}) {
+        shapes.push_back({RandomStar(rng, 40, at, -at, 3, 25, false), Circle(at, -at, 2, 20, true)});
+        shapes.push_back({{Vec2(at, at), Vec2(at + 200, at + 0.01f), Vec2(at + 200, at + 0.03f)}});
+    }
+    for (const Shape& s : shapes) {
+        EXPECT_EQ(static_cast<int>(MethodOf(s)), static_cast<int>(filler::FillMethod::Cells));
+        Calls c = Fill(s);
+        EXPECT_LE(WorstError(s, c, false), Bound);
+        if (s.size() == 1 && s[0].size() <= 10) {
+            EXPECT_EQ(FillFixed(s[0]), c);
         }
     }
 }
 
-TEST(FillPolygonFixed, MatchesThePlainSweepExactly) {
-    std::mt19937 rng(99);
-    for (int i = 0; i < 2000; ++i) {
-        float snap = (i % 3 == 0) ? 0.5f : 0.0f;
-        std::vector<Vec2> q = RandomPolygon(rng, (i % 7 == 0) ? 3 : 4, -3, 25, snap);
-        for (bool nz : {false, true}) {
-            Calls got = FillFixed(q, nz), want = Reference({q}, nz, true);
-            ASSERT_EQ(got, want) << "case " << i << " nonzero " << nz;
+#if defined(VELMORA_TEST_GLYPHS)
+// Real glyph outlines (flattened as the text renderer flattens them) at several sizes, shifted by
+// fractions of a pixel and into the coordinates between -1 and 0: by cells, within the bound.
+TEST(FillPolygon, GlyphsKeepTheBound) {
+    FT_Library lib;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    struct Glyph {
+        const char* font;
+        unsigned long code;
+    } glyphs[] = {{glyphs::LatinFont, 'a'}, {glyphs::JapaneseFont, 0x3042}, {glyphs::JapaneseFont, 0x9B31}};
+    const Vec2 shifts[] = {Vec2(0, 0), Vec2(0.37f, 0.81f), Vec2(-0.6f, -0.3f), Vec2(-1200.25f, 900.5f)};
+    for (const Glyph& g : glyphs)
+        for (int size : {9, 24, 50, 137, 300}) {
+            const Shape outline = glyphs::Load(lib, g.font, g.code, size);
+            ASSERT_FALSE(outline.empty()) << g.font;
+            for (const Vec2& d : shifts) {
+                if (size == 300 && d.X != 0) continue;  // one position of the largest is enough
+                Shape s = outline;
+                for (auto& c : s)
+                    for (Vec2& p : c) p = Vec2(p.X + d.X, p.Y + d.Y - size);  // above the origin, like a glyph's top
+                SCOPED_TRACE(testing::Message() << std::hex << g.code << std::dec << " at " << size << " shift " << d.X);
+                EXPECT_EQ(static_cast<int>(MethodOf(s)), static_cast<int>(filler::FillMethod::Cells));
+                Calls c = Fill(s);
+                EXPECT_LE(WorstError(s, c, false), Bound);
+            }
         }
-    }
+    FT_Done_FreeType(lib);
+}
+#endif
+
+// FillPolygonFixed keeps its tables on the stack: a side-wall quad allocates nothing.
+size_t Allocations = 0;
+bool CountAllocations = false;
+
+}  // namespace
+
+// Every form of new and delete of this program, so that the count sees each allocation.
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+    if (CountAllocations) ++Allocations;
+    return std::malloc(n ? n : 1);
+}
+void* operator new(size_t n) {
+    if (void* p = operator new(n, std::nothrow)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t n) { return operator new(n); }
+void* operator new[](size_t n, const std::nothrow_t&) noexcept { return operator new(n, std::nothrow); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+TEST(FillPolygonFixed, AllocatesNothing) {
+    DynArray<Vec2> quad = ToPoints({Vec2(3.5f, 2.25f), Vec2(2900.5f, 40.75f), Vec2(2890, 300.5f), Vec2(1.5f, 250)});
+    DynArray<Vec2> bow = ToPoints({Vec2(10, 10), Vec2(14, 14), Vec2(14, 10), Vec2(10, 14)});
+    Calls calls;
+    calls.reserve(100000);
+    Allocations = 0;
+    CountAllocations = true;
+    FillPolygonFixed(quad, OnPixel, OnRun, &calls, 65535, false);
+    FillPolygonFixed(bow, OnPixel, OnRun, &calls, 65535, false);
+    CountAllocations = false;
+    EXPECT_EQ(Allocations, 0u);
+    EXPECT_FALSE(calls.empty());
 }
 
 // ---- Area and agreement ----

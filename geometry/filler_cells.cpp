@@ -1,0 +1,714 @@
+// Cell accumulation and the classification that decides where it is exact.
+//
+// Which figures are filled by cells. Cells give a pixel the integral of the winding number w over
+// it, which is the covered area under the even-odd and the nonzero rule alike when w is 0 or one
+// fixed s = +1 or -1 at every point. That holds exactly when
+//  1. no two edges meet except neighbours along a figure at their joint (a crossing, a vertex on
+//     another edge, a point where two figures touch or one figure touches itself all count), and
+//  2. every figure has 0 on one side and s on the other, the same s for all figures.
+// With 1. the figures are simple and disjoint, so the winding beside a figure is the same all
+// along it, and one sample per figure decides 2. (a single simple figure always meets it). A
+// sample too close to another edge to order them in double precision counts as failing. Nested
+// figures of opposite directions (a glyph's holes) pass; overlapping figures, nested figures of
+// the same direction and self-intersecting figures go to the strips, which fill them exactly.
+//
+// Test 1 compares every pair of edges for figures of a few edges. Larger figures are cut into
+// chains (y-monotone runs of a figure's edges, which never meet themselves but at joints) and
+// the chains into blocks of a few edges with their boxes; only edges of blocks of different
+// chains whose closed boxes meet are compared, so two edges with a point in common are always
+// compared. Both tests run before anything is reported, and their work follows the number of
+// edges, not the size in pixels.
+#include "geometry/filler_cells.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace filler {
+
+bool ScanFigure(const Vec2* p, int n, FigureRef* f, bool* inside) {
+    f->Points = p;
+    f->Count = n;
+    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    bool nan = false;
+    int i = 0;
+#if defined(__SSE2__)
+    // Two points per register: X Y X Y.
+    __m128 lo = _mm_set1_ps(INFINITY), hi = _mm_set1_ps(-INFINITY), bad = _mm_setzero_ps();
+    const float* v = reinterpret_cast<const float*>(p);
+    for (; i + 2 <= n; i += 2) {
+        const __m128 q = _mm_loadu_ps(v + 2 * i);
+        lo = _mm_min_ps(lo, q);
+        hi = _mm_max_ps(hi, q);
+        bad = _mm_or_ps(bad, _mm_cmpunord_ps(q, q));
+    }
+    lo = _mm_min_ps(lo, _mm_movehl_ps(lo, lo));
+    hi = _mm_max_ps(hi, _mm_movehl_ps(hi, hi));
+    minX = _mm_cvtss_f32(lo), minY = _mm_cvtss_f32(_mm_shuffle_ps(lo, lo, 1));
+    maxX = _mm_cvtss_f32(hi), maxY = _mm_cvtss_f32(_mm_shuffle_ps(hi, hi, 1));
+    nan = _mm_movemask_ps(bad) != 0;
+#endif
+    for (; i < n; ++i) {
+        nan = nan || p[i].X != p[i].X || p[i].Y != p[i].Y;
+        minX = std::min(minX, p[i].X), maxX = std::max(maxX, p[i].X);
+        minY = std::min(minY, p[i].Y), maxY = std::max(maxY, p[i].Y);
+    }
+    f->MinX = minX, f->MinY = minY, f->MaxX = maxX, f->MaxY = maxY;
+    *inside = minX >= -CoordLimit && maxX <= CoordLimit && minY >= -CoordLimit && maxY <= CoordLimit;
+    return !nan && std::isfinite(minX) && std::isfinite(maxX) && std::isfinite(minY) && std::isfinite(maxY);
+}
+
+namespace {
+
+inline int FloorD(double v) {
+    const int i = static_cast<int>(v);
+    return i - (v < static_cast<double>(i) ? 1 : 0);
+}
+
+const double One = 65536.0;     // a pixel in fixed units
+const int Shift = 16;           // x >> Shift is the cell of a non-negative x
+const int64_t Pixel = 65536;    // (negative values are scaled by multiplying, not shifting)
+
+// Nearest integer (the default rounding), for values far inside the int64 range.
+inline int64_t Round(double v) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_si64(_mm_set_sd(v));
+#else
+    return std::llrint(v);
+#endif
+}
+
+// A sample closer than this (in fixed units) to another edge cannot be ordered safely.
+const double SampleGap = 1.0 / 16;
+// Figures with at most this many edges test every pair.
+const int SmallFigure = 12;
+
+// ---- Tables ----
+
+struct Tables {
+    CellEdge* Edges;
+    CellEdge* Flats;
+    CellChain* Chains;
+    CellSample* Samples;
+    int* FigureEdges;
+    int NEdges = 0, NFlats = 0, NChains = 0, NSamples = 0, NFigures = 0;
+    float MinX = INFINITY, MinY = INFINITY, MaxX = -INFINITY, MaxY = -INFINITY;
+    int Base = 0;        // column of the box's left side
+    double XShift = 0;   // Base - 1: x is counted from cell 0
+};
+
+// The box of the figures that cover anything (the flat ones never do).
+void SetBox(Tables& t, const FigureRef* figures, int count) {
+    for (int f = 0; f < count; ++f) {
+        const FigureRef& g = figures[f];
+        if (!(g.MinY < g.MaxY)) continue;
+        t.MinX = std::min(t.MinX, g.MinX), t.MaxX = std::max(t.MaxX, g.MaxX);
+        t.MinY = std::min(t.MinY, g.MinY), t.MaxY = std::max(t.MaxY, g.MaxY);
+    }
+    if (t.MinX <= t.MaxX) {
+        t.Base = FloorD(t.MinX);
+        t.XShift = t.Base - 1.0;
+    }
+}
+
+struct FixedPoint {
+    int64_t X, Y;
+    bool operator==(const FixedPoint& o) const { return X == o.X && Y == o.Y; }
+};
+
+inline CellEdge MakeEdge(const FixedPoint& upper, const FixedPoint& lower, int winding, int figure, int index) {
+    CellEdge e;
+    e.X0 = upper.X, e.Y0 = upper.Y, e.X1 = lower.X, e.Y1 = lower.Y;
+    e.Winding = winding, e.Figure = figure, e.Index = index;
+    return e;
+}
+
+// Both slopes of every edge, in a loop of its own so that the edges overlap in the pipeline.
+void SetSlopes(CellEdge* edges, int n) {
+    for (int i = 0; i < n; ++i) {
+        CellEdge& e = edges[i];
+        const double dx = static_cast<double>(e.X1 - e.X0), dy = static_cast<double>(e.Y1 - e.Y0);
+#if defined(__SSE2__)
+        // From reciprocals: an estimate refined by two Newton steps is good to about 46 bits and
+        // keeps off the divider, which is slow. The slope over a zero length is never used.
+        const __m128d d = _mm_set_pd(dx, dy), num = _mm_set_pd(dy, dx);
+        __m128d r = _mm_cvtps_pd(_mm_rcp_ps(_mm_cvtpd_ps(d)));
+        const __m128d two = _mm_set1_pd(2.0);
+        r = _mm_mul_pd(r, _mm_sub_pd(two, _mm_mul_pd(d, r)));
+        r = _mm_mul_pd(r, _mm_sub_pd(two, _mm_mul_pd(d, r)));
+        _mm_storeu_pd(&e.S, _mm_mul_pd(num, r));
+#else
+        e.S = dy != 0.0 ? dx / dy : 0.0;
+        e.K = dx != 0.0 ? dy / dx : 0.0;
+#endif
+    }
+}
+
+// Chains are stored in the figure's order; one that runs upward is walked from its end.
+inline void CloseChain(Tables& t, int first, int dir) {
+    if (first < 0) return;
+    CellChain& c = t.Chains[t.NChains++];
+    c.First = dir > 0 ? first : t.NEdges - 1;
+    c.Last = dir > 0 ? t.NEdges - 1 : first;
+    c.Step = dir;
+    c.Top = static_cast<double>(t.Edges[c.First].Y0);
+}
+
+// Adds one figure. Points that repeat (on the fixed grid) are passed over, as a zero-length edge
+// has no direction, so that neighbours along the figure share their joint. A figure of
+// horizontal edges only covers nothing and adds nothing, not even to the box, as in the strips.
+// Its first and last chains may run the same way: they stay two chains meeting at the first point.
+void AddFigure(const FigureRef& f, Tables& t) {
+    if (!(f.MinY < f.MaxY)) return;
+    const double shift = t.XShift;
+    auto fix = [&](const Vec2& v) {
+        return FixedPoint{Round((static_cast<double>(v.X) - shift) * One), Round(static_cast<double>(v.Y) * One)};
+    };
+    const int fig = t.NFigures;
+    const int firstChain = t.NChains;
+    const FixedPoint first = fix(f.Points[0]);
+    FixedPoint prev = first;
+    int k = 0, chainDir = 0, chainFirst = -1;
+    for (int i = 1; i <= f.Count; ++i) {
+        const FixedPoint cur = i < f.Count ? fix(f.Points[i]) : first;
+        if (cur.Y == prev.Y) {
+            if (cur.X == prev.X) continue;
+            t.Flats[t.NFlats++] = MakeEdge(prev.X < cur.X ? prev : cur, prev.X < cur.X ? cur : prev, 0, fig, k);
+        } else {
+            const int d = prev.Y < cur.Y ? 1 : -1;
+            if (d != chainDir) {
+                CloseChain(t, chainFirst, chainDir);
+                chainFirst = t.NEdges;
+                chainDir = d;
+            }
+            t.Edges[t.NEdges++] = d > 0 ? MakeEdge(prev, cur, 1, fig, k) : MakeEdge(cur, prev, -1, fig, k);
+        }
+        ++k;
+        prev = cur;
+    }
+    CloseChain(t, chainFirst, chainDir);
+    if (t.NChains == firstChain) {  // flat on the fixed grid: covers nothing
+        t.NFlats -= k;
+        return;
+    }
+    t.NFigures++;
+    t.FigureEdges[fig] = k;
+    t.Samples[t.NSamples++].Edge = t.Chains[firstChain].First;
+}
+
+void SortChains(Tables& t) {
+    auto less = [](const CellChain& a, const CellChain& b) {
+        return a.Top < b.Top || (a.Top == b.Top && a.First < b.First);
+    };
+    if (t.NChains > 16) {
+        std::sort(t.Chains, t.Chains + t.NChains, less);
+        return;
+    }
+    for (int i = 1; i < t.NChains; ++i) {
+        const CellChain c = t.Chains[i];
+        int j = i - 1;
+        for (; j >= 0 && less(c, t.Chains[j]); --j) t.Chains[j + 1] = t.Chains[j];
+        t.Chains[j + 1] = c;
+    }
+}
+
+// ---- Classification ----
+
+// Neighbours along a figure: they share their joint and may only overlap where one doubles back
+// on the other, which covers nothing.
+inline bool Joint(const CellEdge& a, const CellEdge& b, const int* figureEdges) {
+    if (a.Figure != b.Figure) return false;
+    const int d = a.Index > b.Index ? a.Index - b.Index : b.Index - a.Index;
+    return d == 1 || d == figureEdges[a.Figure] - 1;
+}
+
+inline double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+
+// True when the closed segments, whose boxes meet, have a point in common (touching and
+// overlapping count). The products are rounded: a wrong sign needs edges within a rounding of
+// touching, where either answer leaves the coverage exact to far below a unit.
+bool Meet(const CellEdge& a, const CellEdge& b) {
+    const double ax = static_cast<double>(a.X1 - a.X0), ay = static_cast<double>(a.Y1 - a.Y0);
+    const double bx = static_cast<double>(b.X1 - b.X0), by = static_cast<double>(b.Y1 - b.Y0);
+    const double d1 = Cross(ax, ay, static_cast<double>(b.X0 - a.X0), static_cast<double>(b.Y0 - a.Y0));
+    const double d2 = Cross(ax, ay, static_cast<double>(b.X1 - a.X0), static_cast<double>(b.Y1 - a.Y0));
+    if ((d1 > 0 && d2 > 0) || (d1 < 0 && d2 < 0)) return false;
+    const double d3 = Cross(bx, by, static_cast<double>(a.X0 - b.X0), static_cast<double>(a.Y0 - b.Y0));
+    const double d4 = Cross(bx, by, static_cast<double>(a.X1 - b.X0), static_cast<double>(a.Y1 - b.Y0));
+    if ((d3 > 0 && d4 > 0) || (d3 < 0 && d4 < 0)) return false;
+    // On one line their boxes overlap, so they do.
+    return true;
+}
+
+inline bool BoxesMeet(const CellEdge& a, const CellEdge& b) {
+    return !(std::max(a.X0, a.X1) < std::min(b.X0, b.X1) || std::max(b.X0, b.X1) < std::min(a.X0, a.X1) ||
+             a.Y1 < b.Y0 || b.Y1 < a.Y0);
+}
+
+inline bool RangesMeet(const CellEdge* a, const CellEdge* aEnd, const CellEdge* b, const CellEdge* bEnd,
+                       const int* figureEdges) {
+    for (; a != aEnd; ++a)
+        for (const CellEdge* f = b; f != bEnd; ++f)
+            if (BoxesMeet(*a, *f) && !Joint(*a, *f, figureEdges) && Meet(*a, *f)) return true;
+    return false;
+}
+
+inline double XAt(const CellEdge& e, double y) {
+    return static_cast<double>(e.X0) + (y - static_cast<double>(e.Y0)) * e.S;
+}
+
+// The winding on the side of the sample's figure that lies left of its downward edges, counted
+// from the edges crossing the height of the sample edge's middle. False when another edge passes
+// too close to tell the order.
+template <class ForEachEdge>
+bool SampleSide(const CellEdge& s, ForEachEdge forEach, int* side) {
+    const double y = 0.5 * static_cast<double>(s.Y0 + s.Y1), x = XAt(s, y);
+    int w = 0;
+    bool clear = true;
+    forEach([&](const CellEdge& e) {
+        if (&e == &s || !(static_cast<double>(e.Y0) <= y && y < static_cast<double>(e.Y1))) return;
+        const double ex = XAt(e, y);
+        if (std::fabs(ex - x) <= SampleGap) clear = false;
+        if (ex < x) w += e.Winding;
+    });
+    *side = s.Winding > 0 ? w : w - 1;
+    return clear;
+}
+
+// Condition 2 from the sides of all figures: one of 0 and -1, the same for all.
+struct SideCheck {
+    int Side = 1;  // none yet
+    bool Add(int side) {
+        if (side != 0 && side != -1) return false;
+        if (Side == 1) Side = side;
+        return side == Side;
+    }
+};
+
+bool ClassifySmall(const Tables& t) {
+    const int ne = t.NEdges, nf = t.NFlats;
+    auto at = [&](int i) -> const CellEdge& { return i < ne ? t.Edges[i] : t.Flats[i - ne]; };
+    for (int i = 0; i < ne + nf; ++i)
+        for (int j = i + 1; j < ne + nf; ++j)
+            if (BoxesMeet(at(i), at(j)) && !Joint(at(i), at(j), t.FigureEdges) && Meet(at(i), at(j))) return false;
+    if (t.NFigures < 2) return true;
+    SideCheck sides;
+    auto each = [&](auto fn) {
+        for (int i = 0; i < ne; ++i) fn(t.Edges[i]);
+    };
+    for (int f = 0; f < t.NSamples; ++f) {
+        int side;
+        if (!SampleSide(t.Edges[t.Samples[f].Edge], each, &side) || !sides.Add(side)) return false;
+    }
+    return true;
+}
+
+// Test 1 and the samples of larger figures. Every chain is cut into blocks of up to BlockEdges
+// consecutive edges with their boxes, and every horizontal edge is a one-block unit of its own.
+// Units sorted by their tops are paired while their y ranges overlap and their boxes meet; the
+// two units' blocks, both in order of their tops, are then walked side by side, and blocks whose
+// boxes meet are tested edge by edge. Boxes are exact (fixed coordinates) and closed.
+enum { BlockEdges = 4 };
+
+bool ClassifyChains(Tables& t, CellScratch& sc) {
+    std::vector<CellBlock>& blocks = sc.Blocks;
+    std::vector<CellUnit>& units = sc.Units;
+    blocks.resize(static_cast<size_t>(t.NEdges + t.NFlats));
+    units.resize(static_cast<size_t>(t.NChains + t.NFlats));
+    // Flats in order of their y, merged with the chains (in order of their tops) into units.
+    std::sort(t.Flats, t.Flats + t.NFlats, [](const CellEdge& a, const CellEdge& b) { return a.Y0 < b.Y0; });
+    int nb = 0, nu = 0;
+    for (int c = 0, f = 0; c < t.NChains || f < t.NFlats;) {
+        CellUnit& u = units[nu];
+        u.First = nb;
+        if (f == t.NFlats || (c < t.NChains && t.Chains[c].Top <= static_cast<double>(t.Flats[f].Y0))) {
+            const CellChain& ch = t.Chains[c++];
+            const int length = (ch.Last - ch.First) * ch.Step + 1;
+            int64_t ulo = t.Edges[ch.First].X0, uhi = ulo;
+            for (int p = 0; p < length; p += BlockEdges) {
+                const int e0 = ch.First + p * ch.Step, e1 = ch.First + (std::min(p + BlockEdges, length) - 1) * ch.Step;
+                CellBlock& b = blocks[nb++];
+                b.Chain = nu;
+                b.Top = static_cast<double>(t.Edges[e0].Y0), b.Bottom = static_cast<double>(t.Edges[e1].Y1);
+                b.Begin = t.Edges + std::min(e0, e1), b.End = t.Edges + std::max(e0, e1) + 1;
+                int64_t lo = b.Begin->X0, hi = lo;
+                for (const CellEdge* e = b.Begin; e != b.End; ++e)
+                    lo = std::min(lo, std::min(e->X0, e->X1)), hi = std::max(hi, std::max(e->X0, e->X1));
+                b.Lo = static_cast<double>(lo), b.Hi = static_cast<double>(hi);
+                ulo = std::min(ulo, lo), uhi = std::max(uhi, hi);
+            }
+            u.Top = ch.Top, u.Bottom = static_cast<double>(t.Edges[ch.Last].Y1);
+            u.Lo = static_cast<double>(ulo), u.Hi = static_cast<double>(uhi);
+        } else {
+            const CellEdge& E = t.Flats[f++];
+            CellBlock& b = blocks[nb++];
+            b.Chain = nu;
+            b.Top = b.Bottom = static_cast<double>(E.Y0);
+            b.Lo = static_cast<double>(E.X0), b.Hi = static_cast<double>(E.X1);
+            b.Begin = &E, b.End = &E + 1;
+            u.Top = b.Top, u.Bottom = b.Bottom, u.Lo = b.Lo, u.Hi = b.Hi;
+        }
+        u.End = nb;
+        ++nu;
+    }
+    const CellBlock* bl = blocks.data();
+    for (int i = 0; i < nu; ++i) {
+        const CellUnit& a = units[i];
+        for (int j = i + 1; j < nu && units[j].Top <= a.Bottom; ++j) {
+            const CellUnit& b = units[j];
+            if (b.Lo > a.Hi || a.Lo > b.Hi) continue;
+            // Blocks side by side; the one that ends first moves on.
+            for (int p = a.First, q = b.First; p < a.End && q < b.End;) {
+                const CellBlock &x = bl[p], &y = bl[q];
+                if (x.Top <= y.Bottom && y.Top <= x.Bottom && x.Lo <= y.Hi && y.Lo <= x.Hi &&
+                    RangesMeet(x.Begin, x.End, y.Begin, y.End, t.FigureEdges))
+                    return false;
+                if (x.Bottom < y.Bottom)
+                    ++p;
+                else
+                    ++q;
+            }
+        }
+    }
+    if (t.NFigures < 2) return true;
+    SideCheck sides;
+    for (int f = 0; f < t.NSamples; ++f) {
+        const CellEdge& s = t.Edges[t.Samples[f].Edge];
+        const double y = 0.5 * static_cast<double>(s.Y0 + s.Y1), x = XAt(s, y);
+        // Only the blocks across the sample's height, and not wholly right of it, can count.
+        auto each = [&](auto fn) {
+            for (int i = 0; i < nu && units[i].Top <= y; ++i) {
+                const CellUnit& u = units[i];
+                if (!(y < u.Bottom) || u.Lo > x + SampleGap || bl[u.First].Begin->Winding == 0) continue;
+                for (int k = u.First; k < u.End; ++k) {
+                    const CellBlock& b = bl[k];
+                    if (b.Top <= y && y < b.Bottom)
+                        for (const CellEdge* e = b.Begin; e != b.End; ++e) fn(*e);
+                }
+            }
+        };
+        int side;
+        if (!SampleSide(s, each, &side) || !sides.Add(side)) return false;
+    }
+    return true;
+}
+
+// ---- Accumulation ----
+
+struct CellRow {
+    int64_t* Cells;  // (area, cover) of column c at 2 * (1 + c - Base); columns Base - 1 and Base + W spare
+    uint64_t* Bits;
+    int Base, W, Words;
+};
+
+inline void Mark(uint64_t* bits, int64_t i) { bits[i >> 6] |= 1ull << (i & 63); }
+
+// Adds the part of edge e from (xa, ya) down to (xb, yb), inside one row, to the cells it crosses.
+// Cell c of x is x >> 16 (x lies within a rounding of the figures' box, which runs from 1 to
+// W + 1 in cells). A part inside cell c from x1 to x2 of height h adds cover h and area
+// h * (2 (c + 1) - (x1 + x2)), twice the area right of it in fixed units; from one cell to the
+// next, either way, it passes the boundary at the larger index, at a height from the slope.
+inline void AddPiece(CellRow& r, const CellEdge& e, int64_t xa, int64_t ya, int64_t xb, int64_t yb) {
+    const int64_t ca = xa >> Shift, cb = xb >> Shift;
+    int64_t* cells = r.Cells;
+    const int64_t w = e.Winding;
+    if (ca == cb) {
+        const int64_t h = w * (yb - ya);
+        cells[2 * ca] += h * (((ca + 1) << (Shift + 1)) - xa - xb);
+        cells[2 * ca + 1] += h;
+        Mark(r.Bits, ca);
+        return;
+    }
+    const int64_t step = ca < cb ? 1 : -1;
+    const double k = e.K;
+    int64_t x1 = xa, y1 = ya;
+    for (int64_t c = ca; c != cb; c += step) {
+        const int64_t x2 = std::max(c, c + step) << Shift;
+        const int64_t y2 = ya + Round(static_cast<double>(x2 - xa) * k);
+        const int64_t h = w * (y2 - y1);
+        cells[2 * c] += h * (((c + 1) << (Shift + 1)) - x1 - x2);
+        cells[2 * c + 1] += h;
+        Mark(r.Bits, c);
+        x1 = x2, y1 = y2;
+    }
+    const int64_t h = w * (yb - y1);
+    cells[2 * cb] += h * (((cb + 1) << (Shift + 1)) - x1 - xb);
+    cells[2 * cb + 1] += h;
+    Mark(r.Bits, cb);
+}
+
+// Coverage of a cell whose covers left of it sum to acc and whose own area is area (twice, in
+// fixed units squared): the integral of the winding over the pixel, in 1/65536 of a pixel.
+inline int CoverageOf(int64_t acc, int64_t area) {
+    int64_t v = acc * (2 * Pixel) + area;
+    v = v < 0 ? -v : v;
+    v >>= Shift + 1;
+    return v < 65535 ? static_cast<int>(v) : 65535;
+}
+
+void NoPixel(void*, int, int, int) {}
+void NoRun(void*, int, int, int, int) {}
+
+struct Direct {
+    PixelCallback Pixel;
+    RunCallback Run;
+    void* User;
+    Direct(PixelCallback pixel, RunCallback run, void* user)
+        : Pixel(pixel ? pixel : NoPixel), Run(run ? run : NoRun), User(user) {}
+};
+
+// Where the walk over a row's touched cells stands.
+struct RowWalk {
+    int Word, Next;  // next word of marks, first cell not yet listed
+    int64_t Acc;     // sum of the covers before Next
+};
+
+// Lists the segments of a row (a touched cell, or the untouched cells up to the next touched
+// one) with their coverage, in whole words of marks while the room for one more word's
+// segments lasts, and the untouched cells after the last touched one; clears what it passes.
+// Returns the new segment count. No calls, so that the walk keeps its values in registers.
+__attribute__((noinline)) int ListSegments(CellRow& r, RowWalk& s, int* start, int* coverage, int n, int room) {
+    int64_t* cells = r.Cells;
+    uint64_t* bits = r.Bits;
+    int64_t acc = s.Acc;
+    int next = s.Next, w = s.Word;
+    for (; w < r.Words && n + 128 <= room; ++w) {
+        uint64_t word = bits[w];
+        if (!word) continue;
+        bits[w] = 0;
+        do {
+            const int i = (w << 6) + __builtin_ctzll(word);
+            word &= word - 1;
+            int64_t* c = cells + 2 * i;
+            if (i > next) {
+                start[n] = next;
+                coverage[n++] = CoverageOf(acc, 0);
+            }
+            start[n] = i;
+            coverage[n++] = CoverageOf(acc, c[0]);
+            acc += c[1];
+            c[0] = c[1] = 0;
+            next = i + 1;
+        } while (word);
+    }
+    if (w == r.Words && next <= r.W) {
+        start[n] = next;
+        coverage[n++] = CoverageOf(acc, 0);
+        next = r.W + 1;
+    }
+    s.Acc = acc, s.Next = next, s.Word = w;
+    return n;
+}
+
+// Reports row y as maximal runs of equal coverage over all W columns and clears what it touched.
+// Between two touched cells the coverage is the running sum of the covers. The spare cells are
+// never reported: the left one's cover counts for every column, the right one's for none.
+__attribute__((noinline)) void EmitRow(CellRow& r, int y, const Direct& out) {
+    enum { Room = 512 };
+    int start[Room + 1], coverage[Room + 1];
+    int64_t* cells = r.Cells;
+    const int right = r.W + 1;
+    RowWalk s{0, 1, cells[1]};
+    cells[0] = cells[1] = 0;
+    r.Bits[0] &= ~1ull;
+    cells[2 * right] = cells[2 * right + 1] = 0;
+    r.Bits[right >> 6] &= ~(1ull << (right & 63));
+    const PixelCallback pixel = out.Pixel;
+    const RunCallback run = out.Run;
+    void* const user = out.User;
+    const int base = r.Base - 1;  // column of cell 0
+    int n = 0;
+    for (;;) {
+        n = ListSegments(r, s, start, coverage, n, Room);
+        const bool last = s.Word == r.Words;
+        start[n] = last ? right : s.Next;
+        // Equal neighbours join; a row's last run may go on in the next segments listed.
+        int k = 0;
+        while (k < n) {
+            const int c = coverage[k];
+            int j = k + 1;
+            while (j < n && coverage[j] == c) ++j;
+            if (j == n && !last) break;
+            const int x0 = base + start[k], x1 = base + start[j];
+            if (x1 - x0 == 1)
+                pixel(user, x0, y, c);
+            else
+                run(user, x0, x1, y, c);
+            k = j;
+        }
+        if (last) return;
+        start[0] = start[k], coverage[0] = coverage[k];
+        n = 1;
+    }
+}
+
+// Adds every chain's part inside the row from yTop to the cells and moves the cursors to the
+// next row. Returns whether a chain ended.
+__attribute__((noinline)) bool AddRow(const CellEdge* edges, CellCursor* cur, int ncur, int64_t yTop, CellRow& r) {
+    const int64_t yBottom = yTop + Pixel;
+    bool finished = false;
+    for (int a = 0; a < ncur; ++a) {
+        CellCursor& c = cur[a];
+        int e = c.Edge;
+        int64_t xa = c.X;
+        for (;;) {
+            const CellEdge& E = edges[e];
+            const int64_t ya = E.Y0 > yTop ? E.Y0 : yTop;
+            if (E.Y1 > yBottom) {
+                const int64_t xb = E.X0 + Round(static_cast<double>(yBottom - E.Y0) * E.S);
+                AddPiece(r, E, xa, ya, xb, yBottom);
+                c.Edge = e, c.X = xb;
+                break;
+            }
+            AddPiece(r, E, xa, ya, E.X1, E.Y1);
+            if (e == c.Last) {
+                c.Edge = -1;
+                finished = true;
+                break;
+            }
+            e += c.Step;
+            xa = edges[e].X0;
+            if (edges[e].Y0 >= yBottom) {
+                c.Edge = e, c.X = xa;
+                break;
+            }
+        }
+    }
+    return finished;
+}
+
+// The sweep: chains join at the row of their top, in order; inside a row every chain adds the
+// parts of its edges there, then the row is reported.
+void SweepCells(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow& r, const Direct& out) {
+    const CellEdge* edges = t.Edges;
+    int ncur = 0, nextChain = 0;
+    for (int y = row0; y <= rowLast; ++y) {
+        const int64_t yTop = static_cast<int64_t>(y) * Pixel;
+        while (nextChain < t.NChains && static_cast<int64_t>(t.Chains[nextChain].Top) < yTop + Pixel) {
+            const CellChain& c = t.Chains[nextChain++];
+            CellCursor& n = cur[ncur++];
+            n.Edge = c.First, n.Last = c.Last, n.Step = c.Step;
+            n.X = edges[c.First].X0;
+        }
+        if (AddRow(edges, cur, ncur, yTop, r)) {
+            int w = 0;
+            for (int a = 0; a < ncur; ++a)
+                if (cur[a].Edge >= 0) cur[w++] = cur[a];
+            ncur = w;
+        }
+        EmitRow(r, y, out);
+    }
+}
+
+Tables BindTables(const FigureRef* figures, int count, CellScratch& sc) {
+    size_t total = 0;
+    for (int f = 0; f < count; ++f) total += static_cast<size_t>(figures[f].Count);
+    if (sc.Edges.size() < total) sc.Edges.resize(total);
+    if (sc.Flats.size() < total) sc.Flats.resize(total);
+    if (sc.Chains.size() < total) sc.Chains.resize(total);
+    if (sc.Samples.size() < static_cast<size_t>(count)) sc.Samples.resize(count);
+    if (sc.FigureEdges.size() < static_cast<size_t>(count)) sc.FigureEdges.resize(count);
+    Tables t;
+    t.Edges = sc.Edges.data();
+    t.Flats = sc.Flats.data();
+    t.Chains = sc.Chains.data();
+    t.Samples = sc.Samples.data();
+    t.FigureEdges = sc.FigureEdges.data();
+    SetBox(t, figures, count);
+    for (int f = 0; f < count; ++f) AddFigure(figures[f], t);
+    SetSlopes(t.Edges, t.NEdges);
+    SortChains(t);
+    return t;
+}
+
+CellRow BindRow(const Tables& t, std::vector<int64_t>& cells, std::vector<uint64_t>& bits) {
+    CellRow r;
+    r.Base = t.Base;
+    r.W = FloorD(t.MaxX) - r.Base + 1;
+    const size_t n = static_cast<size_t>(r.W) + 2;
+    r.Words = static_cast<int>((n + 63) / 64);
+    if (cells.size() < 2 * n) cells.resize(2 * n);
+    if (bits.size() < static_cast<size_t>(r.Words)) bits.resize(r.Words);
+    r.Cells = cells.data();
+    r.Bits = bits.data();
+    return r;
+}
+
+inline int RowOf(double y) { return FloorD(y); }
+
+// Conditions 1 and 2 for the figures in t.
+bool CellsExact(Tables& t, CellScratch& sc) {
+    if (t.NEdges + t.NFlats <= SmallFigure) return ClassifySmall(t);
+    return ClassifyChains(t, sc);
+}
+
+// Figures that are all flat cover nothing; figures too low for the fixed grid (flat only there)
+// still have their rows reported by the strips, with coverage 0.
+inline FillMethod MethodFor(Tables& t, CellScratch* sc) {
+    if (t.NEdges == 0) return t.MinY < t.MaxY ? FillMethod::Strips : FillMethod::Nothing;
+    const bool exact = sc ? CellsExact(t, *sc) : ClassifySmall(t);
+    return exact ? FillMethod::Cells : FillMethod::Strips;
+}
+
+}  // namespace
+
+FillMethod ClassifyFigures(const FigureRef* figures, int count, CellScratch& sc) {
+    Tables t = BindTables(figures, count, sc);
+    return MethodFor(t, &sc);
+}
+
+bool FillByCells(const FigureRef* figures, int count, PixelCallback pixelCallback, RunCallback runCallback,
+                 void* user, CellScratch& sc) {
+    Tables t = BindTables(figures, count, sc);
+    const FillMethod how = MethodFor(t, &sc);
+    if (how != FillMethod::Cells) return how == FillMethod::Nothing;
+    CellRow r = BindRow(t, sc.Cells, sc.Bits);
+    if (sc.Cursors.size() < static_cast<size_t>(t.NChains)) sc.Cursors.resize(t.NChains);
+    SweepCells(t, sc.Cursors.data(), RowOf(t.MinY), RowOf(t.MaxY), r, Direct(pixelCallback, runCallback, user));
+    return true;
+}
+
+bool FillByCellsFixed(const FigureRef& figure, PixelCallback pixelCallback, RunCallback runCallback, void* user) {
+    if (figure.Count > FixedPoints) return false;
+    CellEdge edges[FixedPoints], flats[FixedPoints];
+    CellChain chains[FixedPoints];
+    CellSample samples[1];
+    int figureEdges[1];
+    Tables t;
+    t.Edges = edges, t.Flats = flats, t.Chains = chains, t.Samples = samples, t.FigureEdges = figureEdges;
+    SetBox(t, &figure, 1);
+    AddFigure(figure, t);
+    SetSlopes(t.Edges, t.NEdges);
+    SortChains(t);
+    const FillMethod how = MethodFor(t, nullptr);
+    if (how != FillMethod::Cells) return how == FillMethod::Nothing;
+    CellRow r;
+    r.Base = t.Base;
+    r.W = FloorD(t.MaxX) - r.Base + 1;
+    const size_t n = static_cast<size_t>(r.W) + 2;
+    r.Words = static_cast<int>((n + 63) / 64);
+    int64_t inlineCells[2 * (FixedCells + 2)];
+    uint64_t inlineBits[(FixedCells + 2 + 63) / 64];
+    std::vector<int64_t> heapCells;
+    std::vector<uint64_t> heapBits;
+    if (n <= FixedCells + 2) {
+        std::memset(inlineCells, 0, sizeof(int64_t) * 2 * n);
+        std::memset(inlineBits, 0, sizeof(uint64_t) * r.Words);
+        r.Cells = inlineCells;
+        r.Bits = inlineBits;
+    } else {
+        heapCells.assign(2 * n, 0);
+        heapBits.assign(r.Words, 0);
+        r.Cells = heapCells.data();
+        r.Bits = heapBits.data();
+    }
+    CellCursor cursors[FixedPoints];
+    SweepCells(t, cursors, RowOf(t.MinY), RowOf(t.MaxY), r, Direct(pixelCallback, runCallback, user));
+    return true;
+}
+
+}  // namespace filler

@@ -1,0 +1,107 @@
+// Cell accumulation, the fillers' fast path (internal to geometry/filler.cpp and its tests).
+//
+// Every edge adds to each cell it passes through its signed height there (cover) and the signed
+// area between it and the cell's right side (area); walking a row left to right with the running
+// sum of the covers gives every pixel the integral of the winding number over it. That integral
+// is the pixel's coverage under either fill rule exactly when the winding number takes only the
+// values 0 and one s = +1 or -1 everywhere. filler_cells.cpp decides which figures those are;
+// the others go to the strips.
+//
+// Points are taken to 1/65536 of a pixel and everything after is integer arithmetic but x at a
+// row boundary and y at a column boundary, which are rounded to that grid too. A pixel then gets
+// the exact area of a figure that lies within 1/65536 of the given one: its coverage is within
+// a unit or two of exact (at most a few for pixels crossed by many edges).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "geometry/filler.h"
+
+namespace filler {
+
+// Both fillers clip figures to +-CoordLimit, which bounds the work of a call.
+const float CoordLimit = 32768.0f;
+
+struct FigureRef {
+    const Vec2* Points;
+    int Count;
+    float MinX, MinY, MaxX, MaxY;  // over all its points
+};
+
+// Sets the figure's box; false when a point is not finite. *inside tells whether every point
+// lies within the coordinate limit.
+bool ScanFigure(const Vec2* points, int count, FigureRef* figure, bool* inside);
+
+// Edge with its upper end first, in 1/65536 of a pixel (x counted from the left side of cell 0,
+// one column left of the figures' box).
+struct CellEdge {
+    int64_t X0, Y0, X1, Y1;
+    double S;     // dx / dy (unused for a horizontal edge)
+    double K;     // dy / dx (unused for a vertical edge)
+    int Winding;  // +1 where the figure runs downward, -1 upward, 0 horizontal
+    int Figure;   // figure number
+    int Index;    // position in the figure: neighbours along the figure differ by 1, cyclically
+};
+
+// A run of consecutive edges of one figure that all go the same way in y: from its top edge
+// First to its bottom edge Last by Step (+1 when the figure runs downward along it).
+struct CellChain {
+    int First, Last, Step;
+    double Top;  // y of its upper end
+};
+
+// A chain during the sweep: its current edge and that edge's x at the top of the current row.
+struct CellCursor {
+    int Edge, Last, Step;
+    int64_t X;
+};
+
+// Up to a few consecutive edges of one chain, or one horizontal edge, with their box.
+struct CellBlock {
+    double Top, Bottom, Lo, Hi;
+    const CellEdge* Begin;
+    const CellEdge* End;
+    int Chain;  // the unit (chain or horizontal edge) it belongs to
+};
+
+// A chain, or a horizontal edge, with its box and its blocks.
+struct CellUnit {
+    double Top, Bottom, Lo, Hi;
+    int First, End;  // blocks [First, End)
+};
+
+// One edge of every figure, beside whose middle the winding number is counted.
+struct CellSample {
+    int Edge;
+};
+
+// Tables of the cell path kept from call to call. Cells hold (area, cover) pairs and are all 0
+// between calls, as are the bits marking which cells a row touched.
+struct CellScratch {
+    std::vector<CellEdge> Edges, Flats;
+    std::vector<CellChain> Chains;
+    std::vector<CellSample> Samples;
+    std::vector<int> FigureEdges;
+    std::vector<CellCursor> Cursors;
+    std::vector<CellBlock> Blocks;
+    std::vector<CellUnit> Units;
+    std::vector<int64_t> Cells;
+    std::vector<uint64_t> Bits;
+};
+
+// How the figures would be filled, for tests and benchmarks.
+enum class FillMethod { Nothing, Cells, Strips };
+FillMethod ClassifyFigures(const FigureRef* figures, int count, CellScratch& scratch);
+
+// Fills the figures by cells and returns true when that is exact for them; returns false having
+// reported nothing otherwise. Figures must be scanned, with finite points inside the limit.
+bool FillByCells(const FigureRef* figures, int count, PixelCallback pixelCallback, RunCallback runCallback,
+                 void* user, CellScratch& scratch);
+
+// The same for one figure of at most FixedPoints points, with every table on the stack (the row
+// only on the heap when it is wider than FixedCells).
+enum { FixedPoints = 10, FixedCells = 3000 };
+bool FillByCellsFixed(const FigureRef& figure, PixelCallback pixelCallback, RunCallback runCallback, void* user);
+
+}  // namespace filler
