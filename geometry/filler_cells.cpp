@@ -69,21 +69,8 @@ inline int FloorD(double v) {
     return i - (v < static_cast<double>(i) ? 1 : 0);
 }
 
-const double One = 65536.0;     // a pixel in fixed units
-const int Shift = 16;           // x >> Shift is the cell of a non-negative x
-const int64_t Pixel = 65536;    // (negative values are scaled by multiplying, not shifting)
-
-// Nearest integer (the default rounding), for values far inside the int64 range.
-inline int64_t Round(double v) {
-#if defined(__SSE2__)
-    return _mm_cvtsd_si64(_mm_set_sd(v));
-#else
-    return std::llrint(v);
-#endif
-}
-
-// A sample closer than this (in fixed units) to another edge cannot be ordered safely.
-const double SampleGap = 1.0 / 16;
+// A sample closer than this (in pixels) to another edge cannot be ordered safely.
+const double SampleGap = 1.0 / (1 << 20);
 // Figures with at most this many edges test every pair.
 const int SmallFigure = 12;
 
@@ -98,7 +85,7 @@ struct Tables {
     int NEdges = 0, NFlats = 0, NChains = 0, NSamples = 0, NFigures = 0;
     float MinX = INFINITY, MinY = INFINITY, MaxX = -INFINITY, MaxY = -INFINITY;
     int Base = 0;        // column of the box's left side
-    double XShift = 0;   // Base - 1: x is counted from cell 0
+    double XShift = 0;   // Base - 1: x is counted in cells from cell 0
 };
 
 // The box of the figures that cover anything (the flat ones never do).
@@ -115,14 +102,9 @@ void SetBox(Tables& t, const FigureRef* figures, int count) {
     }
 }
 
-struct FixedPoint {
-    int64_t X, Y;
-    bool operator==(const FixedPoint& o) const { return X == o.X && Y == o.Y; }
-};
-
-inline CellEdge MakeEdge(const FixedPoint& upper, const FixedPoint& lower, int winding, int figure, int index) {
+inline CellEdge MakeEdge(const Vec2& upper, const Vec2& lower, double shift, int winding, int figure, int index) {
     CellEdge e;
-    e.X0 = upper.X, e.Y0 = upper.Y, e.X1 = lower.X, e.Y1 = lower.Y;
+    e.X0 = upper.X - shift, e.Y0 = upper.Y, e.X1 = lower.X - shift, e.Y1 = lower.Y;
     e.Winding = winding, e.Figure = figure, e.Index = index;
     return e;
 }
@@ -131,7 +113,7 @@ inline CellEdge MakeEdge(const FixedPoint& upper, const FixedPoint& lower, int w
 void SetSlopes(CellEdge* edges, int n) {
     for (int i = 0; i < n; ++i) {
         CellEdge& e = edges[i];
-        const double dx = static_cast<double>(e.X1 - e.X0), dy = static_cast<double>(e.Y1 - e.Y0);
+        const double dx = e.X1 - e.X0, dy = e.Y1 - e.Y0;
 #if defined(__SSE2__)
         // From reciprocals: an estimate refined by two Newton steps is good to about 46 bits and
         // keeps off the divider, which is slow. The slope over a zero length is never used.
@@ -155,29 +137,26 @@ inline void CloseChain(Tables& t, int first, int dir) {
     c.First = dir > 0 ? first : t.NEdges - 1;
     c.Last = dir > 0 ? t.NEdges - 1 : first;
     c.Step = dir;
-    c.Top = static_cast<double>(t.Edges[c.First].Y0);
+    c.Top = t.Edges[c.First].Y0;
 }
 
-// Adds one figure. Points that repeat (on the fixed grid) are passed over, as a zero-length edge
-// has no direction, so that neighbours along the figure share their joint. A figure of
-// horizontal edges only covers nothing and adds nothing, not even to the box, as in the strips.
-// Its first and last chains may run the same way: they stay two chains meeting at the first point.
+// Adds one figure. Points that repeat are passed over, as a zero-length edge has no direction,
+// so that neighbours along the figure share their joint. A figure of horizontal edges only covers
+// nothing and adds nothing, not even to the box, as in the strips. Its first and last chains may
+// run the same way: they stay two chains meeting at the first point.
 void AddFigure(const FigureRef& f, Tables& t) {
     if (!(f.MinY < f.MaxY)) return;
     const double shift = t.XShift;
-    auto fix = [&](const Vec2& v) {
-        return FixedPoint{Round((static_cast<double>(v.X) - shift) * One), Round(static_cast<double>(v.Y) * One)};
-    };
-    const int fig = t.NFigures;
+    const int fig = t.NFigures++;
     const int firstChain = t.NChains;
-    const FixedPoint first = fix(f.Points[0]);
-    FixedPoint prev = first;
+    const Vec2* p = f.Points;
+    Vec2 prev = p[0];
     int k = 0, chainDir = 0, chainFirst = -1;
     for (int i = 1; i <= f.Count; ++i) {
-        const FixedPoint cur = i < f.Count ? fix(f.Points[i]) : first;
+        const Vec2& cur = i < f.Count ? p[i] : p[0];
         if (cur.Y == prev.Y) {
             if (cur.X == prev.X) continue;
-            t.Flats[t.NFlats++] = MakeEdge(prev.X < cur.X ? prev : cur, prev.X < cur.X ? cur : prev, 0, fig, k);
+            t.Flats[t.NFlats++] = MakeEdge(prev.X < cur.X ? prev : cur, prev.X < cur.X ? cur : prev, shift, 0, fig, k);
         } else {
             const int d = prev.Y < cur.Y ? 1 : -1;
             if (d != chainDir) {
@@ -185,17 +164,12 @@ void AddFigure(const FigureRef& f, Tables& t) {
                 chainFirst = t.NEdges;
                 chainDir = d;
             }
-            t.Edges[t.NEdges++] = d > 0 ? MakeEdge(prev, cur, 1, fig, k) : MakeEdge(cur, prev, -1, fig, k);
+            t.Edges[t.NEdges++] = d > 0 ? MakeEdge(prev, cur, shift, 1, fig, k) : MakeEdge(cur, prev, shift, -1, fig, k);
         }
         ++k;
         prev = cur;
     }
     CloseChain(t, chainFirst, chainDir);
-    if (t.NChains == firstChain) {  // flat on the fixed grid: covers nothing
-        t.NFlats -= k;
-        return;
-    }
-    t.NFigures++;
     t.FigureEdges[fig] = k;
     t.Samples[t.NSamples++].Edge = t.Chains[firstChain].First;
 }
@@ -232,13 +206,10 @@ inline double Cross(double ax, double ay, double bx, double by) { return ax * by
 // overlapping count). The products are rounded: a wrong sign needs edges within a rounding of
 // touching, where either answer leaves the coverage exact to far below a unit.
 bool Meet(const CellEdge& a, const CellEdge& b) {
-    const double ax = static_cast<double>(a.X1 - a.X0), ay = static_cast<double>(a.Y1 - a.Y0);
-    const double bx = static_cast<double>(b.X1 - b.X0), by = static_cast<double>(b.Y1 - b.Y0);
-    const double d1 = Cross(ax, ay, static_cast<double>(b.X0 - a.X0), static_cast<double>(b.Y0 - a.Y0));
-    const double d2 = Cross(ax, ay, static_cast<double>(b.X1 - a.X0), static_cast<double>(b.Y1 - a.Y0));
+    const double ax = a.X1 - a.X0, ay = a.Y1 - a.Y0, bx = b.X1 - b.X0, by = b.Y1 - b.Y0;
+    const double d1 = Cross(ax, ay, b.X0 - a.X0, b.Y0 - a.Y0), d2 = Cross(ax, ay, b.X1 - a.X0, b.Y1 - a.Y0);
     if ((d1 > 0 && d2 > 0) || (d1 < 0 && d2 < 0)) return false;
-    const double d3 = Cross(bx, by, static_cast<double>(a.X0 - b.X0), static_cast<double>(a.Y0 - b.Y0));
-    const double d4 = Cross(bx, by, static_cast<double>(a.X1 - b.X0), static_cast<double>(a.Y1 - b.Y0));
+    const double d3 = Cross(bx, by, a.X0 - b.X0, a.Y0 - b.Y0), d4 = Cross(bx, by, a.X1 - b.X0, a.Y1 - b.Y0);
     if ((d3 > 0 && d4 > 0) || (d3 < 0 && d4 < 0)) return false;
     // On one line their boxes overlap, so they do.
     return true;
@@ -257,20 +228,18 @@ inline bool RangesMeet(const CellEdge* a, const CellEdge* aEnd, const CellEdge* 
     return false;
 }
 
-inline double XAt(const CellEdge& e, double y) {
-    return static_cast<double>(e.X0) + (y - static_cast<double>(e.Y0)) * e.S;
-}
+inline double XAt(const CellEdge& e, double y) { return e.X0 + (y - e.Y0) * e.S; }
 
 // The winding on the side of the sample's figure that lies left of its downward edges, counted
 // from the edges crossing the height of the sample edge's middle. False when another edge passes
 // too close to tell the order.
 template <class ForEachEdge>
 bool SampleSide(const CellEdge& s, ForEachEdge forEach, int* side) {
-    const double y = 0.5 * static_cast<double>(s.Y0 + s.Y1), x = XAt(s, y);
+    const double y = 0.5 * (s.Y0 + s.Y1), x = XAt(s, y);
     int w = 0;
     bool clear = true;
     forEach([&](const CellEdge& e) {
-        if (&e == &s || !(static_cast<double>(e.Y0) <= y && y < static_cast<double>(e.Y1))) return;
+        if (&e == &s || !(e.Y0 <= y && y < e.Y1)) return;
         const double ex = XAt(e, y);
         if (std::fabs(ex - x) <= SampleGap) clear = false;
         if (ex < x) w += e.Winding;
@@ -311,7 +280,8 @@ bool ClassifySmall(const Tables& t) {
 // consecutive edges with their boxes, and every horizontal edge is a one-block unit of its own.
 // Units sorted by their tops are paired while their y ranges overlap and their boxes meet; the
 // two units' blocks, both in order of their tops, are then walked side by side, and blocks whose
-// boxes meet are tested edge by edge. Boxes are exact (fixed coordinates) and closed.
+// boxes meet are tested edge by edge. Boxes come from the edges' ends, so they are exact, and
+// they are closed.
 enum { BlockEdges = 4 };
 
 bool ClassifyChains(Tables& t, CellScratch& sc) {
@@ -325,30 +295,30 @@ bool ClassifyChains(Tables& t, CellScratch& sc) {
     for (int c = 0, f = 0; c < t.NChains || f < t.NFlats;) {
         CellUnit& u = units[nu];
         u.First = nb;
-        if (f == t.NFlats || (c < t.NChains && t.Chains[c].Top <= static_cast<double>(t.Flats[f].Y0))) {
+        if (f == t.NFlats || (c < t.NChains && t.Chains[c].Top <= t.Flats[f].Y0)) {
             const CellChain& ch = t.Chains[c++];
             const int length = (ch.Last - ch.First) * ch.Step + 1;
-            int64_t ulo = t.Edges[ch.First].X0, uhi = ulo;
+            double ulo = t.Edges[ch.First].X0, uhi = ulo;
             for (int p = 0; p < length; p += BlockEdges) {
                 const int e0 = ch.First + p * ch.Step, e1 = ch.First + (std::min(p + BlockEdges, length) - 1) * ch.Step;
                 CellBlock& b = blocks[nb++];
                 b.Chain = nu;
-                b.Top = static_cast<double>(t.Edges[e0].Y0), b.Bottom = static_cast<double>(t.Edges[e1].Y1);
+                b.Top = t.Edges[e0].Y0, b.Bottom = t.Edges[e1].Y1;
                 b.Begin = t.Edges + std::min(e0, e1), b.End = t.Edges + std::max(e0, e1) + 1;
-                int64_t lo = b.Begin->X0, hi = lo;
+                double lo = b.Begin->X0, hi = lo;
                 for (const CellEdge* e = b.Begin; e != b.End; ++e)
                     lo = std::min(lo, std::min(e->X0, e->X1)), hi = std::max(hi, std::max(e->X0, e->X1));
-                b.Lo = static_cast<double>(lo), b.Hi = static_cast<double>(hi);
+                b.Lo = lo, b.Hi = hi;
                 ulo = std::min(ulo, lo), uhi = std::max(uhi, hi);
             }
-            u.Top = ch.Top, u.Bottom = static_cast<double>(t.Edges[ch.Last].Y1);
-            u.Lo = static_cast<double>(ulo), u.Hi = static_cast<double>(uhi);
+            u.Top = ch.Top, u.Bottom = t.Edges[ch.Last].Y1;
+            u.Lo = ulo, u.Hi = uhi;
         } else {
             const CellEdge& E = t.Flats[f++];
             CellBlock& b = blocks[nb++];
             b.Chain = nu;
-            b.Top = b.Bottom = static_cast<double>(E.Y0);
-            b.Lo = static_cast<double>(E.X0), b.Hi = static_cast<double>(E.X1);
+            b.Top = b.Bottom = E.Y0;
+            b.Lo = E.X0, b.Hi = E.X1;
             b.Begin = &E, b.End = &E + 1;
             u.Top = b.Top, u.Bottom = b.Bottom, u.Lo = b.Lo, u.Hi = b.Hi;
         }
@@ -378,7 +348,7 @@ bool ClassifyChains(Tables& t, CellScratch& sc) {
     SideCheck sides;
     for (int f = 0; f < t.NSamples; ++f) {
         const CellEdge& s = t.Edges[t.Samples[f].Edge];
-        const double y = 0.5 * static_cast<double>(s.Y0 + s.Y1), x = XAt(s, y);
+        const double y = 0.5 * (s.Y0 + s.Y1), x = XAt(s, y);
         // Only the blocks across the sample's height, and not wholly right of it, can count.
         auto each = [&](auto fn) {
             for (int i = 0; i < nu && units[i].Top <= y; ++i) {
@@ -400,54 +370,50 @@ bool ClassifyChains(Tables& t, CellScratch& sc) {
 // ---- Accumulation ----
 
 struct CellRow {
-    int64_t* Cells;  // (area, cover) of column c at 2 * (1 + c - Base); columns Base - 1 and Base + W spare
+    double* Cells;  // (area, cover) of column c at 2 * (1 + c - Base); columns Base - 1 and Base + W spare
     uint64_t* Bits;
     int Base, W, Words;
 };
 
-inline void Mark(uint64_t* bits, int64_t i) { bits[i >> 6] |= 1ull << (i & 63); }
+inline void Mark(uint64_t* bits, int i) { bits[i >> 6] |= 1ull << (i & 63); }
 
 // Adds the part of edge e from (xa, ya) down to (xb, yb), inside one row, to the cells it crosses.
-// Cell c of x is x >> 16 (x lies within a rounding of the figures' box, which runs from 1 to
-// W + 1 in cells). A part inside cell c from x1 to x2 of height h adds cover h and area
-// h * (2 (c + 1) - (x1 + x2)), twice the area right of it in fixed units; from one cell to the
-// next, either way, it passes the boundary at the larger index, at a height from the slope.
-inline void AddPiece(CellRow& r, const CellEdge& e, int64_t xa, int64_t ya, int64_t xb, int64_t yb) {
-    const int64_t ca = xa >> Shift, cb = xb >> Shift;
-    int64_t* cells = r.Cells;
-    const int64_t w = e.Winding;
+// The cell of x is its truncation: x lies within a rounding of the figures' box, which runs
+// from 1 to W + 1 in cells. A part inside cell c from x1 to x2 of height h adds cover h and area
+// h * (c + 1 - (x1 + x2) / 2), the area right of it; from one cell to the next, either way, it
+// passes the boundary at the larger index, at a height from the slope.
+inline void AddPiece(CellRow& r, const CellEdge& e, double xa, double ya, double xb, double yb) {
+    const int ca = static_cast<int>(xa), cb = static_cast<int>(xb);
+    double* cells = r.Cells;
+    const double w = e.Winding;
     if (ca == cb) {
-        const int64_t h = w * (yb - ya);
-        cells[2 * ca] += h * (((ca + 1) << (Shift + 1)) - xa - xb);
+        const double h = w * (yb - ya);
+        cells[2 * ca] += h * (static_cast<double>(ca + 1) - 0.5 * (xa + xb));
         cells[2 * ca + 1] += h;
         Mark(r.Bits, ca);
         return;
     }
-    const int64_t step = ca < cb ? 1 : -1;
+    const int step = ca < cb ? 1 : -1;
     const double k = e.K;
-    int64_t x1 = xa, y1 = ya;
-    for (int64_t c = ca; c != cb; c += step) {
-        const int64_t x2 = std::max(c, c + step) << Shift;
-        const int64_t y2 = ya + Round(static_cast<double>(x2 - xa) * k);
-        const int64_t h = w * (y2 - y1);
-        cells[2 * c] += h * (((c + 1) << (Shift + 1)) - x1 - x2);
+    double x1 = xa, y1 = ya;
+    for (int c = ca; c != cb; c += step) {
+        const double x2 = static_cast<double>(std::max(c, c + step)), y2 = ya + (x2 - xa) * k;
+        const double h = w * (y2 - y1);
+        cells[2 * c] += h * (static_cast<double>(c + 1) - 0.5 * (x1 + x2));
         cells[2 * c + 1] += h;
         Mark(r.Bits, c);
         x1 = x2, y1 = y2;
     }
-    const int64_t h = w * (yb - y1);
-    cells[2 * cb] += h * (((cb + 1) << (Shift + 1)) - x1 - xb);
+    const double h = w * (yb - y1);
+    cells[2 * cb] += h * (static_cast<double>(cb + 1) - 0.5 * (x1 + xb));
     cells[2 * cb + 1] += h;
     Mark(r.Bits, cb);
 }
 
-// Coverage of a cell whose covers left of it sum to acc and whose own area is area (twice, in
-// fixed units squared): the integral of the winding over the pixel, in 1/65536 of a pixel.
-inline int CoverageOf(int64_t acc, int64_t area) {
-    int64_t v = acc * (2 * Pixel) + area;
-    v = v < 0 ? -v : v;
-    v >>= Shift + 1;
-    return v < 65535 ? static_cast<int>(v) : 65535;
+// Coverage of a cell whose covers left of it sum to acc and whose own area is area: the
+// integral of the winding over the pixel, in 1/65536 of a pixel, truncated.
+inline int CoverageOf(double acc, double area) {
+    return static_cast<int>(std::min(std::fabs(acc + area) * 65536.0, 65535.0));
 }
 
 void NoPixel(void*, int, int, int) {}
@@ -464,7 +430,7 @@ struct Direct {
 // Where the walk over a row's touched cells stands.
 struct RowWalk {
     int Word, Next;  // next word of marks, first cell not yet listed
-    int64_t Acc;     // sum of the covers before Next
+    double Acc;      // sum of the covers before Next
 };
 
 // Lists the segments of a row (a touched cell, or the untouched cells up to the next touched
@@ -472,9 +438,9 @@ struct RowWalk {
 // segments lasts, and the untouched cells after the last touched one; clears what it passes.
 // Returns the new segment count. No calls, so that the walk keeps its values in registers.
 __attribute__((noinline)) int ListSegments(CellRow& r, RowWalk& s, int* start, int* coverage, int n, int room) {
-    int64_t* cells = r.Cells;
+    double* cells = r.Cells;
     uint64_t* bits = r.Bits;
-    int64_t acc = s.Acc;
+    double acc = s.Acc;
     int next = s.Next, w = s.Word;
     for (; w < r.Words && n + 128 <= room; ++w) {
         uint64_t word = bits[w];
@@ -483,7 +449,7 @@ __attribute__((noinline)) int ListSegments(CellRow& r, RowWalk& s, int* start, i
         do {
             const int i = (w << 6) + __builtin_ctzll(word);
             word &= word - 1;
-            int64_t* c = cells + 2 * i;
+            double* c = cells + 2 * i;
             if (i > next) {
                 start[n] = next;
                 coverage[n++] = CoverageOf(acc, 0);
@@ -491,7 +457,7 @@ __attribute__((noinline)) int ListSegments(CellRow& r, RowWalk& s, int* start, i
             start[n] = i;
             coverage[n++] = CoverageOf(acc, c[0]);
             acc += c[1];
-            c[0] = c[1] = 0;
+            c[0] = c[1] = 0.0;
             next = i + 1;
         } while (word);
     }
@@ -510,12 +476,12 @@ __attribute__((noinline)) int ListSegments(CellRow& r, RowWalk& s, int* start, i
 __attribute__((noinline)) void EmitRow(CellRow& r, int y, const Direct& out) {
     enum { Room = 512 };
     int start[Room + 1], coverage[Room + 1];
-    int64_t* cells = r.Cells;
+    double* cells = r.Cells;
     const int right = r.W + 1;
     RowWalk s{0, 1, cells[1]};
-    cells[0] = cells[1] = 0;
+    cells[0] = cells[1] = 0.0;
     r.Bits[0] &= ~1ull;
-    cells[2 * right] = cells[2 * right + 1] = 0;
+    cells[2 * right] = cells[2 * right + 1] = 0.0;
     r.Bits[right >> 6] &= ~(1ull << (right & 63));
     const PixelCallback pixel = out.Pixel;
     const RunCallback run = out.Run;
@@ -548,18 +514,18 @@ __attribute__((noinline)) void EmitRow(CellRow& r, int y, const Direct& out) {
 
 // Adds every chain's part inside the row from yTop to the cells and moves the cursors to the
 // next row. Returns whether a chain ended.
-__attribute__((noinline)) bool AddRow(const CellEdge* edges, CellCursor* cur, int ncur, int64_t yTop, CellRow& r) {
-    const int64_t yBottom = yTop + Pixel;
+__attribute__((noinline)) bool AddRow(const CellEdge* edges, CellCursor* cur, int ncur, double yTop, CellRow& r) {
+    const double yBottom = yTop + 1.0;
     bool finished = false;
     for (int a = 0; a < ncur; ++a) {
         CellCursor& c = cur[a];
         int e = c.Edge;
-        int64_t xa = c.X;
+        double xa = c.X;
         for (;;) {
             const CellEdge& E = edges[e];
-            const int64_t ya = E.Y0 > yTop ? E.Y0 : yTop;
+            const double ya = E.Y0 > yTop ? E.Y0 : yTop;
             if (E.Y1 > yBottom) {
-                const int64_t xb = E.X0 + Round(static_cast<double>(yBottom - E.Y0) * E.S);
+                const double xb = XAt(E, yBottom);
                 AddPiece(r, E, xa, ya, xb, yBottom);
                 c.Edge = e, c.X = xb;
                 break;
@@ -587,8 +553,8 @@ void SweepCells(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow
     const CellEdge* edges = t.Edges;
     int ncur = 0, nextChain = 0;
     for (int y = row0; y <= rowLast; ++y) {
-        const int64_t yTop = static_cast<int64_t>(y) * Pixel;
-        while (nextChain < t.NChains && static_cast<int64_t>(t.Chains[nextChain].Top) < yTop + Pixel) {
+        const double yTop = y;
+        while (nextChain < t.NChains && t.Chains[nextChain].Top < yTop + 1.0) {
             const CellChain& c = t.Chains[nextChain++];
             CellCursor& n = cur[ncur++];
             n.Edge = c.First, n.Last = c.Last, n.Step = c.Step;
@@ -625,7 +591,7 @@ Tables BindTables(const FigureRef* figures, int count, CellScratch& sc) {
     return t;
 }
 
-CellRow BindRow(const Tables& t, std::vector<int64_t>& cells, std::vector<uint64_t>& bits) {
+CellRow BindRow(const Tables& t, std::vector<double>& cells, std::vector<uint64_t>& bits) {
     CellRow r;
     r.Base = t.Base;
     r.W = FloorD(t.MaxX) - r.Base + 1;
@@ -646,10 +612,8 @@ bool CellsExact(Tables& t, CellScratch& sc) {
     return ClassifyChains(t, sc);
 }
 
-// Figures that are all flat cover nothing; figures too low for the fixed grid (flat only there)
-// still have their rows reported by the strips, with coverage 0.
 inline FillMethod MethodFor(Tables& t, CellScratch* sc) {
-    if (t.NEdges == 0) return t.MinY < t.MaxY ? FillMethod::Strips : FillMethod::Nothing;
+    if (t.NEdges == 0) return FillMethod::Nothing;
     const bool exact = sc ? CellsExact(t, *sc) : ClassifySmall(t);
     return exact ? FillMethod::Cells : FillMethod::Strips;
 }
@@ -691,17 +655,17 @@ bool FillByCellsFixed(const FigureRef& figure, PixelCallback pixelCallback, RunC
     r.W = FloorD(t.MaxX) - r.Base + 1;
     const size_t n = static_cast<size_t>(r.W) + 2;
     r.Words = static_cast<int>((n + 63) / 64);
-    int64_t inlineCells[2 * (FixedCells + 2)];
+    double inlineCells[2 * (FixedCells + 2)];
     uint64_t inlineBits[(FixedCells + 2 + 63) / 64];
-    std::vector<int64_t> heapCells;
+    std::vector<double> heapCells;
     std::vector<uint64_t> heapBits;
     if (n <= FixedCells + 2) {
-        std::memset(inlineCells, 0, sizeof(int64_t) * 2 * n);
+        std::memset(inlineCells, 0, sizeof(double) * 2 * n);
         std::memset(inlineBits, 0, sizeof(uint64_t) * r.Words);
         r.Cells = inlineCells;
         r.Bits = inlineBits;
     } else {
-        heapCells.assign(2 * n, 0);
+        heapCells.assign(2 * n, 0.0);
         heapBits.assign(r.Words, 0);
         r.Cells = heapCells.data();
         r.Bits = heapBits.data();

@@ -7,10 +7,8 @@
 // values 0 and one s = +1 or -1 everywhere. filler_cells.cpp decides which figures those are;
 // the others go to the strips.
 //
-// Points are taken to 1/65536 of a pixel and everything after is integer arithmetic but x at a
-// row boundary and y at a column boundary, which are rounded to that grid too. A pixel then gets
-// the exact area of a figure that lies within 1/65536 of the given one: its coverage is within
-// a unit or two of exact (at most a few for pixels crossed by many edges).
+// Arithmetic is in double precision, x counted in cells from the box, so that positions keep
+// far more than the 16 bits a coverage unit needs even at the coordinate limit.
 #pragma once
 
 #include <cstdint>
@@ -33,10 +31,10 @@ struct FigureRef {
 // lies within the coordinate limit.
 bool ScanFigure(const Vec2* points, int count, FigureRef* figure, bool* inside);
 
-// Edge with its upper end first, in 1/65536 of a pixel (x counted from the left side of cell 0,
-// one column left of the figures' box).
+// Edge with its upper end first, x counted in cells: from the left side of cell 0, one column left
+// of the figures' box.
 struct CellEdge {
-    int64_t X0, Y0, X1, Y1;
+    double X0, Y0, X1, Y1;
     double S;     // dx / dy (unused for a horizontal edge)
     double K;     // dy / dx (unused for a vertical edge)
     int Winding;  // +1 where the figure runs downward, -1 upward, 0 horizontal
@@ -54,7 +52,7 @@ struct CellChain {
 // A chain during the sweep: its current edge and that edge's x at the top of the current row.
 struct CellCursor {
     int Edge, Last, Step;
-    int64_t X;
+    double X;
 };
 
 // Up to a few consecutive edges of one chain, or one horizontal edge, with their box.
@@ -86,7 +84,7 @@ struct CellScratch {
     std::vector<CellCursor> Cursors;
     std::vector<CellBlock> Blocks;
     std::vector<CellUnit> Units;
-    std::vector<int64_t> Cells;
+    std::vector<double> Cells;
     std::vector<uint64_t> Bits;
 };
 

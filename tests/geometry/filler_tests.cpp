@@ -591,7 +591,7 @@ TEST(FillPolygon, ClassificationOfFigures) {
         {"many edges, overlapping", {bigStar, Circle(68, 50, 8, 30, false)}, M::Strips},
         {"many edges, apart", {bigStar, Circle(90, 50, 8, 30, false)}, M::Cells},
         {"only horizontal edges", {{Vec2(0, 5), Vec2(9, 5), Vec2(4, 5)}}, M::Nothing},
-        {"lower than 1/65536 of a pixel", {{Vec2(0, 5), Vec2(10, 5.000001f), Vec2(5, 5.000002f)}}, M::Strips},
+        {"lower than a millionth of a pixel", {{Vec2(0, 5), Vec2(10, 5.000001f), Vec2(5, 5.000002f)}}, M::Cells},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -611,8 +611,8 @@ TEST(FillPolygon, ClassificationOfFigures) {
     EXPECT_LE(WorstError({square}, FillFixed(square), false), Bound);
 }
 
-// Thin slivers and figures far from the origin keep the bound: positions are kept to 1/65536 of
-// a pixel whatever their size.
+// Thin slivers and figures far from the origin keep the bound: positions keep their precision
+// whatever the coordinates.
 TEST(FillPolygon, ThinSliversAndLargeCoordinatesKeepTheBound) {
     std::mt19937 rng(3);
     std::vector<Shape> shapes = {
