@@ -35,6 +35,7 @@
 namespace {
 
 using filler::CoordLimit;
+const float MinEdgeHeight = 1e-20f;
 
 // floor for the coordinate range (well inside int), without a library call.
 inline int FloorToInt(float v) {
@@ -169,6 +170,7 @@ struct Row {
     PixelCallback Pixel;
     RunCallback Run;
     void* User;
+    int ShiftX, ShiftY;  // the whole pixels taken off every point, put back on every report
 };
 
 inline int CoverageOf(float v) {
@@ -180,6 +182,8 @@ inline int CoverageOf(float v) {
 
 inline void Report(const Row& r, int x, int n, int y, float v) {
     int c = CoverageOf(v);
+    x += r.ShiftX;
+    y += r.ShiftY;
     if (n == 1) {
         if (r.Pixel) r.Pixel(r.User, x, y, c);
     } else {
@@ -331,7 +335,9 @@ inline int EdgeArea(const float k, float xa, float xb, int ca, int cb, float ya,
 // column is the larger of its two, as floor and the clamp keep the order.
 inline void AccumulateSpan(float lk, float ldy, float lxa, float lxb, int lca, int lcb, float rk, float rdy, float rxa,
                            float rxb, int rca, int rcb, float ya, float yb, Row& r) {
-    if (ldy < 0.001f || rdy < 0.001f) return;
+    // Only edges so low that their slope could overflow add nothing (a cut at 0.001 of a pixel
+    // would drop a sliver of the area of every long, nearly horizontal edge).
+    if (ldy < MinEdgeHeight || rdy < MinEdgeHeight) return;
     const float h = yb - ya;
     const int maxL = EdgeArea<false>(lk, lxa, lxb, lca, lcb, ya, yb, h, r);
     const int cr = std::max(rca, rcb) + 1 - r.Base;
@@ -631,13 +637,35 @@ void AddFigure(const Vec2* pts, int n, Tables& t, Bounds& b) {
     }
 }
 
-void PrepareRow(Row& row, const Bounds& b, PixelCallback pc, RunCallback rc, void* user) {
+void PrepareRow(Row& row, const Bounds& b, PixelCallback pc, RunCallback rc, void* user, int shiftX, int shiftY) {
     row.Base = FloorToInt(b.MinX);
     row.W = FloorToInt(b.MaxX) - row.Base + 1;
     row.Pixel = pc;
     row.Run = rc;
     row.User = user;
+    row.ShiftX = shiftX;
+    row.ShiftY = shiftY;
 }
+
+// The strips work relative to the figures' box: whole pixels taken off every point, and put
+// back on every report, keep the float arithmetic as precise as near the origin wherever the
+// figures lie (the 3D renderer draws around 10000, where a float has 1/1024 of a pixel).
+struct Shift {
+    int X = 0, Y = 0;
+    // The floor of the lowest coordinates of the figures that cover anything.
+    explicit Shift(const filler::FigureRef* figures, int count) {
+        float x = INFINITY, y = INFINITY;
+        for (int f = 0; f < count; ++f)
+            if (figures[f].MinY < figures[f].MaxY) x = std::min(x, figures[f].MinX), y = std::min(y, figures[f].MinY);
+        if (std::isfinite(x)) X = FloorToInt(x), Y = FloorToInt(y);
+    }
+    // The shifted points: exact where the difference is smaller than the point (figures away
+    // from the origin, the case that needs it), elsewhere a float's precision at the box's size.
+    void Apply(const Vec2* p, int n, Vec2* out) const {
+        const float sx = static_cast<float>(X), sy = static_cast<float>(Y);
+        for (int i = 0; i < n; ++i) out[i] = Vec2(p[i].X - sx, p[i].Y - sy);
+    }
+};
 
 // Crossing events of the general filler. Edges are grouped in blocks of 64 by index; a pair is
 // tested only when the boxes of both blocks overlap strictly, when the edges' own boxes touch
@@ -659,6 +687,7 @@ struct FillScratch {
     std::vector<float> Cells, ActiveF;
     std::vector<int> ActiveI;
     std::vector<filler::FigureRef> Figures;
+    std::vector<Vec2> Shifted;
     filler::CellScratch CellTables;
 };
 
@@ -783,16 +812,22 @@ void FillWith(FillScratch& sc, const DynArray<Contour>& contours, PixelCallback 
         return;
     if (sc.Edges.size() < total) sc.Edges.resize(total);
     if (sc.Keys.size() < 2 * total) sc.Keys.resize(2 * total);
+    if (sc.Shifted.size() < total) sc.Shifted.resize(total);
+    const Shift shift(figures.data(), static_cast<int>(figures.size()));
     Tables t;
     t.Edges = sc.Edges.data();
     t.Keys = sc.Keys.data();
     Bounds b;
+    Vec2* shifted = sc.Shifted.data();
     for (int c = 0; c < contours.Count; ++c) {
-        if (use[c] == 0) AddFigure(contours.Data[c].Points.Data, contours.Data[c].Points.Count, t, b);
-        if (use[c] > 0) {
-            const std::vector<Vec2>& v = clipped[use[c] - 1];
-            AddFigure(v.data(), static_cast<int>(v.size()), t, b);
-        }
+        const Vec2* p = nullptr;
+        int n = 0;
+        if (use[c] == 0) p = contours.Data[c].Points.Data, n = contours.Data[c].Points.Count;
+        if (use[c] > 0) p = clipped[use[c] - 1].data(), n = static_cast<int>(clipped[use[c] - 1].size());
+        if (!p) continue;
+        shift.Apply(p, n, shifted);
+        AddFigure(shifted, n, t, b);
+        shifted += n;
     }
     if (t.NKeys == 0) return;
     if (sc.SortTmp.size() < static_cast<size_t>(t.NKeys)) sc.SortTmp.resize(t.NKeys);
@@ -812,7 +847,7 @@ void FillWith(FillScratch& sc, const DynArray<Contour>& contours, PixelCallback 
         nkeys = static_cast<int>(merged.size());
     }
     Row row;
-    PrepareRow(row, b, pixelCallback, runCallback, user);
+    PrepareRow(row, b, pixelCallback, runCallback, user, shift.X, shift.Y);
     std::vector<float>& cells = sc.Cells;
     std::vector<uint64_t>& bits = sc.Bits;
     cells.assign(static_cast<size_t>(row.W) + 2, 0.0f);
@@ -865,6 +900,12 @@ void FillPolygonFixed(const DynArray<Vec2>& points, PixelCallback pixelCallback,
     if (!filler::ScanFigure(points.Data, n, &figure, &inside)) return;
     if (!inside) return FillGeneral(points, pixelCallback, runCallback, user, fullCoverage, nonzero);
     if (filler::FillByCellsFixed(figure, pixelCallback, runCallback, user)) return;
+    // The strips, relative to the figure's box (see Shift), on points copied to the stack.
+    enum { MaxShifted = 64 };
+    if (n > MaxShifted) return FillGeneral(points, pixelCallback, runCallback, user, fullCoverage, nonzero);
+    Vec2 shifted[MaxShifted];
+    const Shift shift(&figure, 1);
+    shift.Apply(points.Data, n, shifted);
     // Fixed tables of at most Limit edges and events; a figure that needs more goes through the
     // general tables instead.
     enum { Limit = FixedList<PolyEdge>::Limit };
@@ -876,7 +917,7 @@ void FillPolygonFixed(const DynArray<Vec2>& points, PixelCallback pixelCallback,
     t.EdgeLimit = Limit;
     t.KeyLimit = Limit;
     Bounds b;
-    AddFigure(points.Data, n, t, b);
+    AddFigure(shifted, n, t, b);
     if (t.Overflow) return FillGeneral(points, pixelCallback, runCallback, user, fullCoverage, nonzero);
     if (t.NKeys == 0) return;
     // Every pair whose boxes touch and that shares no endpoint.
@@ -893,7 +934,7 @@ void FillPolygonFixed(const DynArray<Vec2>& points, PixelCallback pixelCallback,
         }
     SortKeys(keyStore, sortTmp, t.NKeys);
     Row row;
-    PrepareRow(row, b, pixelCallback, runCallback, user);
+    PrepareRow(row, b, pixelCallback, runCallback, user, shift.X, shift.Y);
     InlineFloatRow cells(row.W + 2);
     std::memset(cells.Cells, 0, sizeof(float) * (static_cast<size_t>(row.W) + 2));
     row.Cells = cells.Cells;

@@ -86,6 +86,7 @@ struct Tables {
     float MinX = INFINITY, MinY = INFINITY, MaxX = -INFINITY, MaxY = -INFINITY;
     int Base = 0;        // column of the box's left side
     double XShift = 0;   // Base - 1: x is counted in cells from cell 0
+    double YShift = 0;   // the box's top row - 1: y is counted from the row above it
 };
 
 // The box of the figures that cover anything (the flat ones never do).
@@ -99,12 +100,15 @@ void SetBox(Tables& t, const FigureRef* figures, int count) {
     if (t.MinX <= t.MaxX) {
         t.Base = FloorD(t.MinX);
         t.XShift = t.Base - 1.0;
+        t.YShift = FloorD(t.MinY) - 1.0;
     }
 }
 
-inline CellEdge MakeEdge(const Vec2& upper, const Vec2& lower, double shift, int winding, int figure, int index) {
+// Counted from the box, every coordinate is at least 1, so that differences are never tiny
+// enough for a slope to overflow.
+inline CellEdge MakeEdge(const Vec2& upper, const Vec2& lower, double sx, double sy, int winding, int figure, int index) {
     CellEdge e;
-    e.X0 = upper.X - shift, e.Y0 = upper.Y, e.X1 = lower.X - shift, e.Y1 = lower.Y;
+    e.X0 = upper.X - sx, e.Y0 = upper.Y - sy, e.X1 = lower.X - sx, e.Y1 = lower.Y - sy;
     e.Winding = winding, e.Figure = figure, e.Index = index;
     return e;
 }
@@ -146,7 +150,7 @@ inline void CloseChain(Tables& t, int first, int dir) {
 // run the same way: they stay two chains meeting at the first point.
 void AddFigure(const FigureRef& f, Tables& t) {
     if (!(f.MinY < f.MaxY)) return;
-    const double shift = t.XShift;
+    const double sx = t.XShift, sy = t.YShift;
     const int fig = t.NFigures++;
     const int firstChain = t.NChains;
     const Vec2* p = f.Points;
@@ -156,7 +160,7 @@ void AddFigure(const FigureRef& f, Tables& t) {
         const Vec2& cur = i < f.Count ? p[i] : p[0];
         if (cur.Y == prev.Y) {
             if (cur.X == prev.X) continue;
-            t.Flats[t.NFlats++] = MakeEdge(prev.X < cur.X ? prev : cur, prev.X < cur.X ? cur : prev, shift, 0, fig, k);
+            t.Flats[t.NFlats++] = MakeEdge(prev.X < cur.X ? prev : cur, prev.X < cur.X ? cur : prev, sx, sy, 0, fig, k);
         } else {
             const int d = prev.Y < cur.Y ? 1 : -1;
             if (d != chainDir) {
@@ -164,7 +168,7 @@ void AddFigure(const FigureRef& f, Tables& t) {
                 chainFirst = t.NEdges;
                 chainDir = d;
             }
-            t.Edges[t.NEdges++] = d > 0 ? MakeEdge(prev, cur, shift, 1, fig, k) : MakeEdge(cur, prev, shift, -1, fig, k);
+            t.Edges[t.NEdges++] = d > 0 ? MakeEdge(prev, cur, sx, sy, 1, fig, k) : MakeEdge(cur, prev, sx, sy, -1, fig, k);
         }
         ++k;
         prev = cur;
@@ -553,7 +557,7 @@ void SweepCells(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow
     const CellEdge* edges = t.Edges;
     int ncur = 0, nextChain = 0;
     for (int y = row0; y <= rowLast; ++y) {
-        const double yTop = y;
+        const double yTop = y - t.YShift;
         while (nextChain < t.NChains && t.Chains[nextChain].Top < yTop + 1.0) {
             const CellChain& c = t.Chains[nextChain++];
             CellCursor& n = cur[ncur++];

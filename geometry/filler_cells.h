@@ -31,8 +31,8 @@ struct FigureRef {
 // lies within the coordinate limit.
 bool ScanFigure(const Vec2* points, int count, FigureRef* figure, bool* inside);
 
-// Edge with its upper end first, x counted in cells: from the left side of cell 0, one column left
-// of the figures' box.
+// Edge with its upper end first, counted from the figures' box: x in cells from the left side of
+// cell 0, one column left of the box, y from the row above the box's top row.
 struct CellEdge {
     double X0, Y0, X1, Y1;
     double S;     // dx / dy (unused for a horizontal edge)

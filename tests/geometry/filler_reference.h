@@ -1,8 +1,9 @@
 // References for the fillers' tests and benchmark.
 //
 // ref::Fill: a plain, step-by-step version of the strip sweep built from the kit's own tables
-// (ScanEvent, ScanRow, EdgeCrossing, FloatRow, the 64-edge block boxes). The filler reorganises
-// the same arithmetic for speed; figures it fills by strips must give identical calls.
+// (ScanEvent, ScanRow, EdgeCrossing, FloatRow, the 64-edge block boxes), relative to the
+// figures' box as the filler's strips are. The filler reorganises the same arithmetic for speed;
+// figures it fills by strips must give identical calls.
 // ref::ExactAreas: every pixel's covered area in double precision, for any figure.
 #pragma once
 
@@ -19,6 +20,7 @@ inline int Floor(float v) { return static_cast<int>(std::floor(v)); }
 struct Ctx {
     float* Cells;
     int Base, W;
+    int ShiftX, ShiftY;  // whole pixels taken off the points, put back on the reports
     PixelCallback Pixel;
     RunCallback Run;
     void* User;
@@ -32,9 +34,9 @@ inline void Emit(Ctx& c, int y) {
         float f = val * 65536.0f;
         int cov = !(f > 0.0f) ? 0 : (f >= 65535.0f ? 65535 : static_cast<int>(f));
         if (n == 1)
-            c.Pixel(c.User, c.Base + start, y, cov);
+            c.Pixel(c.User, c.ShiftX + c.Base + start, c.ShiftY + y, cov);
         else
-            c.Run(c.User, c.Base + start, c.Base + start + n, y, cov);
+            c.Run(c.User, c.ShiftX + c.Base + start, c.ShiftX + c.Base + start + n, c.ShiftY + y, cov);
     };
     for (int j = 1; j < c.W; ++j) {
         if (row[j] == v) continue;
@@ -74,7 +76,7 @@ inline int EdgeColumns(const PolyEdge& e, float ya, float yb, const Ctx& c, F ad
 }
 
 inline void Accumulate(const PolyEdge& l, const PolyEdge& r, float ya, float yb, Ctx& c) {
-    if (l.Dy < 0.001f || r.Dy < 0.001f) return;
+    if (l.Dy < 1e-20f || r.Dy < 1e-20f) return;  // slopes that could overflow
     float h = yb - ya;
     float* cell = c.Cells + 1 - c.Base;
     int ml = EdgeColumns(l, ya, yb, c, [&](int col, float a) { cell[col] += a; });
@@ -89,16 +91,30 @@ inline void Fill(const DynArray<Contour>& contours, PixelCallback pc, RunCallbac
                  bool fixedSearch = false) {
     DynArray<PolyEdge> edges(0, 16);
     DynArray<ScanEvent> events(1000, 1000);
+    auto usable = [](const DynArray<Vec2>& p) {
+        bool finite = p.Count > 2;
+        for (int i = 0; i < p.Count && finite; ++i) finite = std::isfinite(p[i].X) && std::isfinite(p[i].Y);
+        return finite;
+    };
+    // The shift: the floor of the lowest coordinates of the figures that are not flat.
+    float sx = INFINITY, sy = INFINITY;
+    for (int ci = 0; ci < contours.Count; ++ci) {
+        const DynArray<Vec2>& p = contours[ci].Points;
+        if (!usable(p)) continue;
+        float lx = INFINITY, ly = INFINITY, hy = -INFINITY;
+        for (int i = 0; i < p.Count; ++i) lx = std::min(lx, p[i].X), ly = std::min(ly, p[i].Y), hy = std::max(hy, p[i].Y);
+        if (ly < hy) sx = std::min(sx, lx), sy = std::min(sy, ly);
+    }
+    const int shiftX = std::isfinite(sx) ? Floor(sx) : 0, shiftY = std::isfinite(sy) ? Floor(sy) : 0;
     float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
     for (int ci = 0; ci < contours.Count; ++ci) {
         const DynArray<Vec2>& p = contours[ci].Points;
-        if (p.Count <= 2) continue;
-        bool finite = true;
-        for (int i = 0; i < p.Count; ++i) finite = finite && std::isfinite(p[i].X) && std::isfinite(p[i].Y);
-        if (!finite) continue;
+        if (!usable(p)) continue;
         int before = edges.Count;
         float x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
-        auto pt = [&](int i) { return Vec2(p[i].X + 0.0f, p[i].Y + 0.0f); };
+        auto pt = [&](int i) {
+            return Vec2(p[i].X - static_cast<float>(shiftX) + 0.0f, p[i].Y - static_cast<float>(shiftY) + 0.0f);
+        };
         auto pair = [&](Vec2 prev, Vec2 cur) {
             int i = edges.Count;
             if (prev.Y < cur.Y) {
@@ -185,6 +201,8 @@ inline void Fill(const DynArray<Contour>& contours, PixelCallback pc, RunCallbac
     c.Pixel = pc;
     c.Run = rc;
     c.User = user;
+    c.ShiftX = shiftX;
+    c.ShiftY = shiftY;
 
     DynArray<EdgeCrossing> active(64, 16);
     for (int ri = 1; ri < rows.Count; ++ri) {

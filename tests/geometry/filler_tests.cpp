@@ -512,6 +512,7 @@ TEST(FillPolygon, StripsUnchangedAndCellsWithinTheBound) {
             Calls got = Fill(s, nz);
             if (how == filler::FillMethod::Strips) {
                 ASSERT_EQ(got, Reference(s, nz)) << "case " << i << " nonzero " << nz;
+                ASSERT_LE(WorstError(s, got, nz), Bound) << "case " << i << " nonzero " << nz;
                 ++strips;
             } else {
                 ASSERT_LE(WorstError(s, got, nz), Bound) << "case " << i << " nonzero " << nz;
@@ -631,6 +632,25 @@ TEST(FillPolygon, ThinSliversAndLargeCoordinatesKeepTheBound) {
         if (s.size() == 1 && s[0].size() <= 10) {
             EXPECT_EQ(FillFixed(s[0]), c);
         }
+    }
+    // Crossing figures take the strips, which work relative to the figures' box: around 10000,
+    // where the 3D renderer draws and a float holds 1/1024 of a pixel, they keep the bound too.
+    // A long, nearly horizontal edge lower than 0.001 of a pixel keeps its sliver of area.
+    {
+        Shape s = {{Vec2(0, 10), Vec2(60, 10.0005f), Vec2(50, 20), Vec2(30, 5), Vec2(10, 20)}};
+        EXPECT_EQ(static_cast<int>(MethodOf(s)), static_cast<int>(filler::FillMethod::Strips));
+        for (bool nz : {false, true}) EXPECT_LE(WorstError(s, Fill(s, nz), nz), Bound);
+    }
+    for (float at : {10000.0f, -20000.5f}) {
+        std::vector<Vec2> bow = {Vec2(at + 0.3f, at + 0.2f), Vec2(at + 14.1f, at + 3.7f), Vec2(at + 13.9f, at + 0.4f),
+                                 Vec2(at + 0.1f, at + 4.1f)};
+        std::vector<Vec2> star = RandomStar(rng, 9, at + 20, at + 20, 5, 15, false);
+        Shape overlap = {RandomStar(rng, 30, at + 20, at + 20, 5, 15, false), Circle(at + 30, at + 20, 9, 24, false)};
+        for (const Shape& s : {Shape{bow}, Shape{star, Circle(at + 20, at + 20, 3, 12, false)}, overlap}) {
+            EXPECT_EQ(static_cast<int>(MethodOf(s)), static_cast<int>(filler::FillMethod::Strips));
+            for (bool nz : {false, true}) EXPECT_LE(WorstError(s, Fill(s, nz), nz), Bound);
+        }
+        for (bool nz : {false, true}) EXPECT_LE(WorstError({bow}, FillFixed(bow, nz), nz), Bound);
     }
 }
 
