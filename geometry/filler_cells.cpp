@@ -379,14 +379,31 @@ struct CellRow {
     int Base, W, Words;
 };
 
-inline void Mark(uint64_t* bits, int i) { bits[i >> 6] |= 1ull << (i & 63); }
+// The marks of the word last touched, kept in a register: pieces of a row mostly fall in one
+// word, and or-ing each into memory would chain them all through the same load and store.
+struct Marks {
+    uint64_t* Bits;
+    int Word = 0;
+    uint64_t Pending = 0;
+    explicit Marks(uint64_t* bits) : Bits(bits) {}
+    void Set(int i) {
+        const int w = i >> 6;
+        if (w != Word) {
+            Bits[Word] |= Pending;
+            Word = w;
+            Pending = 0;
+        }
+        Pending |= 1ull << (i & 63);
+    }
+    ~Marks() { Bits[Word] |= Pending; }
+};
 
 // Adds the part of edge e from (xa, ya) down to (xb, yb), inside one row, to the cells it crosses.
 // The cell of x is its truncation: x lies within a rounding of the figures' box, which runs
 // from 1 to W + 1 in cells. A part inside cell c from x1 to x2 of height h adds cover h and area
 // h * (c + 1 - (x1 + x2) / 2), the area right of it; from one cell to the next, either way, it
 // passes the boundary at the larger index, at a height from the slope.
-inline void AddPiece(CellRow& r, const CellEdge& e, double xa, double ya, double xb, double yb) {
+inline void AddPiece(CellRow& r, Marks& marks, const CellEdge& e, double xa, double ya, double xb, double yb) {
     const int ca = static_cast<int>(xa), cb = static_cast<int>(xb);
     double* cells = r.Cells;
     const double w = e.Winding;
@@ -394,7 +411,7 @@ inline void AddPiece(CellRow& r, const CellEdge& e, double xa, double ya, double
         const double h = w * (yb - ya);
         cells[2 * ca] += h * (static_cast<double>(ca + 1) - 0.5 * (xa + xb));
         cells[2 * ca + 1] += h;
-        Mark(r.Bits, ca);
+        marks.Set(ca);
         return;
     }
     const int step = ca < cb ? 1 : -1;
@@ -405,13 +422,13 @@ inline void AddPiece(CellRow& r, const CellEdge& e, double xa, double ya, double
         const double h = w * (y2 - y1);
         cells[2 * c] += h * (static_cast<double>(c + 1) - 0.5 * (x1 + x2));
         cells[2 * c + 1] += h;
-        Mark(r.Bits, c);
+        marks.Set(c);
         x1 = x2, y1 = y2;
     }
     const double h = w * (yb - y1);
     cells[2 * cb] += h * (static_cast<double>(cb + 1) - 0.5 * (x1 + xb));
     cells[2 * cb + 1] += h;
-    Mark(r.Bits, cb);
+    marks.Set(cb);
 }
 
 // Coverage of a cell whose covers left of it sum to acc and whose own area is area: the
@@ -521,6 +538,7 @@ __attribute__((noinline)) void EmitRow(CellRow& r, int y, const Direct& out) {
 __attribute__((noinline)) bool AddRow(const CellEdge* edges, CellCursor* cur, int ncur, double yTop, CellRow& r) {
     const double yBottom = yTop + 1.0;
     bool finished = false;
+    Marks marks(r.Bits);
     for (int a = 0; a < ncur; ++a) {
         CellCursor& c = cur[a];
         int e = c.Edge;
@@ -530,11 +548,11 @@ __attribute__((noinline)) bool AddRow(const CellEdge* edges, CellCursor* cur, in
             const double ya = E.Y0 > yTop ? E.Y0 : yTop;
             if (E.Y1 > yBottom) {
                 const double xb = XAt(E, yBottom);
-                AddPiece(r, E, xa, ya, xb, yBottom);
+                AddPiece(r, marks, E, xa, ya, xb, yBottom);
                 c.Edge = e, c.X = xb;
                 break;
             }
-            AddPiece(r, E, xa, ya, E.X1, E.Y1);
+            AddPiece(r, marks, E, xa, ya, E.X1, E.Y1);
             if (e == c.Last) {
                 c.Edge = -1;
                 finished = true;
