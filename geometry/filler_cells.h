@@ -7,8 +7,8 @@
 // values 0 and one s = +1 or -1 everywhere. filler_cells.cpp decides which figures those are;
 // the others go to the strips.
 //
-// Arithmetic is in double precision, x counted in cells from the box, so that positions keep
-// far more than the 16 bits a coverage unit needs even at the coordinate limit.
+// Arithmetic is in double precision, x and y counted from the figures' box, so that positions
+// keep far more than the 16 bits a coverage unit needs even at the coordinate limit.
 #pragma once
 
 #include <cstdint>
