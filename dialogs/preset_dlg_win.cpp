@@ -199,7 +199,10 @@ BOOL PresetDlg::OnInitDialog() {
     if (!HostDataLoaded) {
         const uint32_t color = Param.TextColor;
         const WString& name = CurrentPresetName();
-        if (name.IsEmpty() || PresetList.SelectString(0, name) < 0) PresetList.SetCurSel(0);
+        if (name.IsEmpty())
+            PresetList.SetCurSel(0);
+        else
+            PresetList.SelectString(0, name);  // none when no row begins with it
         ApplySelectedPreset();
         PresetList.SetCurSel(-1);
         Param.TextColor = color;
