@@ -26,12 +26,7 @@ COLORREF ColorRefOf(uint32_t argb) { return RGB((argb >> 16) & 0xFF, (argb >> 8)
 std::vector<uint8_t> ReadRows24(HDC screen, HBITMAP bitmap, int width, int height, int& stride) {
     stride = (width * 3 + 3) & ~3;
     std::vector<uint8_t> rows(size_t(stride) * height);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
+    BITMAPINFO bi = TopDownDib(width, height, 24);
     if (GetDIBits(screen, bitmap, 0, height, rows.data(), &bi, DIB_RGB_COLORS) != height) rows.clear();
     return rows;
 }

@@ -1,4 +1,5 @@
 #include "controls/my_combo_box_win.h"
+#include "framework/win/gdi.h"
 
 #include <string>
 
@@ -68,12 +69,7 @@ void MyComboBox::DrawItem(DRAWITEMSTRUCT* dis) {
         WriteName(font, text.c_str(), 0, 0, true);
 
         std::fill(WorkPixels.begin(), WorkPixels.end(), 0);
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = kWorkWidth;
-        bi.bmiHeader.biHeight = -kWorkHeight;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 24;
+        BITMAPINFO bi = TopDownDib(kWorkWidth, kWorkHeight, 24);
         HDC screen = GetDC(nullptr);
         GetDIBits(screen, WorkBitmap, 0, kWorkHeight, WorkPixels.data(), &bi, DIB_RGB_COLORS);
         ReleaseDC(nullptr, screen);

@@ -1,4 +1,5 @@
 #include "tests/support/window_test_win.h"
+#include "framework/win/gdi.h"
 
 #include <atomic>
 #include <cstdio>
@@ -481,12 +482,7 @@ Image32 CaptureScreenRect(const RECT& r) {
     Image32 image(w, h);
     HDC screen = GetDC(nullptr);
     HDC mem = CreateCompatibleDC(screen);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
+    BITMAPINFO bi = TopDownDib(w, h, 32);
     void* bits = nullptr;
     HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (dib && bits) {
