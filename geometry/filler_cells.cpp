@@ -454,15 +454,17 @@ struct RowWalk {
     double Acc;      // sum of the covers before Next
 };
 
-// Lists the segments of a row (a touched cell, or the untouched cells up to the next touched
-// one) with their coverage, in whole words of marks while the room for one more word's
-// segments lasts, and the untouched cells after the last touched one; clears what it passes.
-// Returns the new segment count. No calls, so that the walk keeps its values in registers.
-__attribute__((noinline)) int ListSegments(CellRow& r, RowWalk& s, int* start, int* coverage, int n, int room) {
+// Lists the runs of a row: a touched cell, or the untouched cells up to the next touched one,
+// joined to the run before when its coverage is the same. Works in whole words of marks while
+// the room for one more word's runs lasts, then the untouched cells after the last touched one;
+// clears what it passes. start[n - 1], coverage[n - 1] is the run still open; n is returned.
+// No calls, so that the walk keeps its values in registers.
+__attribute__((noinline)) int ListRuns(CellRow& r, RowWalk& s, int* start, int* coverage, int n, int room) {
     double* cells = r.Cells;
     uint64_t* bits = r.Bits;
     double acc = s.Acc;
     int next = s.Next, w = s.Word;
+    int open = coverage[n - 1];
     for (; w < r.Words && n + 128 <= room; ++w) {
         uint64_t word = bits[w];
         if (!word) continue;
@@ -472,19 +474,19 @@ __attribute__((noinline)) int ListSegments(CellRow& r, RowWalk& s, int* start, i
             word &= word - 1;
             double* c = cells + 2 * i;
             if (i > next) {
-                start[n] = next;
-                coverage[n++] = CoverageOf(acc, 0);
+                const int g = CoverageOf(acc, 0);
+                if (g != open) start[n] = next, coverage[n++] = open = g;
             }
-            start[n] = i;
-            coverage[n++] = CoverageOf(acc, c[0]);
+            const int v = CoverageOf(acc, c[0]);
+            if (v != open) start[n] = i, coverage[n++] = open = v;
             acc += c[1];
             c[0] = c[1] = 0.0;
             next = i + 1;
         } while (word);
     }
     if (w == r.Words && next <= r.W) {
-        start[n] = next;
-        coverage[n++] = CoverageOf(acc, 0);
+        const int g = CoverageOf(acc, 0);
+        if (g != open) start[n] = next, coverage[n++] = g;
         next = r.W + 1;
     }
     s.Acc = acc, s.Next = next, s.Word = w;
@@ -508,27 +510,26 @@ __attribute__((noinline)) void EmitRow(CellRow& r, int y, const Direct& out) {
     const RunCallback run = out.Run;
     void* const user = out.User;
     const int base = r.Base - 1;  // column of cell 0
-    int n = 0;
+    // A placeholder run with a coverage no cell has, so the first cell always opens a run of
+    // its own; it is skipped when reporting.
+    start[0] = 1, coverage[0] = -1;
+    int n = 1;
     for (;;) {
-        n = ListSegments(r, s, start, coverage, n, Room);
+        n = ListRuns(r, s, start, coverage, n, Room);
         const bool last = s.Word == r.Words;
-        start[n] = last ? right : s.Next;
-        // Equal neighbours join; a row's last run may go on in the next segments listed.
-        int k = 0;
-        while (k < n) {
-            const int c = coverage[k];
-            int j = k + 1;
-            while (j < n && coverage[j] == c) ++j;
-            if (j == n && !last) break;
-            const int x0 = base + start[k], x1 = base + start[j];
+        // All but the open run are complete; the open one too at the row's end.
+        const int done = last ? n : n - 1;
+        start[n] = right;
+        int k = coverage[0] < 0 ? 1 : 0;
+        for (; k < done; ++k) {
+            const int x0 = base + start[k], x1 = base + start[k + 1];
             if (x1 - x0 == 1)
-                pixel(user, x0, y, c);
+                pixel(user, x0, y, coverage[k]);
             else
-                run(user, x0, x1, y, c);
-            k = j;
+                run(user, x0, x1, y, coverage[k]);
         }
         if (last) return;
-        start[0] = start[k], coverage[0] = coverage[k];
+        start[0] = start[n - 1], coverage[0] = coverage[n - 1];
         n = 1;
     }
 }
