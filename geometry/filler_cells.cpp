@@ -110,6 +110,7 @@ inline CellEdge MakeEdge(const Vec2& upper, const Vec2& lower, double sx, double
     CellEdge e;
     e.X0 = upper.X - sx, e.Y0 = upper.Y - sy, e.X1 = lower.X - sx, e.Y1 = lower.Y - sy;
     e.Winding = winding, e.Figure = figure, e.Index = index;
+    e.W = winding;
     return e;
 }
 
@@ -406,7 +407,7 @@ struct Marks {
 inline void AddPiece(CellRow& r, Marks& marks, const CellEdge& e, double xa, double ya, double xb, double yb) {
     const int ca = static_cast<int>(xa), cb = static_cast<int>(xb);
     double* cells = r.Cells;
-    const double w = e.Winding;
+    const double w = e.W;
     if (ca == cb) {
         const double h = w * (yb - ya);
         cells[2 * ca] += h * (static_cast<double>(ca + 1) - 0.5 * (xa + xb));

@@ -37,6 +37,7 @@ struct CellEdge {
     double X0, Y0, X1, Y1;
     double S;     // dx / dy (unused for a horizontal edge)
     double K;     // dy / dx (unused for a vertical edge)
+    double W;     // Winding as a double, for the accumulation
     int Winding;  // +1 where the figure runs downward, -1 upward, 0 horizontal
     int Figure;   // figure number
     int Index;    // position in the figure: neighbours along the figure differ by 1, cyclically
