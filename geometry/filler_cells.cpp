@@ -289,6 +289,24 @@ bool ClassifySmall(const Tables& t) {
 // they are closed.
 enum { BlockEdges = 4 };
 
+// The least and the greatest x of the edges' ends.
+inline void XRange(const CellEdge* e, const CellEdge* end, double* lo, double* hi) {
+#if defined(__SSE2__)
+    // (X0, Y0) and (X1, Y1) side by side; only the x lane is kept.
+    __m128d l = _mm_loadu_pd(&e->X0), h = l;
+    for (; e != end; ++e) {
+        const __m128d a = _mm_loadu_pd(&e->X0), b = _mm_loadu_pd(&e->X1);
+        l = _mm_min_pd(l, _mm_min_pd(a, b));
+        h = _mm_max_pd(h, _mm_max_pd(a, b));
+    }
+    *lo = _mm_cvtsd_f64(l), *hi = _mm_cvtsd_f64(h);
+#else
+    double l = e->X0, h = l;
+    for (; e != end; ++e) l = std::min(l, std::min(e->X0, e->X1)), h = std::max(h, std::max(e->X0, e->X1));
+    *lo = l, *hi = h;
+#endif
+}
+
 bool ClassifyChains(Tables& t, CellScratch& sc) {
     std::vector<CellBlock>& blocks = sc.Blocks;
     std::vector<CellUnit>& units = sc.Units;
@@ -310,9 +328,8 @@ bool ClassifyChains(Tables& t, CellScratch& sc) {
                 b.Chain = nu;
                 b.Top = t.Edges[e0].Y0, b.Bottom = t.Edges[e1].Y1;
                 b.Begin = t.Edges + std::min(e0, e1), b.End = t.Edges + std::max(e0, e1) + 1;
-                double lo = b.Begin->X0, hi = lo;
-                for (const CellEdge* e = b.Begin; e != b.End; ++e)
-                    lo = std::min(lo, std::min(e->X0, e->X1)), hi = std::max(hi, std::max(e->X0, e->X1));
+                double lo, hi;
+                XRange(b.Begin, b.End, &lo, &hi);
                 b.Lo = lo, b.Hi = hi;
                 ulo = std::min(ulo, lo), uhi = std::max(uhi, hi);
             }
