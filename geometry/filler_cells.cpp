@@ -104,35 +104,30 @@ void SetBox(Tables& t, const FigureRef* figures, int count) {
     }
 }
 
-// Counted from the box, every coordinate is at least 1, so that differences are never tiny
-// enough for a slope to overflow.
-inline CellEdge MakeEdge(const Vec2& upper, const Vec2& lower, double sx, double sy, int winding, int figure, int index) {
-    CellEdge e;
-    e.X0 = upper.X - sx, e.Y0 = upper.Y - sy, e.X1 = lower.X - sx, e.Y1 = lower.Y - sy;
-    e.Winding = winding, e.Figure = figure, e.Index = index;
-    e.W = winding;
-    return e;
+// Both slopes of an edge from its extent. The slope over a zero length is never used.
+inline void SetSlopes(CellEdge& e, double dx, double dy) {
+#if defined(__SSE2__)
+    // From reciprocals: an estimate refined by two Newton steps is good to about 46 bits and
+    // keeps off the divider, which is slow.
+    const __m128d d = _mm_set_pd(dx, dy), num = _mm_set_pd(dy, dx);
+    __m128d r = _mm_cvtps_pd(_mm_rcp_ps(_mm_cvtpd_ps(d)));
+    const __m128d two = _mm_set1_pd(2.0);
+    r = _mm_mul_pd(r, _mm_sub_pd(two, _mm_mul_pd(d, r)));
+    r = _mm_mul_pd(r, _mm_sub_pd(two, _mm_mul_pd(d, r)));
+    _mm_storeu_pd(&e.S, _mm_mul_pd(num, r));
+#else
+    e.S = dy != 0.0 ? dx / dy : 0.0;
+    e.K = dx != 0.0 ? dy / dx : 0.0;
+#endif
 }
 
-// Both slopes of every edge, in a loop of its own so that the edges overlap in the pipeline.
-void SetSlopes(CellEdge* edges, int n) {
-    for (int i = 0; i < n; ++i) {
-        CellEdge& e = edges[i];
-        const double dx = e.X1 - e.X0, dy = e.Y1 - e.Y0;
-#if defined(__SSE2__)
-        // From reciprocals: an estimate refined by two Newton steps is good to about 46 bits and
-        // keeps off the divider, which is slow. The slope over a zero length is never used.
-        const __m128d d = _mm_set_pd(dx, dy), num = _mm_set_pd(dy, dx);
-        __m128d r = _mm_cvtps_pd(_mm_rcp_ps(_mm_cvtpd_ps(d)));
-        const __m128d two = _mm_set1_pd(2.0);
-        r = _mm_mul_pd(r, _mm_sub_pd(two, _mm_mul_pd(d, r)));
-        r = _mm_mul_pd(r, _mm_sub_pd(two, _mm_mul_pd(d, r)));
-        _mm_storeu_pd(&e.S, _mm_mul_pd(num, r));
-#else
-        e.S = dy != 0.0 ? dx / dy : 0.0;
-        e.K = dx != 0.0 ? dy / dx : 0.0;
-#endif
-    }
+// Counted from the box, every coordinate is at least 1, so that differences are never tiny
+// enough for a slope to overflow.
+inline void SetEdge(CellEdge& e, double x0, double y0, double x1, double y1, int winding, int figure, int index) {
+    e.X0 = x0, e.Y0 = y0, e.X1 = x1, e.Y1 = y1;
+    SetSlopes(e, x1 - x0, y1 - y0);
+    e.W = winding;
+    e.Winding = winding, e.Figure = figure, e.Index = index;
 }
 
 // Chains are stored in the figure's order; one that runs upward is walked from its end.
@@ -156,12 +151,18 @@ void AddFigure(const FigureRef& f, Tables& t) {
     const int firstChain = t.NChains;
     const Vec2* p = f.Points;
     Vec2 prev = p[0];
+    double px = prev.X - sx, py = prev.Y - sy;
     int k = 0, chainDir = 0, chainFirst = -1;
     for (int i = 1; i <= f.Count; ++i) {
         const Vec2& cur = i < f.Count ? p[i] : p[0];
+        const double cx = cur.X - sx, cy = cur.Y - sy;
         if (cur.Y == prev.Y) {
             if (cur.X == prev.X) continue;
-            t.Flats[t.NFlats++] = MakeEdge(prev.X < cur.X ? prev : cur, prev.X < cur.X ? cur : prev, sx, sy, 0, fig, k);
+            CellEdge& e = t.Flats[t.NFlats++];
+            if (px < cx)
+                SetEdge(e, px, py, cx, cy, 0, fig, k);
+            else
+                SetEdge(e, cx, cy, px, py, 0, fig, k);
         } else {
             const int d = prev.Y < cur.Y ? 1 : -1;
             if (d != chainDir) {
@@ -169,10 +170,15 @@ void AddFigure(const FigureRef& f, Tables& t) {
                 chainFirst = t.NEdges;
                 chainDir = d;
             }
-            t.Edges[t.NEdges++] = d > 0 ? MakeEdge(prev, cur, sx, sy, 1, fig, k) : MakeEdge(cur, prev, sx, sy, -1, fig, k);
+            CellEdge& e = t.Edges[t.NEdges++];
+            if (d > 0)
+                SetEdge(e, px, py, cx, cy, 1, fig, k);
+            else
+                SetEdge(e, cx, cy, px, py, -1, fig, k);
         }
         ++k;
         prev = cur;
+        px = cx, py = cy;
     }
     CloseChain(t, chainFirst, chainDir);
     t.FigureEdges[fig] = k;
@@ -627,7 +633,6 @@ Tables BindTables(const FigureRef* figures, int count, CellScratch& sc) {
     t.FigureEdges = sc.FigureEdges.data();
     SetBox(t, figures, count);
     for (int f = 0; f < count; ++f) AddFigure(figures[f], t);
-    SetSlopes(t.Edges, t.NEdges);
     SortChains(t);
     return t;
 }
@@ -687,7 +692,6 @@ bool FillByCellsFixed(const FigureRef& figure, PixelCallback pixelCallback, RunC
     t.Edges = edges, t.Flats = flats, t.Chains = chains, t.Samples = samples, t.FigureEdges = figureEdges;
     SetBox(t, &figure, 1);
     AddFigure(figure, t);
-    SetSlopes(t.Edges, t.NEdges);
     SortChains(t);
     const FillMethod how = MethodFor(t, nullptr);
     if (how != FillMethod::Cells) return how == FillMethod::Nothing;
