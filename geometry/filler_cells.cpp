@@ -359,10 +359,13 @@ bool ClassifyChains(Tables& t, CellScratch& sc) {
         for (int j = i + 1; j < nu && units[j].Top <= a.Bottom; ++j) {
             const CellUnit& b = units[j];
             if (b.Lo > a.Hi || a.Lo > b.Hi) continue;
-            // Blocks side by side; the one that ends first moves on.
-            for (int p = a.First, q = b.First; p < a.End && q < b.End;) {
+            // Blocks side by side, from the first of a reaching b's top; the one that ends
+            // first moves on, and pairs apart in y are passed over that way.
+            int p = a.First, q = b.First;
+            while (bl[p].Bottom < b.Top) ++p;
+            for (; p < a.End && q < b.End;) {
                 const CellBlock &x = bl[p], &y = bl[q];
-                if (x.Top <= y.Bottom && y.Top <= x.Bottom && x.Lo <= y.Hi && y.Lo <= x.Hi &&
+                if (x.Lo <= y.Hi && y.Lo <= x.Hi && x.Top <= y.Bottom && y.Top <= x.Bottom &&
                     RangesMeet(x.Begin, x.End, y.Begin, y.End, t.FigureEdges))
                     return false;
                 if (x.Bottom < y.Bottom)
