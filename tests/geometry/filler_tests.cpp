@@ -691,6 +691,8 @@ bool CountAllocations = false;
 }  // namespace
 
 // Every form of new and delete of this program, so that the count sees each allocation.
+// GCC takes free() inside a replaced operator delete for a mismatch; here the pair is malloc/free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(size_t n, const std::nothrow_t&) noexcept {
     if (CountAllocations) ++Allocations;
     return std::malloc(n ? n : 1);
