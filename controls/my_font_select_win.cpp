@@ -358,8 +358,7 @@ void MyFontSelect::PaintFace(HDC dc, int frame) {
     if (!g.get()) return;
     GdipGraphicsClear(g.get(), BackgroundColor);
     if (!FrameBitmap) return;
-    FrameBitmap->Clear(BackgroundColor);
-    DrawFace(frame);
+    DrawFace(frame);  // clears the frame bitmap itself
     DrawImageAt(g.get(), *FrameBitmap, 0, 0);
 }
 
