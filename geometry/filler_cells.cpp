@@ -425,39 +425,6 @@ struct Marks {
     ~Marks() { Bits[Word] |= Pending; }
 };
 
-// Adds the part of edge e from (xa, ya) down to (xb, yb), inside one row, to the cells it crosses.
-// The cell of x is its truncation: x lies within a rounding of the figures' box, which runs
-// from 1 to W + 1 in cells. A part inside cell c from x1 to x2 of height h adds cover h and area
-// h * (c + 1 - (x1 + x2) / 2), the area right of it; from one cell to the next, either way, it
-// passes the boundary at the larger index, at a height from the slope.
-inline void AddPiece(CellRow& r, Marks& marks, const CellEdge& e, double xa, double ya, double xb, double yb) {
-    const int ca = static_cast<int>(xa), cb = static_cast<int>(xb);
-    double* cells = r.Cells;
-    const double w = e.W;
-    if (ca == cb) {
-        const double h = w * (yb - ya);
-        cells[2 * ca] += h * (static_cast<double>(ca + 1) - 0.5 * (xa + xb));
-        cells[2 * ca + 1] += h;
-        marks.Set(ca);
-        return;
-    }
-    const int step = ca < cb ? 1 : -1;
-    const double k = e.K;
-    double x1 = xa, y1 = ya;
-    for (int c = ca; c != cb; c += step) {
-        const double x2 = static_cast<double>(std::max(c, c + step)), y2 = ya + (x2 - xa) * k;
-        const double h = w * (y2 - y1);
-        cells[2 * c] += h * (static_cast<double>(c + 1) - 0.5 * (x1 + x2));
-        cells[2 * c + 1] += h;
-        marks.Set(c);
-        x1 = x2, y1 = y2;
-    }
-    const double h = w * (yb - y1);
-    cells[2 * cb] += h * (static_cast<double>(cb + 1) - 0.5 * (x1 + xb));
-    cells[2 * cb + 1] += h;
-    marks.Set(cb);
-}
-
 // Coverage of a cell whose covers left of it sum to acc and whose own area is area: the
 // integral of the winding over the pixel, in 1/65536 of a pixel, truncated.
 inline int CoverageOf(double acc, double area) {
@@ -561,6 +528,74 @@ __attribute__((noinline)) void EmitRow(CellRow& r, int y, const Direct& out) {
     }
 }
 
+// A chain's path through one row, one cell at a time. Inside cell c a part from (x1, y1) to
+// (x2, y2) adds cover w * (y2 - y1) and area w * (y2 - y1) * (u1 + u2) / 2, the area right of it,
+// with u = c + 1 - x. The path is continuous, so the parts of one visit to a cell are summed here
+// and added to the cell once, when the path leaves it. The cell of x is its truncation: x lies
+// within a rounding of the figures' box, which runs from 1 to W + 1 in cells.
+struct CellPath {
+    double* Cells;
+    Marks& Mark;
+    double W, HalfW;  // winding of the chain, and half of it
+    int Cell;         // cell of the current visit
+    double Right;     // its right side, Cell + 1
+    double X, Y, U;   // where the path stands, and Right - X
+    double YEnter;    // y where it entered the cell
+    double Sum;       // of the visit's parts' (y2 - y1) * (u1 + u2)
+
+    CellPath(double* cells, Marks& mark, double w, double x, double y)
+        : Cells(cells), Mark(mark), W(w), HalfW(0.5 * w), Cell(static_cast<int>(x)), Right(Cell + 1.0), X(x),
+          Y(y), U(Right - x), YEnter(y), Sum(0.0) {}
+
+    void Leave() {
+        double* c = Cells + 2 * Cell;
+        c[0] += HalfW * Sum;
+        c[1] += W * (Y - YEnter);
+        Mark.Set(Cell);
+    }
+    // To (x2, y2) along edge e. From one cell to the next, either way, the path crosses the
+    // boundary at the larger index, at a height from the edge's slope; a cell crossed from side
+    // to side gets half its height as area.
+    void LineTo(const CellEdge& e, double x2, double y2) {
+        const int cb = static_cast<int>(x2);
+        if (cb != Cell) {
+            const int step = Cell < cb ? 1 : -1;
+            const double xa = X, ya = Y, k = e.K, s = step;
+            // The boundary is at u = 0 going right, u = 1 going left.
+            const double uOut = step > 0 ? 0.0 : 1.0;
+            double xb = step > 0 ? Right : Right - 1.0, yb = ya + (xb - xa) * k;
+            Sum += (yb - Y) * (U + uOut);
+            Y = yb;
+            Leave();
+            for (Cell += step; Cell != cb; Cell += step) {
+                const double xn = xb + s, yn = ya + (xn - xa) * k, h = W * (yn - yb);
+                double* c = Cells + 2 * Cell;
+                c[0] += 0.5 * h;
+                c[1] += h;
+                Mark.Set(Cell);
+                xb = xn, yb = yn;
+            }
+            Right = cb + 1.0;
+            X = xb, Y = yb, U = 1.0 - uOut;
+            YEnter = yb, Sum = 0.0;
+        }
+        const double u2 = Right - x2;
+        Sum += (y2 - Y) * (U + u2);
+        X = x2, Y = y2, U = u2;
+    }
+    // Along a horizontal edge between two edges of the chain, which adds nothing.
+    void JumpTo(double x) {
+        const int c = static_cast<int>(x);
+        if (c != Cell) {
+            Leave();
+            Cell = c;
+            Right = c + 1.0;
+            YEnter = Y, Sum = 0.0;
+        }
+        X = x, U = Right - x;
+    }
+};
+
 // Adds every chain's part inside the row from yTop to the cells and moves the cursors to the
 // next row. Returns whether a chain ended.
 __attribute__((noinline)) bool AddRow(const CellEdge* edges, CellCursor* cur, int ncur, double yTop, CellRow& r) {
@@ -570,29 +605,50 @@ __attribute__((noinline)) bool AddRow(const CellEdge* edges, CellCursor* cur, in
     for (int a = 0; a < ncur; ++a) {
         CellCursor& c = cur[a];
         int e = c.Edge;
-        double xa = c.X;
+        const CellEdge* E = edges + e;
+        const double y0 = E->Y0 > yTop ? E->Y0 : yTop;
+        if (E->Y1 > yBottom) {
+            // The whole part on one edge, often in one cell (steep edges of large figures).
+            const double xa = c.X, xb = XAt(*E, yBottom);
+            c.X = xb;
+            const int ca = static_cast<int>(xa);
+            if (ca == static_cast<int>(xb)) {
+                const double h = E->W * (yBottom - y0);
+                double* cell = r.Cells + 2 * ca;
+                cell[0] += h * (static_cast<double>(ca + 1) - 0.5 * (xa + xb));
+                cell[1] += h;
+                marks.Set(ca);
+                continue;
+            }
+            CellPath p(r.Cells, marks, E->W, xa, y0);
+            p.LineTo(*E, xb, yBottom);
+            p.Leave();
+            continue;
+        }
+        CellPath p(r.Cells, marks, E->W, c.X, y0);
         for (;;) {
-            const CellEdge& E = edges[e];
-            const double ya = E.Y0 > yTop ? E.Y0 : yTop;
-            if (E.Y1 > yBottom) {
-                const double xb = XAt(E, yBottom);
-                AddPiece(r, marks, E, xa, ya, xb, yBottom);
+            const double y1 = E->Y1;
+            if (y1 > yBottom) {
+                const double xb = XAt(*E, yBottom);
+                p.LineTo(*E, xb, yBottom);
                 c.Edge = e, c.X = xb;
                 break;
             }
-            AddPiece(r, marks, E, xa, ya, E.X1, E.Y1);
+            p.LineTo(*E, E->X1, y1);
             if (e == c.Last) {
                 c.Edge = -1;
                 finished = true;
                 break;
             }
             e += c.Step;
-            xa = edges[e].X0;
-            if (edges[e].Y0 >= yBottom) {
-                c.Edge = e, c.X = xa;
+            E = edges + e;
+            if (y1 == yBottom) {
+                c.Edge = e, c.X = E->X0;
                 break;
             }
+            if (E->X0 != p.X) p.JumpTo(E->X0);
         }
+        p.Leave();
     }
     return finished;
 }
