@@ -126,63 +126,70 @@ inline void SetSlopes(CellEdge& e, double dx, double dy) {
 inline void SetEdge(CellEdge& e, double x0, double y0, double x1, double y1, int winding, int figure, int index) {
     e.X0 = x0, e.Y0 = y0, e.X1 = x1, e.Y1 = y1;
     SetSlopes(e, x1 - x0, y1 - y0);
-    e.W = winding;
     e.Winding = winding, e.Figure = figure, e.Index = index;
 }
 
 // Chains are stored in the figure's order; one that runs upward is walked from its end.
-inline void CloseChain(Tables& t, int first, int dir) {
+inline void CloseChain(CellChain* chains, int& nChains, const CellEdge* edges, int nEdges, int first, int dir) {
     if (first < 0) return;
-    CellChain& c = t.Chains[t.NChains++];
-    c.First = dir > 0 ? first : t.NEdges - 1;
-    c.Last = dir > 0 ? t.NEdges - 1 : first;
+    CellChain& c = chains[nChains++];
+    c.First = dir > 0 ? first : nEdges - 1;
+    c.Last = dir > 0 ? nEdges - 1 : first;
     c.Step = dir;
-    c.Top = t.Edges[c.First].Y0;
+    c.Top = edges[c.First].Y0;
 }
 
 // Adds one figure. Points that repeat are passed over, as a zero-length edge has no direction,
 // so that neighbours along the figure share their joint. A figure of horizontal edges only covers
 // nothing and adds nothing, not even to the box, as in the strips. Its first and last chains may
-// run the same way: they stay two chains meeting at the first point.
+// run the same way: they stay two chains meeting at the first point. The counts live in locals
+// while it runs, as the edges' stores could otherwise alias them.
 void AddFigure(const FigureRef& f, Tables& t) {
     if (!(f.MinY < f.MaxY)) return;
     const double sx = t.XShift, sy = t.YShift;
     const int fig = t.NFigures++;
-    const int firstChain = t.NChains;
+    CellEdge* const edges = t.Edges;
+    CellEdge* const flats = t.Flats;
+    CellChain* const chains = t.Chains;
+    int nEdges = t.NEdges, nFlats = t.NFlats, nChains = t.NChains;
+    const int firstChain = nChains;
     const Vec2* p = f.Points;
-    Vec2 prev = p[0];
-    double px = prev.X - sx, py = prev.Y - sy;
+    const int count = f.Count;
+    float prevX = p[0].X, prevY = p[0].Y;
+    double px = prevX - sx, py = prevY - sy;
     int k = 0, chainDir = 0, chainFirst = -1;
-    for (int i = 1; i <= f.Count; ++i) {
-        const Vec2& cur = i < f.Count ? p[i] : p[0];
-        const double cx = cur.X - sx, cy = cur.Y - sy;
-        if (cur.Y == prev.Y) {
-            if (cur.X == prev.X) continue;
-            CellEdge& e = t.Flats[t.NFlats++];
+    for (int i = 1; i <= count; ++i) {
+        const Vec2& cur = i < count ? p[i] : p[0];
+        const float curX = cur.X, curY = cur.Y;
+        const double cx = curX - sx, cy = curY - sy;
+        if (curY == prevY) {
+            if (curX == prevX) continue;
+            CellEdge& e = flats[nFlats++];
             if (px < cx)
                 SetEdge(e, px, py, cx, cy, 0, fig, k);
             else
                 SetEdge(e, cx, cy, px, py, 0, fig, k);
         } else {
-            const int d = prev.Y < cur.Y ? 1 : -1;
+            const int d = prevY < curY ? 1 : -1;
             if (d != chainDir) {
-                CloseChain(t, chainFirst, chainDir);
-                chainFirst = t.NEdges;
+                CloseChain(chains, nChains, edges, nEdges, chainFirst, chainDir);
+                chainFirst = nEdges;
                 chainDir = d;
             }
-            CellEdge& e = t.Edges[t.NEdges++];
+            CellEdge& e = edges[nEdges++];
             if (d > 0)
                 SetEdge(e, px, py, cx, cy, 1, fig, k);
             else
                 SetEdge(e, cx, cy, px, py, -1, fig, k);
         }
         ++k;
-        prev = cur;
+        prevX = curX, prevY = curY;
         px = cx, py = cy;
     }
-    CloseChain(t, chainFirst, chainDir);
+    CloseChain(chains, nChains, edges, nEdges, chainFirst, chainDir);
+    t.NEdges = nEdges, t.NFlats = nFlats, t.NChains = nChains;
     t.FigureEdges[fig] = k;
-    t.Samples[t.NSamples++].Edge = t.Chains[firstChain].First;
+    t.Samples[t.NSamples++].Edge = chains[firstChain].First;
 }
 
 void SortChains(Tables& t) {
@@ -613,19 +620,19 @@ __attribute__((noinline)) bool AddRow(const CellEdge* edges, CellCursor* cur, in
             c.X = xb;
             const int ca = static_cast<int>(xa);
             if (ca == static_cast<int>(xb)) {
-                const double h = E->W * (yBottom - y0);
+                const double h = c.W * (yBottom - y0);
                 double* cell = r.Cells + 2 * ca;
                 cell[0] += h * (static_cast<double>(ca + 1) - 0.5 * (xa + xb));
                 cell[1] += h;
                 marks.Set(ca);
                 continue;
             }
-            CellPath p(r.Cells, marks, E->W, xa, y0);
+            CellPath p(r.Cells, marks, c.W, xa, y0);
             p.LineTo(*E, xb, yBottom);
             p.Leave();
             continue;
         }
-        CellPath p(r.Cells, marks, E->W, c.X, y0);
+        CellPath p(r.Cells, marks, c.W, c.X, y0);
         for (;;) {
             const double y1 = E->Y1;
             if (y1 > yBottom) {
@@ -664,6 +671,7 @@ void SweepCells(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow
             const CellChain& c = t.Chains[nextChain++];
             CellCursor& n = cur[ncur++];
             n.Edge = c.First, n.Last = c.Last, n.Step = c.Step;
+            n.W = c.Step;
             n.X = edges[c.First].X0;
         }
         if (AddRow(edges, cur, ncur, yTop, r)) {

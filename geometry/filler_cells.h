@@ -37,7 +37,6 @@ struct CellEdge {
     double X0, Y0, X1, Y1;
     double S;     // dx / dy (unused for a horizontal edge)
     double K;     // dy / dx (unused for a vertical edge)
-    double W;     // Winding as a double, for the accumulation
     int Winding;  // +1 where the figure runs downward, -1 upward, 0 horizontal
     int Figure;   // figure number
     int Index;    // position in the figure: neighbours along the figure differ by 1, cyclically
@@ -51,9 +50,10 @@ struct CellChain {
 };
 
 // A chain during the sweep: its current edge and that edge's x at the top of the current row.
+// Its edges' winding is its step, kept as a double for the accumulation.
 struct CellCursor {
     int Edge, Last, Step;
-    double X;
+    double X, W;
 };
 
 // Up to a few consecutive edges of one chain, or one horizontal edge, with their box.
