@@ -460,7 +460,7 @@ struct RowWalk {
 // the room for one more word's runs lasts, then the untouched cells after the last touched one;
 // clears what it passes. start[n - 1], coverage[n - 1] is the run still open; n is returned.
 // No calls, so that the walk keeps its values in registers.
-__attribute__((noinline)) int ListRuns(CellRow& r, RowWalk& s, int* start, int* coverage, int n, int room) {
+inline __attribute__((always_inline)) int ListRuns(CellRow& r, RowWalk& s, int* start, int* coverage, int n, int room) {
     double* cells = r.Cells;
     uint64_t* bits = r.Bits;
     double acc = s.Acc;
@@ -523,11 +523,11 @@ __attribute__((noinline)) void EmitRow(CellRow& r, int y, const Direct& out) {
         start[n] = right;
         int k = coverage[0] < 0 ? 1 : 0;
         for (; k < done; ++k) {
-            const int x0 = base + start[k], x1 = base + start[k + 1];
+            const int x0 = start[k], x1 = start[k + 1];
             if (x1 - x0 == 1)
-                pixel(user, x0, y, coverage[k]);
+                pixel(user, base + x0, y, coverage[k]);
             else
-                run(user, x0, x1, y, coverage[k]);
+                run(user, base + x0, base + x1, y, coverage[k]);
         }
         if (last) return;
         start[0] = start[n - 1], coverage[0] = coverage[n - 1];
