@@ -169,6 +169,9 @@ void AddFigure(const FigureRef& f, Tables& t) {
                 SetEdge(e, px, py, cx, cy, 0, fig, k);
             else
                 SetEdge(e, cx, cy, px, py, 0, fig, k);
+            // A chain ends at a flat, so that each edge of a chain starts where the one before ended.
+            CloseChain(chains, nChains, edges, nEdges, chainFirst, chainDir);
+            chainFirst = -1, chainDir = 0;
         } else {
             const int d = prevY < curY ? 1 : -1;
             if (d != chainDir) {
@@ -590,17 +593,6 @@ struct CellPath {
         Sum += (y2 - Y) * (U + u2);
         X = x2, Y = y2, U = u2;
     }
-    // Along a horizontal edge between two edges of the chain, which adds nothing.
-    void JumpTo(double x) {
-        const int c = static_cast<int>(x);
-        if (c != Cell) {
-            Leave();
-            Cell = c;
-            Right = c + 1.0;
-            YEnter = Y, Sum = 0.0;
-        }
-        X = x, U = Right - x;
-    }
 };
 
 // Adds every chain's part inside the row from yTop to the cells and moves the cursors to the
@@ -653,7 +645,6 @@ __attribute__((noinline)) bool AddRow(const CellEdge* edges, CellCursor* cur, in
                 c.Edge = e, c.X = E->X0;
                 break;
             }
-            if (E->X0 != p.X) p.JumpTo(E->X0);
         }
         p.Leave();
     }

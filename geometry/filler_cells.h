@@ -42,8 +42,9 @@ struct CellEdge {
     int Index;    // position in the figure: neighbours along the figure differ by 1, cyclically
 };
 
-// A run of consecutive edges of one figure that all go the same way in y: from its top edge
-// First to its bottom edge Last by Step (+1 when the figure runs downward along it).
+// A run of consecutive edges of one figure that all go the same way in y, with no horizontal
+// edge between them, so that each starts where the one before ends: from its top edge First to
+// its bottom edge Last by Step (+1 when the figure runs downward along it).
 struct CellChain {
     int First, Last, Step;
     double Top;  // y of its upper end
