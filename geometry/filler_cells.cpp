@@ -305,22 +305,15 @@ bool ClassifySmall(const Tables& t) {
 // they are closed.
 enum { BlockEdges = 4 };
 
-// The least and the greatest x of the edges' ends.
-inline void XRange(const CellEdge* e, const CellEdge* end, double* lo, double* hi) {
-#if defined(__SSE2__)
-    // (X0, Y0) and (X1, Y1) side by side; only the x lane is kept.
-    __m128d l = _mm_loadu_pd(&e->X0), h = l;
-    for (; e != end; ++e) {
-        const __m128d a = _mm_loadu_pd(&e->X0), b = _mm_loadu_pd(&e->X1);
-        l = _mm_min_pd(l, _mm_min_pd(a, b));
-        h = _mm_max_pd(h, _mm_max_pd(a, b));
-    }
-    *lo = _mm_cvtsd_f64(l), *hi = _mm_cvtsd_f64(h);
-#else
-    double l = e->X0, h = l;
-    for (; e != end; ++e) l = std::min(l, std::min(e->X0, e->X1)), h = std::max(h, std::max(e->X0, e->X1));
-    *lo = l, *hi = h;
-#endif
+// The block of a chain's edges [b, e) in memory, from its top edge top to its bottom edge bottom.
+// Each edge of a chain starts where the one before ends, so the edges' upper ends and the bottom
+// edge's lower end are all their ends.
+inline void SetBlock(CellBlock& k, const CellEdge* b, const CellEdge* e, const CellEdge& top, const CellEdge& bottom) {
+    double lo = bottom.X1, hi = lo;
+    for (const CellEdge* q = b; q != e; ++q) lo = std::min(lo, q->X0), hi = std::max(hi, q->X0);
+    k.Top = top.Y0, k.Bottom = bottom.Y1;
+    k.Lo = lo, k.Hi = hi;
+    k.Begin = b, k.End = e;
 }
 
 bool ClassifyChains(Tables& t, CellScratch& sc) {
@@ -336,25 +329,27 @@ bool ClassifyChains(Tables& t, CellScratch& sc) {
         u.First = nb;
         if (f == t.NFlats || (c < t.NChains && t.Chains[c].Top <= t.Flats[f].Y0)) {
             const CellChain& ch = t.Chains[c++];
-            const int length = (ch.Last - ch.First) * ch.Step + 1;
-            double ulo = t.Edges[ch.First].X0, uhi = ulo;
-            for (int p = 0; p < length; p += BlockEdges) {
-                const int e0 = ch.First + p * ch.Step, e1 = ch.First + (std::min(p + BlockEdges, length) - 1) * ch.Step;
-                CellBlock& b = blocks[nb++];
-                b.Chain = nu;
-                b.Top = t.Edges[e0].Y0, b.Bottom = t.Edges[e1].Y1;
-                b.Begin = t.Edges + std::min(e0, e1), b.End = t.Edges + std::max(e0, e1) + 1;
-                double lo, hi;
-                XRange(b.Begin, b.End, &lo, &hi);
-                b.Lo = lo, b.Hi = hi;
-                ulo = std::min(ulo, lo), uhi = std::max(uhi, hi);
+            const CellEdge* const edges = t.Edges;
+            // Blocks in order of their tops: from the front of memory for a chain that runs
+            // downward, from the back for one that runs upward.
+            if (ch.Step > 0) {
+                for (int b = ch.First; b <= ch.Last; b += BlockEdges) {
+                    const int e = std::min(b + BlockEdges, ch.Last + 1);
+                    SetBlock(blocks[nb++], edges + b, edges + e, edges[b], edges[e - 1]);
+                }
+            } else {
+                for (int e = ch.First + 1; e > ch.Last; e -= BlockEdges) {
+                    const int b = std::max(e - BlockEdges, ch.Last);
+                    SetBlock(blocks[nb++], edges + b, edges + e, edges[e - 1], edges[b]);
+                }
             }
+            double ulo = blocks[u.First].Lo, uhi = blocks[u.First].Hi;
+            for (int b = u.First + 1; b < nb; ++b) ulo = std::min(ulo, blocks[b].Lo), uhi = std::max(uhi, blocks[b].Hi);
             u.Top = ch.Top, u.Bottom = t.Edges[ch.Last].Y1;
             u.Lo = ulo, u.Hi = uhi;
         } else {
             const CellEdge& E = t.Flats[f++];
             CellBlock& b = blocks[nb++];
-            b.Chain = nu;
             b.Top = b.Bottom = E.Y0;
             b.Lo = E.X0, b.Hi = E.X1;
             b.Begin = &E, b.End = &E + 1;

@@ -62,7 +62,6 @@ struct CellBlock {
     double Top, Bottom, Lo, Hi;
     const CellEdge* Begin;
     const CellEdge* End;
-    int Chain;  // the unit (chain or horizontal edge) it belongs to
 };
 
 // A chain, or a horizontal edge, with its box and its blocks.
