@@ -104,28 +104,43 @@ void SetBox(Tables& t, const FigureRef* figures, int count) {
     }
 }
 
-// Both slopes of an edge from its extent. The slope over a zero length is never used.
-inline void SetSlopes(CellEdge& e, double dx, double dy) {
+// A point counted from the box, with its x and y side by side where they can be.
 #if defined(__SSE2__)
-    // From reciprocals: an estimate refined by two Newton steps is good to about 46 bits and
-    // keeps off the divider, which is slow.
-    const __m128d d = _mm_set_pd(dx, dy), num = _mm_set_pd(dy, dx);
+struct BoxPoint {
+    __m128d V;  // (x, y)
+    double X() const { return _mm_cvtsd_f64(V); }
+};
+inline BoxPoint ToBox(const Vec2& p, __m128d shift) {
+    const __m128 v = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p)));
+    return {_mm_sub_pd(_mm_cvtps_pd(v), shift)};
+}
+#else
+struct BoxPoint {
+    double x, y;
+    double X() const { return x; }
+};
+#endif
+
+// Counted from the box, every coordinate is at least 1, so that differences are never tiny
+// enough for a slope to overflow. The slope over a zero length is never used.
+inline void SetEdge(CellEdge& e, BoxPoint a, BoxPoint b, int winding, int figure, int index) {
+#if defined(__SSE2__)
+    _mm_storeu_pd(&e.X0, a.V);
+    _mm_storeu_pd(&e.X1, b.V);
+    // Both slopes from reciprocals: an estimate refined by two Newton steps is good to about 46
+    // bits and keeps off the divider, which is slow.
+    const __m128d num = _mm_sub_pd(b.V, a.V), d = _mm_shuffle_pd(num, num, 1);  // (dx, dy), (dy, dx)
     __m128d r = _mm_cvtps_pd(_mm_rcp_ps(_mm_cvtpd_ps(d)));
     const __m128d two = _mm_set1_pd(2.0);
     r = _mm_mul_pd(r, _mm_sub_pd(two, _mm_mul_pd(d, r)));
     r = _mm_mul_pd(r, _mm_sub_pd(two, _mm_mul_pd(d, r)));
     _mm_storeu_pd(&e.S, _mm_mul_pd(num, r));
 #else
+    e.X0 = a.x, e.Y0 = a.y, e.X1 = b.x, e.Y1 = b.y;
+    const double dx = b.x - a.x, dy = b.y - a.y;
     e.S = dy != 0.0 ? dx / dy : 0.0;
     e.K = dx != 0.0 ? dy / dx : 0.0;
 #endif
-}
-
-// Counted from the box, every coordinate is at least 1, so that differences are never tiny
-// enough for a slope to overflow.
-inline void SetEdge(CellEdge& e, double x0, double y0, double x1, double y1, int winding, int figure, int index) {
-    e.X0 = x0, e.Y0 = y0, e.X1 = x1, e.Y1 = y1;
-    SetSlopes(e, x1 - x0, y1 - y0);
     e.Winding = winding, e.Figure = figure, e.Index = index;
 }
 
@@ -155,20 +170,26 @@ void AddFigure(const FigureRef& f, Tables& t) {
     const int firstChain = nChains;
     const Vec2* p = f.Points;
     const int count = f.Count;
+#if defined(__SSE2__)
+    const __m128d shift = _mm_set_pd(sy, sx);
+    auto toBox = [shift](const Vec2& v) { return ToBox(v, shift); };
+#else
+    auto toBox = [sx, sy](const Vec2& v) { return BoxPoint{v.X - sx, v.Y - sy}; };
+#endif
     float prevX = p[0].X, prevY = p[0].Y;
-    double px = prevX - sx, py = prevY - sy;
+    BoxPoint prev = toBox(p[0]);
     int k = 0, chainDir = 0, chainFirst = -1;
     for (int i = 1; i <= count; ++i) {
         const Vec2& cur = i < count ? p[i] : p[0];
         const float curX = cur.X, curY = cur.Y;
-        const double cx = curX - sx, cy = curY - sy;
+        const BoxPoint c = toBox(cur);
         if (curY == prevY) {
             if (curX == prevX) continue;
             CellEdge& e = flats[nFlats++];
-            if (px < cx)
-                SetEdge(e, px, py, cx, cy, 0, fig, k);
+            if (curX > prevX)
+                SetEdge(e, prev, c, 0, fig, k);
             else
-                SetEdge(e, cx, cy, px, py, 0, fig, k);
+                SetEdge(e, c, prev, 0, fig, k);
             // A chain ends at a flat, so that each edge of a chain starts where the one before ended.
             CloseChain(chains, nChains, edges, nEdges, chainFirst, chainDir);
             chainFirst = -1, chainDir = 0;
@@ -181,13 +202,13 @@ void AddFigure(const FigureRef& f, Tables& t) {
             }
             CellEdge& e = edges[nEdges++];
             if (d > 0)
-                SetEdge(e, px, py, cx, cy, 1, fig, k);
+                SetEdge(e, prev, c, 1, fig, k);
             else
-                SetEdge(e, cx, cy, px, py, -1, fig, k);
+                SetEdge(e, c, prev, -1, fig, k);
         }
         ++k;
         prevX = curX, prevY = curY;
-        px = cx, py = cy;
+        prev = c;
     }
     CloseChain(chains, nChains, edges, nEdges, chainFirst, chainDir);
     t.NEdges = nEdges, t.NFlats = nFlats, t.NChains = nChains;
