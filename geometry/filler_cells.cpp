@@ -434,12 +434,18 @@ struct CellRow {
 
 // The marks of the word last touched, kept in a register: pieces of a row mostly fall in one
 // word, and or-ing each into memory would chain them all through the same load and store.
+// A row of one word, the usual small figure, never changes word.
+template <bool OneWord>
 struct Marks {
     uint64_t* Bits;
     int Word = 0;
     uint64_t Pending = 0;
     explicit Marks(uint64_t* bits) : Bits(bits) {}
     void Set(int i) {
+        if (OneWord) {
+            Pending |= 1ull << i;
+            return;
+        }
         const int w = i >> 6;
         if (w != Word) {
             Bits[Word] |= Pending;
@@ -559,9 +565,10 @@ __attribute__((noinline)) void EmitRow(CellRow& r, int y, const Direct& out) {
 // with u = c + 1 - x. The path is continuous, so the parts of one visit to a cell are summed here
 // and added to the cell once, when the path leaves it. The cell of x is its truncation: x lies
 // within a rounding of the figures' box, which runs from 1 to W + 1 in cells.
+template <bool OneWord>
 struct CellPath {
     double* Cells;
-    Marks& Mark;
+    Marks<OneWord>& Mark;
     double W, HalfW;  // winding of the chain, and half of it
     int Cell;         // cell of the current visit
     double Right;     // its right side, Cell + 1
@@ -569,7 +576,7 @@ struct CellPath {
     double YEnter;    // y where it entered the cell
     double Sum;       // of the visit's parts' (y2 - y1) * (u1 + u2)
 
-    CellPath(double* cells, Marks& mark, double w, double x, double y)
+    CellPath(double* cells, Marks<OneWord>& mark, double w, double x, double y)
         : Cells(cells), Mark(mark), W(w), HalfW(0.5 * w), Cell(static_cast<int>(x)), Right(Cell + 1.0), X(x),
           Y(y), U(Right - x), YEnter(y), Sum(0.0) {}
 
@@ -613,10 +620,11 @@ struct CellPath {
 
 // Adds every chain's part inside the row from yTop to the cells and moves the cursors to the
 // next row. Returns whether a chain ended.
+template <bool OneWord>
 __attribute__((noinline)) bool AddRow(const CellEdge* edges, CellCursor* cur, int ncur, double yTop, CellRow& r) {
     const double yBottom = yTop + 1.0;
     bool finished = false;
-    Marks marks(r.Bits);
+    Marks<OneWord> marks(r.Bits);
     for (int a = 0; a < ncur; ++a) {
         CellCursor& c = cur[a];
         int e = c.Edge;
@@ -635,12 +643,12 @@ __attribute__((noinline)) bool AddRow(const CellEdge* edges, CellCursor* cur, in
                 marks.Set(ca);
                 continue;
             }
-            CellPath p(r.Cells, marks, c.W, xa, y0);
+            CellPath<OneWord> p(r.Cells, marks, c.W, xa, y0);
             p.LineTo(*E, xb, yBottom);
             p.Leave();
             continue;
         }
-        CellPath p(r.Cells, marks, c.W, c.X, y0);
+        CellPath<OneWord> p(r.Cells, marks, c.W, c.X, y0);
         for (;;) {
             const double y1 = E->Y1;
             if (y1 > yBottom) {
@@ -669,7 +677,8 @@ __attribute__((noinline)) bool AddRow(const CellEdge* edges, CellCursor* cur, in
 
 // The sweep: chains join at the row of their top, in order; inside a row every chain adds the
 // parts of its edges there, then the row is reported.
-void SweepCells(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow& r, const Direct& out) {
+template <bool OneWord>
+void SweepRows(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow& r, const Direct& out) {
     const CellEdge* edges = t.Edges;
     int ncur = 0, nextChain = 0;
     for (int y = row0; y <= rowLast; ++y) {
@@ -681,7 +690,7 @@ void SweepCells(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow
             n.W = c.Step;
             n.X = edges[c.First].X0;
         }
-        if (AddRow(edges, cur, ncur, yTop, r)) {
+        if (AddRow<OneWord>(edges, cur, ncur, yTop, r)) {
             int w = 0;
             for (int a = 0; a < ncur; ++a)
                 if (cur[a].Edge >= 0) cur[w++] = cur[a];
@@ -689,6 +698,13 @@ void SweepCells(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow
         }
         EmitRow(r, y, out);
     }
+}
+
+void SweepCells(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow& r, const Direct& out) {
+    if (r.Words == 1)
+        SweepRows<true>(t, cur, row0, rowLast, r, out);
+    else
+        SweepRows<false>(t, cur, row0, rowLast, r, out);
 }
 
 Tables BindTables(const FigureRef* figures, int count, CellScratch& sc) {
