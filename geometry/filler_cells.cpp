@@ -485,13 +485,15 @@ struct RowWalk {
 // the room for one more word's runs lasts, then the untouched cells after the last touched one;
 // clears what it passes. start[n - 1], coverage[n - 1] is the run still open; n is returned.
 // No calls, so that the walk keeps its values in registers.
+// A row of one word has room for all its runs at once.
+template <bool OneWord>
 inline __attribute__((always_inline)) int ListRuns(CellRow& r, RowWalk& s, int* start, int* coverage, int n, int room) {
     double* cells = r.Cells;
     uint64_t* bits = r.Bits;
     double acc = s.Acc;
     int next = s.Next, w = s.Word;
     int open = coverage[n - 1];
-    for (; w < r.Words && n + 128 <= room; ++w) {
+    for (; w < (OneWord ? 1 : r.Words) && (OneWord || n + 128 <= room); ++w) {
         uint64_t word = bits[w];
         if (!word) continue;
         bits[w] = 0;
@@ -510,7 +512,7 @@ inline __attribute__((always_inline)) int ListRuns(CellRow& r, RowWalk& s, int* 
             next = i + 1;
         } while (word);
     }
-    if (w == r.Words && next <= r.W) {
+    if (w == (OneWord ? 1 : r.Words) && next <= r.W) {
         const int g = CoverageOf(acc, 0);
         if (g != open) start[n] = next, coverage[n++] = g;
         next = r.W + 1;
@@ -522,6 +524,7 @@ inline __attribute__((always_inline)) int ListRuns(CellRow& r, RowWalk& s, int* 
 // Reports row y as maximal runs of equal coverage over all W columns and clears what it touched.
 // Between two touched cells the coverage is the running sum of the covers. The spare cells are
 // never reported: the left one's cover counts for every column, the right one's for none.
+template <bool OneWord>
 __attribute__((noinline)) void EmitRow(CellRow& r, int y, const Direct& out) {
     enum { Room = 512 };
     int start[Room + 1], coverage[Room + 1];
@@ -541,8 +544,8 @@ __attribute__((noinline)) void EmitRow(CellRow& r, int y, const Direct& out) {
     start[0] = 1, coverage[0] = -1;
     int n = 1;
     for (;;) {
-        n = ListRuns(r, s, start, coverage, n, Room);
-        const bool last = s.Word == r.Words;
+        n = ListRuns<OneWord>(r, s, start, coverage, n, Room);
+        const bool last = OneWord || s.Word == r.Words;
         // All but the open run are complete; the open one too at the row's end.
         const int done = last ? n : n - 1;
         start[n] = right;
@@ -696,7 +699,7 @@ void SweepRows(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow&
                 if (cur[a].Edge >= 0) cur[w++] = cur[a];
             ncur = w;
         }
-        EmitRow(r, y, out);
+        EmitRow<OneWord>(r, y, out);
     }
 }
 
