@@ -427,7 +427,8 @@ bool ClassifyChains(Tables& t, CellScratch& sc) {
 // ---- Accumulation ----
 
 struct CellRow {
-    double* Cells;  // (area, cover) of column c at 2 * (1 + c - Base); columns Base - 1 and Base + W spare
+    double* Cells;  // (area, cover) of column c at 2 * (1 + c - Base); columns Base - 1 and Base + W spare.
+                    // Both in 1/65536 of a pixel (a power of two: scaling by it rounds nothing).
     uint64_t* Bits;
     int Base, W, Words;
 };
@@ -458,10 +459,8 @@ struct Marks {
 };
 
 // Coverage of a cell whose covers left of it sum to acc and whose own area is area: the
-// integral of the winding over the pixel, in 1/65536 of a pixel, truncated.
-inline int CoverageOf(double acc, double area) {
-    return static_cast<int>(std::min(std::fabs(acc + area) * 65536.0, 65535.0));
-}
+// integral of the winding over the pixel, truncated.
+inline int CoverageOf(double acc, double area) { return static_cast<int>(std::min(std::fabs(acc + area), 65535.0)); }
 
 void NoPixel(void*, int, int, int) {}
 void NoRun(void*, int, int, int, int) {}
@@ -572,7 +571,7 @@ template <bool OneWord>
 struct CellPath {
     double* Cells;
     Marks<OneWord>& Mark;
-    double W, HalfW;  // winding of the chain, and half of it
+    double W, HalfW;  // winding of the chain in the cells' unit, and half of it
     int Cell;         // cell of the current visit
     double Right;     // its right side, Cell + 1
     double X, Y, U;   // where the path stands, and Right - X
@@ -690,7 +689,7 @@ void SweepRows(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow&
             const CellChain& c = t.Chains[nextChain++];
             CellCursor& n = cur[ncur++];
             n.Edge = c.First, n.Last = c.Last, n.Step = c.Step;
-            n.W = c.Step;
+            n.W = c.Step * 65536.0;
             n.X = edges[c.First].X0;
         }
         if (AddRow<OneWord>(edges, cur, ncur, yTop, r)) {
