@@ -179,12 +179,11 @@ void AddFigure(const FigureRef& f, Tables& t) {
     float prevX = p[0].X, prevY = p[0].Y;
     BoxPoint prev = toBox(p[0]);
     int k = 0, chainDir = 0, chainFirst = -1;
-    for (int i = 1; i <= count; ++i) {
-        const Vec2& cur = i < count ? p[i] : p[0];
+    auto to = [&](const Vec2& cur) {
         const float curX = cur.X, curY = cur.Y;
         const BoxPoint c = toBox(cur);
         if (curY == prevY) {
-            if (curX == prevX) continue;
+            if (curX == prevX) return;
             CellEdge& e = flats[nFlats++];
             if (curX > prevX)
                 SetEdge(e, prev, c, 0, fig, k);
@@ -209,7 +208,9 @@ void AddFigure(const FigureRef& f, Tables& t) {
         ++k;
         prevX = curX, prevY = curY;
         prev = c;
-    }
+    };
+    for (const Vec2 *q = p + 1, *end = p + count; q != end; ++q) to(*q);
+    to(p[0]);
     CloseChain(chains, nChains, edges, nEdges, chainFirst, chainDir);
     t.NEdges = nEdges, t.NFlats = nFlats, t.NChains = nChains;
     t.FigureEdges[fig] = k;
