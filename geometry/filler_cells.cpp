@@ -474,26 +474,38 @@ struct Direct {
         : Pixel(pixel ? pixel : NoPixel), Run(run ? run : NoRun), User(user) {}
 };
 
-// Where the walk over a row's touched cells stands.
-struct RowWalk {
-    int Word, Next;  // next word of marks, first cell not yet listed
-    double Acc;      // sum of the covers before Next
-};
-
-// Lists the runs of a row: a touched cell, or the untouched cells up to the next touched one,
-// joined to the run before when its coverage is the same. Works in whole words of marks while
-// the room for one more word's runs lasts, then the untouched cells after the last touched one;
-// clears what it passes. start[n - 1], coverage[n - 1] is the run still open; n is returned.
-// No calls, so that the walk keeps its values in registers.
-// A row of one word has room for all its runs at once.
+// Reports row y as maximal runs of equal coverage over all W columns and clears what it touched.
+// Between two touched cells the coverage is the running sum of the covers. The spare cells are
+// never reported: the left one's cover counts for every column, the right one's for none.
+// A run is reported as soon as the next one opens, from inside the walk over the marks, so that
+// nothing is listed and read back.
 template <bool OneWord>
-inline __attribute__((always_inline)) int ListRuns(CellRow& r, RowWalk& s, int* start, int* coverage, int n, int room) {
-    double* cells = r.Cells;
-    uint64_t* bits = r.Bits;
-    double acc = s.Acc;
-    int next = s.Next, w = s.Word;
-    int open = coverage[n - 1];
-    for (; w < (OneWord ? 1 : r.Words) && (OneWord || n + 128 <= room); ++w) {
+__attribute__((noinline)) void EmitRow(CellRow& r, int y, const Direct& out) {
+    double* const cells = r.Cells;
+    uint64_t* const bits = r.Bits;
+    const int right = r.W + 1;
+    double acc = cells[1];
+    cells[0] = cells[1] = 0.0;
+    bits[0] &= ~1ull;
+    cells[2 * right] = cells[2 * right + 1] = 0.0;
+    bits[right >> 6] &= ~(1ull << (right & 63));
+    const PixelCallback pixel = out.Pixel;
+    const RunCallback run = out.Run;
+    void* const user = out.User;
+    const int base = r.Base - 1;  // column of cell 0
+    // The open run starts at from with coverage open; the first is column 1's, so that the walk
+    // never has to ask whether a run is open.
+    int from = 1, next = 1;
+    int open = CoverageOf(acc, (bits[0] & 2) ? cells[2] : 0.0);
+    auto change = [&](int x, int coverage) {
+        if (x - from == 1)
+            pixel(user, base + from, y, open);
+        else
+            run(user, base + from, base + x, y, open);
+        from = x, open = coverage;
+    };
+    const int words = OneWord ? 1 : r.Words;
+    for (int w = 0; w < words; ++w) {
         uint64_t word = bits[w];
         if (!word) continue;
         bits[w] = 0;
@@ -503,64 +515,20 @@ inline __attribute__((always_inline)) int ListRuns(CellRow& r, RowWalk& s, int* 
             double* c = cells + 2 * i;
             if (i > next) {
                 const int g = CoverageOf(acc, 0);
-                if (g != open) start[n] = next, coverage[n++] = open = g;
+                if (g != open) change(next, g);
             }
             const int v = CoverageOf(acc, c[0]);
-            if (v != open) start[n] = i, coverage[n++] = open = v;
+            if (v != open) change(i, v);
             acc += c[1];
             c[0] = c[1] = 0.0;
             next = i + 1;
         } while (word);
     }
-    if (w == (OneWord ? 1 : r.Words) && next <= r.W) {
+    if (next < right) {
         const int g = CoverageOf(acc, 0);
-        if (g != open) start[n] = next, coverage[n++] = g;
-        next = r.W + 1;
+        if (g != open) change(next, g);
     }
-    s.Acc = acc, s.Next = next, s.Word = w;
-    return n;
-}
-
-// Reports row y as maximal runs of equal coverage over all W columns and clears what it touched.
-// Between two touched cells the coverage is the running sum of the covers. The spare cells are
-// never reported: the left one's cover counts for every column, the right one's for none.
-template <bool OneWord>
-__attribute__((noinline)) void EmitRow(CellRow& r, int y, const Direct& out) {
-    enum { Room = 512 };
-    int start[Room + 1], coverage[Room + 1];
-    double* cells = r.Cells;
-    const int right = r.W + 1;
-    RowWalk s{0, 1, cells[1]};
-    cells[0] = cells[1] = 0.0;
-    r.Bits[0] &= ~1ull;
-    cells[2 * right] = cells[2 * right + 1] = 0.0;
-    r.Bits[right >> 6] &= ~(1ull << (right & 63));
-    const PixelCallback pixel = out.Pixel;
-    const RunCallback run = out.Run;
-    void* const user = out.User;
-    const int base = r.Base - 1;  // column of cell 0
-    // A placeholder run with a coverage no cell has, so the first cell always opens a run of
-    // its own; it is skipped when reporting.
-    start[0] = 1, coverage[0] = -1;
-    int n = 1;
-    for (;;) {
-        n = ListRuns<OneWord>(r, s, start, coverage, n, Room);
-        const bool last = OneWord || s.Word == r.Words;
-        // All but the open run are complete; the open one too at the row's end.
-        const int done = last ? n : n - 1;
-        start[n] = right;
-        int k = coverage[0] < 0 ? 1 : 0;
-        for (; k < done; ++k) {
-            const int x0 = start[k], x1 = start[k + 1];
-            if (x1 - x0 == 1)
-                pixel(user, base + x0, y, coverage[k]);
-            else
-                run(user, base + x0, base + x1, y, coverage[k]);
-        }
-        if (last) return;
-        start[0] = start[n - 1], coverage[0] = coverage[n - 1];
-        n = 1;
-    }
+    change(right, 0);
 }
 
 // A chain's path through one row, one cell at a time. Inside cell c a part from (x1, y1) to
