@@ -127,14 +127,8 @@ inline void SetEdge(CellEdge& e, BoxPoint a, BoxPoint b, int winding, int figure
 #if defined(__SSE2__)
     _mm_storeu_pd(&e.X0, a.V);
     _mm_storeu_pd(&e.X1, b.V);
-    // Both slopes from reciprocals: an estimate refined by two Newton steps is good to about 46
-    // bits and keeps off the divider, which is slow.
     const __m128d num = _mm_sub_pd(b.V, a.V), d = _mm_shuffle_pd(num, num, 1);  // (dx, dy), (dy, dx)
-    __m128d r = _mm_cvtps_pd(_mm_rcp_ps(_mm_cvtpd_ps(d)));
-    const __m128d two = _mm_set1_pd(2.0);
-    r = _mm_mul_pd(r, _mm_sub_pd(two, _mm_mul_pd(d, r)));
-    r = _mm_mul_pd(r, _mm_sub_pd(two, _mm_mul_pd(d, r)));
-    _mm_storeu_pd(&e.S, _mm_mul_pd(num, r));
+    _mm_storeu_pd(&e.S, _mm_div_pd(num, d));
 #else
     e.X0 = a.x, e.Y0 = a.y, e.X1 = b.x, e.Y1 = b.y;
     const double dx = b.x - a.x, dy = b.y - a.y;
