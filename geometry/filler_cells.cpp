@@ -122,17 +122,25 @@ struct BoxPoint {
 #endif
 
 // Counted from the box, every coordinate is at least 1, so that differences are never tiny
-// enough for a slope to overflow. The slope over a zero length is never used.
+// enough for a slope to overflow. A horizontal edge needs no slope; a vertical one needs no
+// dy / dx, and divides by 1 instead of 0, so that a host running with floating-point exceptions
+// unmasked does not trap.
+template <bool Horizontal>
 inline void SetEdge(CellEdge& e, BoxPoint a, BoxPoint b, int winding, int figure, int index) {
 #if defined(__SSE2__)
     _mm_storeu_pd(&e.X0, a.V);
     _mm_storeu_pd(&e.X1, b.V);
-    const __m128d num = _mm_sub_pd(b.V, a.V), d = _mm_shuffle_pd(num, num, 1);  // (dx, dy), (dy, dx)
-    _mm_storeu_pd(&e.S, _mm_div_pd(num, d));
+    if (Horizontal) {
+        _mm_storeu_pd(&e.S, _mm_setzero_pd());
+    } else {
+        const __m128d num = _mm_sub_pd(b.V, a.V), d = _mm_shuffle_pd(num, num, 1);  // (dx, dy), (dy, dx)
+        const __m128d vertical = _mm_and_pd(_mm_cmpeq_pd(d, _mm_setzero_pd()), _mm_set1_pd(1.0));
+        _mm_storeu_pd(&e.S, _mm_div_pd(num, _mm_add_pd(d, vertical)));
+    }
 #else
     e.X0 = a.x, e.Y0 = a.y, e.X1 = b.x, e.Y1 = b.y;
     const double dx = b.x - a.x, dy = b.y - a.y;
-    e.S = dy != 0.0 ? dx / dy : 0.0;
+    e.S = Horizontal ? 0.0 : dx / dy;
     e.K = dx != 0.0 ? dy / dx : 0.0;
 #endif
     e.Winding = winding, e.Figure = figure, e.Index = index;
@@ -180,9 +188,9 @@ void AddFigure(const FigureRef& f, Tables& t) {
             if (curX == prevX) return;
             CellEdge& e = flats[nFlats++];
             if (curX > prevX)
-                SetEdge(e, prev, c, 0, fig, k);
+                SetEdge<true>(e, prev, c, 0, fig, k);
             else
-                SetEdge(e, c, prev, 0, fig, k);
+                SetEdge<true>(e, c, prev, 0, fig, k);
             // A chain ends at a flat, so that each edge of a chain starts where the one before ended.
             CloseChain(chains, nChains, edges, nEdges, chainFirst, chainDir);
             chainFirst = -1, chainDir = 0;
@@ -195,9 +203,9 @@ void AddFigure(const FigureRef& f, Tables& t) {
             }
             CellEdge& e = edges[nEdges++];
             if (d > 0)
-                SetEdge(e, prev, c, 1, fig, k);
+                SetEdge<false>(e, prev, c, 1, fig, k);
             else
-                SetEdge(e, c, prev, -1, fig, k);
+                SetEdge<false>(e, c, prev, -1, fig, k);
         }
         ++k;
         prevX = curX, prevY = curY;

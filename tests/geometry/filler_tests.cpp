@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cfenv>
 #include <cstdlib>
 #include <limits>
 #include <new>
@@ -611,6 +612,25 @@ TEST(FillPolygon, ClassificationOfFigures) {
     EXPECT_EQ(FillFixed(bow), Reference({bow}, false, true));
     EXPECT_LE(WorstError({square}, FillFixed(square), false), Bound);
 }
+
+// Hosts may run with floating-point exceptions unmasked: horizontal and vertical edges, whose
+// one slope is over a zero length, must not raise one.
+#if defined(__GLIBC__)
+TEST(FillPolygon, NoFloatingPointExceptionsOnAxisEdges) {
+    const Shape shapes[] = {
+        {Rect(10, 10, 20, 20)},
+        {Rect(3.25f, 2.5f, 40.75f, 30.5f), {Vec2(10, 8), Vec2(10, 18), Vec2(20, 18), Vec2(20, 8)}},
+        {{Vec2(5, 5), Vec2(25, 5), Vec2(25, 9), Vec2(15, 30), Vec2(5, 9)}},
+    };
+    std::feclearexcept(FE_ALL_EXCEPT);
+    for (const Shape& s : shapes) {
+        ASSERT_EQ(static_cast<int>(MethodOf(s)), static_cast<int>(filler::FillMethod::Cells));
+        Fill(s);
+        if (s.size() == 1) FillFixed(s[0]);
+    }
+    EXPECT_FALSE(std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW));
+}
+#endif
 
 // Thin slivers and figures far from the origin keep the bound: positions keep their precision
 // whatever the coordinates.
