@@ -381,13 +381,7 @@ void MyComboBox2::Paint(HDC dc) {
                 DrawLabel(g, Items[size_t(Current)]->Label, kRowInk, 0, float(back.Height));
         }
     }
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = back.Width;
-    bi.bmiHeader.biHeight = -back.Height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    SetDIBitsToDevice(dc, 0, 0, back.Width, back.Height, 0, 0, 0, back.Height, back.Pixels.data(), &bi, DIB_RGB_COLORS);
+    BlitImage(dc, back, 0, 0);
 }
 
 void MyComboBox2::OnPaint() {

@@ -28,19 +28,6 @@ constexpr uint32_t kFaceInk = 0xFF464646u;
 // returned, possibly after its popup is gone, so it belongs to no popup.
 NMHDR g_closeHeader{};
 
-// An Image32 copied one to one onto a device context.
-void BlitImage(HDC dc, const Image32& image, int x, int y) {
-    if (image.Empty()) return;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = image.Width;
-    bi.bmiHeader.biHeight = -image.Height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    SetDIBitsToDevice(dc, x, y, image.Width, image.Height, 0, 0, 0, image.Height, image.Pixels.data(), &bi,
-                      DIB_RGB_COLORS);
-}
-
 RECT WindowRectOf(HWND hwnd) {
     RECT r{};
     ::GetWindowRect(hwnd, &r);

@@ -5,6 +5,8 @@
 #include <memory>
 #include <type_traits>
 
+#include "framework/image32.h"
+
 // BeginPaint for the lifetime of the object.
 class PaintDC {
 public:
@@ -31,6 +33,14 @@ inline BITMAPINFO TopDownDib(int width, int height, WORD bits) {
     bi.bmiHeader.biBitCount = bits;
     bi.bmiHeader.biCompression = BI_RGB;
     return bi;
+}
+
+// An Image32 copied one to one onto a device context, its top-left corner at (x, y).
+inline void BlitImage(HDC dc, const Image32& image, int x, int y) {
+    if (image.Empty()) return;
+    const BITMAPINFO bi = TopDownDib(image.Width, image.Height, 32);
+    SetDIBitsToDevice(dc, x, y, image.Width, image.Height, 0, 0, 0, image.Height, image.Pixels.data(), &bi,
+                      DIB_RGB_COLORS);
 }
 
 // A memory DC with a compatible bitmap of width x height selected; drawing there and copying the

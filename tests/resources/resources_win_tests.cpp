@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/win/gdi.h"
+
 namespace {
 
 // The texts as the compiler encodes them, apart from the resource compiler's reading of the
@@ -143,12 +145,7 @@ TEST_P(Modules, GradientIconsLoadAtEverySize) {
             EXPECT_EQ(bm.bmWidth, size);
             EXPECT_EQ(bm.bmHeight, size);
             // Read back: clear corners, some opaque ink.
-            BITMAPINFO bi = {};
-            bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-            bi.bmiHeader.biWidth = size;
-            bi.bmiHeader.biHeight = -size;
-            bi.bmiHeader.biPlanes = 1;
-            bi.bmiHeader.biBitCount = 32;
+            BITMAPINFO bi = TopDownDib(size, size, 32);
             std::vector<uint32_t> px(size_t(size) * size);
             HDC dc = GetDC(nullptr);
             ASSERT_EQ(GetDIBits(dc, info.hbmColor, 0, size, px.data(), &bi, DIB_RGB_COLORS), size);
