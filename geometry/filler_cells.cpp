@@ -22,7 +22,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -156,11 +158,76 @@ inline void CloseChain(CellChain* chains, int& nChains, const CellEdge* edges, i
     c.Top = edges[c.First].Y0;
 }
 
+// The edges of a chain of direction Dir from point q on, the first of which goes that way from
+// the point before (prev, counted from the box), while the points keep going that way; k is the
+// figure's count of edges before q. Returns the first point that does not, with e past the last
+// edge written and prev at the last point taken. Each point's direction is asked once, and
+// where two points in a row continue the chain, both are taken in one step.
+#if defined(__SSE2__)
+static_assert(sizeof(CellEdge) == 64 && offsetof(CellEdge, Winding) == 48 && offsetof(CellEdge, Index) == 56,
+              "ChainRun stores Winding, Figure and Index, and the padding after them, at once");
+
+template <int Dir>
+inline const Vec2* ChainRun(const Vec2* q, const Vec2* end, CellEdge*& e, BoxPoint& prev, __m128d shift, int fig,
+                            int k) {
+    auto goes = [](const Vec2* v) { return Dir > 0 ? v->Y > v[-1].Y : v->Y < v[-1].Y; };
+    const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
+    const __m128i next = _mm_set_epi32(0, 1, 0, 0);
+    __m128i ids = _mm_set_epi32(0, k, fig, Dir);  // Winding, Figure, Index, padding
+    CellEdge* out = e;
+    // As SetEdge, from point a to point b of the figure.
+    auto add = [&](CellEdge* c, __m128d a, __m128d b) {
+        const __m128d num = Dir > 0 ? _mm_sub_pd(b, a) : _mm_sub_pd(a, b);
+        const __m128d d = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(num), 0x4e));
+        const __m128d vertical = _mm_and_pd(_mm_cmpeq_pd(d, zero), one);
+        _mm_storeu_pd(&c->X0, Dir > 0 ? a : b);
+        _mm_storeu_pd(&c->X1, Dir > 0 ? b : a);
+        _mm_storeu_pd(&c->S, _mm_div_pd(num, _mm_add_pd(d, vertical)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&c->Winding), ids);
+        ids = _mm_add_epi32(ids, next);
+    };
+    __m128d a = ToBox(*q, shift).V;
+    add(out++, prev.V, a);
+    const Vec2* const last = end - 1;
+    for (++q; q != end && goes(q);) {
+        const __m128d b = ToBox(q[0], shift).V;
+        add(out, a, b);
+        if (q == last || !goes(q + 1)) {
+            a = b, ++out, ++q;
+            break;
+        }
+        const __m128d c = ToBox(q[1], shift).V;
+        add(out + 1, b, c);
+        a = c, out += 2, q += 2;
+    }
+    prev.V = a;
+    e = out;
+    return q;
+}
+#else
+template <int Dir>
+inline const Vec2* ChainRun(const Vec2* q, const Vec2* end, CellEdge*& e, BoxPoint& prev, BoxPoint shift, int fig,
+                            int k) {
+    do {
+        const BoxPoint c{q->X - shift.x, q->Y - shift.y};
+        if (Dir > 0)
+            SetEdge<false>(*e++, prev, c, 1, fig, k++);
+        else
+            SetEdge<false>(*e++, c, prev, -1, fig, k++);
+        prev = c;
+        ++q;
+    } while (q != end && (Dir > 0 ? q->Y > q[-1].Y : q->Y < q[-1].Y));
+    return q;
+}
+#endif
+
 // Adds one figure. Points that repeat are passed over, as a zero-length edge has no direction,
 // so that neighbours along the figure share their joint. A figure of horizontal edges only covers
 // nothing and adds nothing, not even to the box, as in the strips. Its first and last chains may
-// run the same way: they stay two chains meeting at the first point. The counts live in locals
-// while it runs, as the edges' stores could otherwise alias them.
+// run the same way: they stay two chains meeting at the first point. Comparisons are of the
+// points as given (a repeat compares as the point it repeats, whatever the sign of a zero), so
+// the tables do not depend on how the shift to the box rounds. The counts live in locals while
+// it runs, as the edges' stores could otherwise alias them.
 void AddFigure(const FigureRef& f, Tables& t) {
     if (!(f.MinY < f.MaxY)) return;
     const double sx = t.XShift, sy = t.YShift;
@@ -176,43 +243,60 @@ void AddFigure(const FigureRef& f, Tables& t) {
     const __m128d shift = _mm_set_pd(sy, sx);
     auto toBox = [shift](const Vec2& v) { return ToBox(v, shift); };
 #else
+    const BoxPoint shift{sx, sy};
     auto toBox = [sx, sy](const Vec2& v) { return BoxPoint{v.X - sx, v.Y - sy}; };
 #endif
-    float prevX = p[0].X, prevY = p[0].Y;
     BoxPoint prev = toBox(p[0]);
     int k = 0, chainDir = 0, chainFirst = -1;
-    auto to = [&](const Vec2& cur) {
-        const float curX = cur.X, curY = cur.Y;
+    // A chain opens at its first edge and closes at a flat or a turn.
+    auto open = [&](int d) {
+        if (d == chainDir) return;
+        CloseChain(chains, nChains, edges, nEdges, chainFirst, chainDir);
+        chainFirst = nEdges;
+        chainDir = d;
+    };
+    auto flat = [&](const Vec2& a, const Vec2& cur) {
         const BoxPoint c = toBox(cur);
-        if (curY == prevY) {
-            if (curX == prevX) return;
-            CellEdge& e = flats[nFlats++];
-            if (curX > prevX)
-                SetEdge<true>(e, prev, c, 0, fig, k);
-            else
-                SetEdge<true>(e, c, prev, 0, fig, k);
-            // A chain ends at a flat, so that each edge of a chain starts where the one before ended.
-            CloseChain(chains, nChains, edges, nEdges, chainFirst, chainDir);
-            chainFirst = -1, chainDir = 0;
-        } else {
-            const int d = prevY < curY ? 1 : -1;
-            if (d != chainDir) {
-                CloseChain(chains, nChains, edges, nEdges, chainFirst, chainDir);
-                chainFirst = nEdges;
-                chainDir = d;
-            }
-            CellEdge& e = edges[nEdges++];
-            if (d > 0)
-                SetEdge<false>(e, prev, c, 1, fig, k);
-            else
-                SetEdge<false>(e, c, prev, -1, fig, k);
-        }
+        CellEdge& e = flats[nFlats++];
+        if (cur.X > a.X)
+            SetEdge<true>(e, prev, c, 0, fig, k);
+        else
+            SetEdge<true>(e, c, prev, 0, fig, k);
+        // A chain ends at a flat, so that each edge of a chain starts where the one before ended.
+        CloseChain(chains, nChains, edges, nEdges, chainFirst, chainDir);
+        chainFirst = -1, chainDir = 0;
         ++k;
-        prevX = curX, prevY = curY;
         prev = c;
     };
-    for (const Vec2 *q = p + 1, *end = p + count; q != end; ++q) to(*q);
-    to(p[0]);
+    auto run = [&](auto dir, const Vec2* q, const Vec2* stop) {
+        open(dir.value);
+        CellEdge* e = edges + nEdges;
+        q = ChainRun<decltype(dir)::value>(q, stop, e, prev, shift, fig, k);
+        const int added = static_cast<int>(e - (edges + nEdges));
+        nEdges += added, k += added;
+        return q;
+    };
+    using Down = std::integral_constant<int, 1>;
+    using Up = std::integral_constant<int, -1>;
+    const Vec2* const end = p + count;
+    for (const Vec2* q = p + 1; q != end;) {
+        if (q->Y > q[-1].Y) {
+            q = run(Down(), q, end);
+        } else if (q->Y < q[-1].Y) {
+            q = run(Up(), q, end);
+        } else {
+            if (q->X != q[-1].X) flat(q[-1], *q);
+            ++q;
+        }
+    }
+    // The closing edge, back to the first point.
+    const Vec2& a = end[-1];
+    if (p->Y > a.Y)
+        run(Down(), p, p + 1);
+    else if (p->Y < a.Y)
+        run(Up(), p, p + 1);
+    else if (p->X != a.X)
+        flat(a, *p);
     CloseChain(chains, nChains, edges, nEdges, chainFirst, chainDir);
     t.NEdges = nEdges, t.NFlats = nFlats, t.NChains = nChains;
     t.FigureEdges[fig] = k;
