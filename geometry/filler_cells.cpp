@@ -39,14 +39,21 @@ bool ScanFigure(const Vec2* p, int n, FigureRef* f, bool* inside) {
     bool nan = false;
     int i = 0;
 #if defined(__SSE2__)
-    // Two points per register: X Y X Y.
+    // Two points per register: X Y X Y; four per step, where one test finds a NaN in either pair.
     __m128 lo = _mm_set1_ps(INFINITY), hi = _mm_set1_ps(-INFINITY), bad = _mm_setzero_ps();
     const float* v = reinterpret_cast<const float*>(p);
-    for (; i + 2 <= n; i += 2) {
+    for (; i + 4 <= n; i += 4) {
+        const __m128 q = _mm_loadu_ps(v + 2 * i), r = _mm_loadu_ps(v + 2 * i + 4);
+        lo = _mm_min_ps(lo, _mm_min_ps(q, r));
+        hi = _mm_max_ps(hi, _mm_max_ps(q, r));
+        bad = _mm_or_ps(bad, _mm_cmpunord_ps(q, r));
+    }
+    if (i + 2 <= n) {
         const __m128 q = _mm_loadu_ps(v + 2 * i);
         lo = _mm_min_ps(lo, q);
         hi = _mm_max_ps(hi, q);
         bad = _mm_or_ps(bad, _mm_cmpunord_ps(q, q));
+        i += 2;
     }
     lo = _mm_min_ps(lo, _mm_movehl_ps(lo, lo));
     hi = _mm_max_ps(hi, _mm_movehl_ps(hi, hi));
@@ -189,16 +196,26 @@ inline const Vec2* ChainRun(const Vec2* q, const Vec2* end, CellEdge*& e, BoxPoi
     __m128d a = ToBox(*q, shift).V;
     add(out++, prev.V, a);
     const Vec2* const last = end - 1;
-    for (++q; q != end && goes(q);) {
+    for (++q;; q += 2, out += 2) {
+        if (q >= last) {
+            // At most one point left.
+            if (q == last && goes(q)) {
+                const __m128d b = ToBox(*q, shift).V;
+                add(out++, a, b);
+                a = b, ++q;
+            }
+            break;
+        }
+        if (!goes(q)) break;
         const __m128d b = ToBox(q[0], shift).V;
         add(out, a, b);
-        if (q == last || !goes(q + 1)) {
+        if (!goes(q + 1)) {
             a = b, ++out, ++q;
             break;
         }
         const __m128d c = ToBox(q[1], shift).V;
         add(out + 1, b, c);
-        a = c, out += 2, q += 2;
+        a = c;
     }
     prev.V = a;
     e = out;
