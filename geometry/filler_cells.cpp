@@ -320,18 +320,31 @@ void AddFigure(const FigureRef& f, Tables& t) {
     t.Samples[t.NSamples++].Edge = chains[firstChain].First;
 }
 
+// Chains in order of their tops, and of their first edges where the tops are equal. Chains are
+// made in order of their edges, so the order of the first edges is the order they were made in,
+// and an insertion sort, which keeps that order among equal tops, need only compare the tops;
+// it beats a general sort up to a few dozen chains.
+// Tops are positive, so their bits order them as integers, which compare without the unordered
+// case of doubles.
+inline uint64_t TopBits(const CellChain& c) {
+    uint64_t b;
+    std::memcpy(&b, &c.Top, sizeof b);
+    return b;
+}
+
 void SortChains(Tables& t) {
-    auto less = [](const CellChain& a, const CellChain& b) {
-        return a.Top < b.Top || (a.Top == b.Top && a.First < b.First);
-    };
-    if (t.NChains > 16) {
-        std::sort(t.Chains, t.Chains + t.NChains, less);
+    if (t.NChains > 32) {
+        std::sort(t.Chains, t.Chains + t.NChains, [](const CellChain& a, const CellChain& b) {
+            const uint64_t x = TopBits(a), y = TopBits(b);
+            return x < y || (x == y && a.First < b.First);
+        });
         return;
     }
     for (int i = 1; i < t.NChains; ++i) {
         const CellChain c = t.Chains[i];
+        const uint64_t top = TopBits(c);
         int j = i - 1;
-        for (; j >= 0 && less(c, t.Chains[j]); --j) t.Chains[j + 1] = t.Chains[j];
+        for (; j >= 0 && top < TopBits(t.Chains[j]); --j) t.Chains[j + 1] = t.Chains[j];
         t.Chains[j + 1] = c;
     }
 }
