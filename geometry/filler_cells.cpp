@@ -35,13 +35,15 @@ namespace filler {
 bool ScanFigure(const Vec2* p, int n, FigureRef* f, bool* inside) {
     f->Points = p;
     f->Count = n;
-    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
-    bool nan = false;
-    int i = 0;
 #if defined(__SSE2__)
+    static_assert(offsetof(FigureRef, MinY) == offsetof(FigureRef, MinX) + sizeof(float) &&
+                      offsetof(FigureRef, MaxY) == offsetof(FigureRef, MaxX) + sizeof(float),
+                  "ScanFigure stores a corner of the box at once");
     // Two points per register: X Y X Y; four per step, where one test finds a NaN in either pair.
+    // A box of some point inside the limit is finite; only the others are tested for it.
     __m128 lo = _mm_set1_ps(INFINITY), hi = _mm_set1_ps(-INFINITY), bad = _mm_setzero_ps();
     const float* v = reinterpret_cast<const float*>(p);
+    int i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128 q = _mm_loadu_ps(v + 2 * i), r = _mm_loadu_ps(v + 2 * i + 4);
         lo = _mm_min_ps(lo, _mm_min_ps(q, r));
@@ -55,20 +57,35 @@ bool ScanFigure(const Vec2* p, int n, FigureRef* f, bool* inside) {
         bad = _mm_or_ps(bad, _mm_cmpunord_ps(q, q));
         i += 2;
     }
+    if (i < n) {
+        __m128 q = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + 2 * i)));
+        q = _mm_movelh_ps(q, q);
+        lo = _mm_min_ps(lo, q);
+        hi = _mm_max_ps(hi, q);
+        bad = _mm_or_ps(bad, _mm_cmpunord_ps(q, q));
+    }
     lo = _mm_min_ps(lo, _mm_movehl_ps(lo, lo));
     hi = _mm_max_ps(hi, _mm_movehl_ps(hi, hi));
-    minX = _mm_cvtss_f32(lo), minY = _mm_cvtss_f32(_mm_shuffle_ps(lo, lo, 1));
-    maxX = _mm_cvtss_f32(hi), maxY = _mm_cvtss_f32(_mm_shuffle_ps(hi, hi, 1));
-    nan = _mm_movemask_ps(bad) != 0;
-#endif
-    for (; i < n; ++i) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(&f->MinX), lo);
+    _mm_storel_pi(reinterpret_cast<__m64*>(&f->MaxX), hi);
+    const __m128 limit = _mm_set1_ps(CoordLimit), negLimit = _mm_set1_ps(-CoordLimit);
+    const bool in = (_mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(lo, negLimit), _mm_cmple_ps(hi, limit))) & 3) == 3;
+    *inside = in;
+    if (_mm_movemask_ps(bad)) return false;
+    if (in && n > 0) return true;
+#else
+    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    bool nan = false;
+    for (int i = 0; i < n; ++i) {
         nan = nan || p[i].X != p[i].X || p[i].Y != p[i].Y;
         minX = std::min(minX, p[i].X), maxX = std::max(maxX, p[i].X);
         minY = std::min(minY, p[i].Y), maxY = std::max(maxY, p[i].Y);
     }
     f->MinX = minX, f->MinY = minY, f->MaxX = maxX, f->MaxY = maxY;
     *inside = minX >= -CoordLimit && maxX <= CoordLimit && minY >= -CoordLimit && maxY <= CoordLimit;
-    return !nan && std::isfinite(minX) && std::isfinite(maxX) && std::isfinite(minY) && std::isfinite(maxY);
+    if (nan) return false;
+#endif
+    return std::isfinite(f->MinX) && std::isfinite(f->MaxX) && std::isfinite(f->MinY) && std::isfinite(f->MaxY);
 }
 
 namespace {
