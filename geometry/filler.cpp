@@ -798,7 +798,7 @@ void FillWith(FillScratch& sc, const DynArray<Contour>& contours, PixelCallback 
     }
     if (total == 0) return;
     // Clipped figures are scanned once they are all made (clipped may have grown meanwhile).
-    for (int c = 0; c < contours.Count; ++c)
+    for (int c = 0; !clipped.empty() && c < contours.Count; ++c)
         if (use[c] > 0) {
             const std::vector<Vec2>& v = clipped[use[c] - 1];
             filler::FigureRef f;

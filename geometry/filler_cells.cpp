@@ -900,7 +900,9 @@ bool FillByCellsFixed(const FigureRef& figure, PixelCallback pixelCallback, RunC
     std::vector<uint64_t> heapBits;
     if (n <= FixedCells + 2) {
         std::memset(inlineCells, 0, sizeof(double) * 2 * n);
-        std::memset(inlineBits, 0, sizeof(uint64_t) * r.Words);
+        // Mostly one word: a store, not a call.
+        inlineBits[0] = 0;
+        if (r.Words > 1) std::memset(inlineBits + 1, 0, sizeof(uint64_t) * (r.Words - 1));
         r.Cells = inlineCells;
         r.Bits = inlineBits;
     } else {
