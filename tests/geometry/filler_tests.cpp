@@ -564,6 +564,14 @@ TEST(FillPolygon, ClassificationOfFigures) {
         double b = 2 * kPi * i * 7 / 40;  // seven turns of a 40-gon: crosses itself
         crossedStar.push_back(Vec2(50 + 20 * static_cast<float>(std::cos(b)), 50 + 20 * static_cast<float>(std::sin(b))));
     }
+    // Repeats inside runs of one direction and at the closing point are passed over, so the
+    // edges around them are still neighbours and the figure stays simple.
+    std::vector<Vec2> repeatingStar;
+    for (size_t i = 0; i < bigStar.size(); ++i) {
+        repeatingStar.push_back(bigStar[i]);
+        if (i % 3 == 1 || i % 7 == 0) repeatingStar.push_back(bigStar[i]);
+    }
+    repeatingStar.push_back(bigStar[0]);
     struct Case {
         const char* name;
         Shape shape;
@@ -592,6 +600,10 @@ TEST(FillPolygon, ClassificationOfFigures) {
         {"many edges, crossing itself", {crossedStar}, M::Strips},
         {"many edges, overlapping", {bigStar, Circle(68, 50, 8, 30, false)}, M::Strips},
         {"many edges, apart", {bigStar, Circle(90, 50, 8, 30, false)}, M::Cells},
+        {"many edges, repeated points", {repeatingStar}, M::Cells},
+        {"repeated points, zeros of either sign",
+         {{Vec2(0, 0), Vec2(-0.0f, 0), Vec2(5, 3), Vec2(5, 3), Vec2(0, 6), Vec2(-0.0f, 6), Vec2(0, 6)}},
+         M::Cells},
         {"only horizontal edges", {{Vec2(0, 5), Vec2(9, 5), Vec2(4, 5)}}, M::Nothing},
         {"lower than a millionth of a pixel", {{Vec2(0, 5), Vec2(10, 5.000001f), Vec2(5, 5.000002f)}}, M::Cells},
     };
