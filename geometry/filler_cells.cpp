@@ -339,10 +339,9 @@ void AddFigure(const FigureRef& f, Tables& t) {
 
 // Chains in order of their tops, and of their first edges where the tops are equal. Chains are
 // made in order of their edges, so the order of the first edges is the order they were made in,
-// and an insertion sort, which keeps that order among equal tops, need only compare the tops;
-// it beats a general sort up to a few dozen chains.
-// Tops are positive, so their bits order them as integers, which compare without the unordered
-// case of doubles.
+// and an insertion sort, which keeps that order among equal tops, need only compare the tops
+// (it beats a general sort up to a few dozen chains). Tops are positive, so their bits order
+// them as integers, which compare without the unordered case of doubles.
 inline uint64_t TopBits(const CellChain& c) {
     uint64_t b;
     std::memcpy(&b, &c.Top, sizeof b);
