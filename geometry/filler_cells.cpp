@@ -431,7 +431,7 @@ bool ClassifyChains(Tables& t, CellScratch& sc) {
 
 struct CellRow {
     double* Cells;  // (area, cover) of column c at 2 * (1 + c - Base); columns Base - 1 and Base + W spare.
-                    // Both in 1/65536 of a pixel (a power of two: scaling by it rounds nothing).
+                    // Both in 2^-32 of a pixel (a power of two: scaling by it rounds nothing).
     uint64_t* Bits;
     int Base, W, Words;
 };
@@ -461,9 +461,22 @@ struct Marks {
     ~Marks() { Bits[Word] |= Pending; }
 };
 
-// Coverage of a cell whose covers left of it sum to acc and whose own area is area: the
-// integral of the winding over the pixel, truncated.
-inline int CoverageOf(double acc, double area) { return static_cast<int>(std::min(std::fabs(acc + area), 65535.0)); }
+// The row is read in integers, 1/65536 of a coverage unit (a cell's value rounded to that), so
+// that nothing the walk keeps across the callbacks lives in a register a call may clobber.
+inline int64_t Fixed(const double* v) {
+#if defined(__SSE2__) && defined(__x86_64__)
+    return _mm_cvtsd_si64(_mm_load_sd(v));
+#else
+    return std::llrint(*v);
+#endif
+}
+
+// Coverage of a cell whose covers left of it and own area sum to v: the integral of the winding
+// over the pixel, truncated.
+inline int CoverageOf(int64_t v) {
+    const int64_t a = v < 0 ? -v : v;
+    return static_cast<int>(std::min<int64_t>(a >> 16, 65535));
+}
 
 void NoPixel(void*, int, int, int) {}
 void NoRun(void*, int, int, int, int) {}
@@ -486,7 +499,7 @@ __attribute__((noinline)) void EmitRow(CellRow& r, int y, const Direct& out) {
     double* const cells = r.Cells;
     uint64_t* const bits = r.Bits;
     const int right = r.W + 1;
-    double acc = cells[1];
+    int64_t acc = Fixed(cells + 1);
     cells[0] = cells[1] = 0.0;
     bits[0] &= ~1ull;
     cells[2 * right] = cells[2 * right + 1] = 0.0;
@@ -495,16 +508,18 @@ __attribute__((noinline)) void EmitRow(CellRow& r, int y, const Direct& out) {
     const RunCallback run = out.Run;
     void* const user = out.User;
     const int base = r.Base - 1;  // column of cell 0
-    // The open run starts at from with coverage open; the first is column 1's, so that the walk
-    // never has to ask whether a run is open.
-    int from = 1, next = 1;
-    int open = CoverageOf(acc, (bits[0] & 2) ? cells[2] : 0.0);
+    // The open run starts at column from with coverage open; the first is cell 1's, so that the
+    // walk never has to ask whether a run is open.
+    int from = base + 1, next = 1;
+    int open = CoverageOf((bits[0] & 2) ? acc + Fixed(cells + 2) : acc);
+    // Only what the walk keeps lives across the call: the run it reports is taken off first.
     auto change = [&](int x, int coverage) {
-        if (x - from == 1)
-            pixel(user, base + from, y, open);
-        else
-            run(user, base + from, base + x, y, open);
+        const int f = from, o = open;
         from = x, open = coverage;
+        if (x - f == 1)
+            pixel(user, f, y, o);
+        else
+            run(user, f, x, y, o);
     };
     const int words = OneWord ? 1 : r.Words;
     for (int w = 0; w < words; ++w) {
@@ -514,23 +529,23 @@ __attribute__((noinline)) void EmitRow(CellRow& r, int y, const Direct& out) {
         do {
             const int i = (w << 6) + __builtin_ctzll(word);
             word &= word - 1;
-            double* c = cells + 2 * i;
             if (i > next) {
-                const int g = CoverageOf(acc, 0);
-                if (g != open) change(next, g);
+                const int g = CoverageOf(acc);
+                if (g != open) change(base + next, g);
             }
-            const int v = CoverageOf(acc, c[0]);
-            if (v != open) change(i, v);
-            acc += c[1];
+            double* c = cells + 2 * i;
+            const int v = CoverageOf(acc + Fixed(c));
+            acc += Fixed(c + 1);
             c[0] = c[1] = 0.0;
             next = i + 1;
+            if (v != open) change(base + i, v);
         } while (word);
     }
     if (next < right) {
-        const int g = CoverageOf(acc, 0);
-        if (g != open) change(next, g);
+        const int g = CoverageOf(acc);
+        if (g != open) change(base + next, g);
     }
-    change(right, 0);
+    change(base + right, 0);
 }
 
 // A chain's path through one row, one cell at a time. Inside cell c a part from (x1, y1) to
@@ -660,7 +675,7 @@ void SweepRows(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow&
             const CellChain& c = t.Chains[nextChain++];
             CellCursor& n = cur[ncur++];
             n.Edge = c.First, n.Last = c.Last, n.Step = c.Step;
-            n.W = c.Step * 65536.0;
+            n.W = c.Step * 4294967296.0;
             n.X = edges[c.First].X0;
         }
         if (AddRow<OneWord>(edges, cur, ncur, yTop, r)) {

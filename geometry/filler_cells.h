@@ -51,7 +51,7 @@ struct CellChain {
 };
 
 // A chain during the sweep: its current edge and that edge's x at the top of the current row.
-// Its edges' winding is its step; W is that in 1/65536 of a pixel, as the cells count.
+// Its edges' winding is its step; W is that in 2^-32 of a pixel, as the cells count.
 struct CellCursor {
     int Edge, Last, Step;
     double X, W;
