@@ -580,29 +580,36 @@ struct CellPath {
     void LineTo(const CellEdge& e, double x2, double y2) {
         const int cb = static_cast<int>(x2);
         if (cb != Cell) {
-            const int step = Cell < cb ? 1 : -1;
-            const double xa = X, ya = Y, k = e.K, s = step;
-            // The boundary is at u = 0 going right, u = 1 going left.
-            const double uOut = step > 0 ? 0.0 : 1.0;
-            double xb = step > 0 ? Right : Right - 1.0, yb = ya + (xb - xa) * k;
-            Sum += (yb - Y) * (U + uOut);
-            Y = yb;
-            Leave();
-            for (Cell += step; Cell != cb; Cell += step) {
-                const double xn = xb + s, yn = ya + (xn - xa) * k, h = W * (yn - yb);
-                double* c = Cells + 2 * Cell;
-                c[0] += 0.5 * h;
-                c[1] += h;
-                Mark.Set(Cell);
-                xb = xn, yb = yn;
-            }
-            Right = cb + 1.0;
-            X = xb, Y = yb, U = 1.0 - uOut;
-            YEnter = yb, Sum = 0.0;
+            if (Cell < cb)
+                Cross<1>(e, cb);
+            else
+                Cross<-1>(e, cb);
         }
         const double u2 = Right - x2;
         Sum += (y2 - Y) * (U + u2);
         X = x2, Y = y2, U = u2;
+    }
+    // To the boundary of cell cb that the path enters it by, one way: the boundary is at u = 0
+    // going right, u = 1 going left. Boundaries are whole numbers, so the new cell's right side
+    // follows from the last one without a conversion.
+    template <int Step>
+    void Cross(const CellEdge& e, int cb) {
+        const double xa = X, ya = Y, k = e.K;
+        double xb = Step > 0 ? Right : Right - 1.0, yb = ya + (xb - xa) * k;
+        Sum += (yb - Y) * (Step > 0 ? U : U + 1.0);
+        Y = yb;
+        Leave();
+        for (Cell += Step; Cell != cb; Cell += Step) {
+            const double xn = xb + Step, yn = ya + (xn - xa) * k, h = W * (yn - yb);
+            double* c = Cells + 2 * Cell;
+            c[0] += 0.5 * h;
+            c[1] += h;
+            Mark.Set(Cell);
+            xb = xn, yb = yn;
+        }
+        Right = Step > 0 ? xb + 1.0 : xb;
+        X = xb, Y = yb, U = Step > 0 ? 1.0 : 0.0;
+        YEnter = yb, Sum = 0.0;
     }
 };
 
@@ -636,9 +643,22 @@ __attribute__((noinline)) bool AddRow(const CellEdge* edges, CellCursor* cur, in
             p.Leave();
             continue;
         }
+        // Edges that end inside the row first, with one test each; the last edge reaches the
+        // bottom or goes past it.
         CellPath<OneWord> p(r.Cells, marks, c.W, c.X, y0);
         for (;;) {
             const double y1 = E->Y1;
+            if (y1 < yBottom) {
+                p.LineTo(*E, E->X1, y1);
+                if (e == c.Last) {
+                    c.Edge = -1;
+                    finished = true;
+                    break;
+                }
+                e += c.Step;
+                E = edges + e;
+                continue;
+            }
             if (y1 > yBottom) {
                 const double xb = XAt(*E, yBottom);
                 p.LineTo(*E, xb, yBottom);
@@ -649,14 +669,11 @@ __attribute__((noinline)) bool AddRow(const CellEdge* edges, CellCursor* cur, in
             if (e == c.Last) {
                 c.Edge = -1;
                 finished = true;
-                break;
+            } else {
+                e += c.Step;
+                c.Edge = e, c.X = edges[e].X0;
             }
-            e += c.Step;
-            E = edges + e;
-            if (y1 == yBottom) {
-                c.Edge = e, c.X = E->X0;
-                break;
-            }
+            break;
         }
         p.Leave();
     }
