@@ -458,6 +458,11 @@ struct Marks {
         }
         Pending |= 1ull << (i & 63);
     }
+    // To the marks of the row below, of the same word.
+    void Down(int words) {
+        Bits[Word] |= Pending;
+        Bits += words, Pending = 0;
+    }
     ~Marks() { Bits[Word] |= Pending; }
 };
 
@@ -567,6 +572,14 @@ struct CellPath {
     CellPath(double* cells, Marks<OneWord>& mark, double w, double x, double y)
         : Cells(cells), Mark(mark), W(w), HalfW(0.5 * w), Cell(static_cast<int>(x)), Right(Cell + 1.0), X(x),
           Y(y), U(Right - x), YEnter(y), Sum(0.0) {}
+
+    // From the bottom of a row into the same cell of the row below.
+    void Down(size_t stride, int words) {
+        Leave();
+        Cells += stride;
+        Mark.Down(words);
+        YEnter = Y, Sum = 0.0;
+    }
 
     void Leave() {
         double* c = Cells + 2 * Cell;
@@ -712,6 +725,63 @@ void SweepCells(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow
         SweepRows<false>(t, cur, row0, rowLast, r, out);
 }
 
+// Figures of at most GridCells cells in their box: every chain walks down its whole length once
+// into the cells of all its rows, with no cursor to keep and nothing to set up again in every
+// row, and the rows are reported after. Row k (y from k to k + 1) has its cells and marks at
+// r.Cells + stride * (k - 1) and r.Bits + r.Words * (k - 1).
+enum { GridCells = 1 << 16 };
+
+template <bool OneWord>
+__attribute__((noinline)) void SweepGrid(const Tables& t, int row0, int rowLast, const CellRow& r, const Direct& out) {
+    const size_t stride = 2 * (static_cast<size_t>(r.W) + 2);
+    const int words = r.Words;
+    double* const cells = r.Cells - stride;
+    uint64_t* const bits = r.Bits - words;
+    const CellEdge* const edges = t.Edges;
+    for (int n = 0; n < t.NChains; ++n) {
+        const CellChain& ch = t.Chains[n];
+        const CellEdge* E = edges + ch.First;
+        const int k = static_cast<int>(E->Y0);
+        Marks<OneWord> marks(bits + static_cast<size_t>(words) * k);
+        CellPath<OneWord> p(cells + stride * k, marks, ch.Step * 4294967296.0, E->X0, E->Y0);
+        double bottom = k + 1.0;
+        for (int e = ch.First;; e += ch.Step) {
+            E = edges + e;
+            const double y1 = E->Y1;
+            for (; y1 > bottom; bottom += 1.0) {
+                p.LineTo(*E, XAt(*E, bottom), bottom);
+                p.Down(stride, words);
+            }
+            p.LineTo(*E, E->X1, y1);
+            if (e == ch.Last) break;
+        }
+        p.Leave();
+    }
+    for (int y = row0; y <= rowLast; ++y) {
+        CellRow row = r;
+        const int k = y - row0 + 1;
+        row.Cells = cells + stride * k;
+        row.Bits = bits + static_cast<size_t>(words) * k;
+        EmitRow<OneWord>(row, y, out);
+    }
+}
+
+// The grid when the box is small enough, with the scratch grown to hold it; false otherwise.
+bool SweepSmall(const Tables& t, int row0, int rowLast, CellRow& r, std::vector<double>& cells,
+                std::vector<uint64_t>& bits, const Direct& out) {
+    const size_t n = (static_cast<size_t>(r.W) + 2) * static_cast<size_t>(rowLast - row0 + 1);
+    if (n > GridCells) return false;
+    const size_t words = static_cast<size_t>(r.Words) * static_cast<size_t>(rowLast - row0 + 1);
+    if (cells.size() < 2 * n) cells.resize(2 * n);
+    if (bits.size() < words) bits.resize(words);
+    r.Cells = cells.data(), r.Bits = bits.data();
+    if (r.Words == 1)
+        SweepGrid<true>(t, row0, rowLast, r, out);
+    else
+        SweepGrid<false>(t, row0, rowLast, r, out);
+    return true;
+}
+
 Tables BindTables(const FigureRef* figures, int count, CellScratch& sc) {
     size_t total = 0;
     for (int f = 0; f < count; ++f) total += static_cast<size_t>(figures[f].Count);
@@ -772,8 +842,11 @@ bool FillByCells(const FigureRef* figures, int count, PixelCallback pixelCallbac
     const FillMethod how = MethodFor(t, &sc);
     if (how != FillMethod::Cells) return how == FillMethod::Nothing;
     CellRow r = BindRow(t, sc.Cells, sc.Bits);
+    const int row0 = RowOf(t.MinY), rowLast = RowOf(t.MaxY);
+    const Direct out(pixelCallback, runCallback, user);
+    if (SweepSmall(t, row0, rowLast, r, sc.Cells, sc.Bits, out)) return true;
     if (sc.Cursors.size() < static_cast<size_t>(t.NChains)) sc.Cursors.resize(t.NChains);
-    SweepCells(t, sc.Cursors.data(), RowOf(t.MinY), RowOf(t.MaxY), r, Direct(pixelCallback, runCallback, user));
+    SweepCells(t, sc.Cursors.data(), row0, rowLast, r, out);
     return true;
 }
 
