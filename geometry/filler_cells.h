@@ -75,8 +75,9 @@ struct CellSample {
     int Edge;
 };
 
-// Tables of the cell path kept from call to call. Cells hold (area, cover) pairs and are all 0
-// between calls, as are the bits marking which cells a row touched.
+// Tables of the cell path kept from call to call. Cells hold (area, cover) pairs, of one row or of
+// every row of a small box, and are all 0 between calls, as are the bits marking which cells a
+// row touched.
 struct CellScratch {
     std::vector<CellEdge> Edges, Flats;
     std::vector<CellChain> Chains;
