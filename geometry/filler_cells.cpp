@@ -748,9 +748,17 @@ __attribute__((noinline)) void SweepGrid(const Tables& t, int row0, int rowLast,
         for (int e = ch.First;; e += ch.Step) {
             E = edges + e;
             const double y1 = E->Y1;
-            for (; y1 > bottom; bottom += 1.0) {
-                p.LineTo(*E, XAt(*E, bottom), bottom);
-                p.Down(stride, words);
+            if (y1 > bottom) {
+                // Row to row, x moves by the slope: only the first boundary is measured from the
+                // edge's top.
+                double x = XAt(*E, bottom);
+                for (;;) {
+                    p.LineTo(*E, x, bottom);
+                    p.Down(stride, words);
+                    bottom += 1.0;
+                    if (!(y1 > bottom)) break;
+                    x += E->S;
+                }
             }
             p.LineTo(*E, E->X1, y1);
             if (e == ch.Last) break;
