@@ -561,7 +561,7 @@ bool ClassifyChains(Tables& t, CellScratch& sc) {
 
 struct CellRow {
     double* Cells;  // (area, cover) of column c at 2 * (1 + c - Base); columns Base - 1 and Base + W spare.
-                    // Both in 1/65536 of a pixel (a power of two: scaling by it rounds nothing).
+                    // Both in 2^-32 of a pixel (a power of two: scaling by it rounds nothing).
     uint64_t* Bits;
     int Base, W, Words;
 };
@@ -588,12 +588,30 @@ struct Marks {
         }
         Pending |= 1ull << (i & 63);
     }
+    // To the marks of the row below, of the same word.
+    void Down(int words) {
+        Bits[Word] |= Pending;
+        Bits += words, Pending = 0;
+    }
     ~Marks() { Bits[Word] |= Pending; }
 };
 
-// Coverage of a cell whose covers left of it sum to acc and whose own area is area: the
-// integral of the winding over the pixel, truncated.
-inline int CoverageOf(double acc, double area) { return static_cast<int>(std::min(std::fabs(acc + area), 65535.0)); }
+// The row is read in integers, 1/65536 of a coverage unit (a cell's value rounded to that), so
+// that nothing the walk keeps across the callbacks lives in a register a call may clobber.
+inline int64_t Fixed(const double* v) {
+#if defined(__SSE2__) && defined(__x86_64__)
+    return _mm_cvtsd_si64(_mm_load_sd(v));
+#else
+    return std::llrint(*v);
+#endif
+}
+
+// Coverage of a cell whose covers left of it and own area sum to v: the integral of the winding
+// over the pixel, truncated.
+inline int CoverageOf(int64_t v) {
+    const int64_t a = v < 0 ? -v : v;
+    return static_cast<int>(std::min<int64_t>(a >> 16, 65535));
+}
 
 void NoPixel(void*, int, int, int) {}
 void NoRun(void*, int, int, int, int) {}
@@ -616,7 +634,7 @@ __attribute__((noinline)) void EmitRow(CellRow& r, int y, const Direct& out) {
     double* const cells = r.Cells;
     uint64_t* const bits = r.Bits;
     const int right = r.W + 1;
-    double acc = cells[1];
+    int64_t acc = Fixed(cells + 1);
     cells[0] = cells[1] = 0.0;
     bits[0] &= ~1ull;
     cells[2 * right] = cells[2 * right + 1] = 0.0;
@@ -625,16 +643,18 @@ __attribute__((noinline)) void EmitRow(CellRow& r, int y, const Direct& out) {
     const RunCallback run = out.Run;
     void* const user = out.User;
     const int base = r.Base - 1;  // column of cell 0
-    // The open run starts at from with coverage open; the first is column 1's, so that the walk
-    // never has to ask whether a run is open.
-    int from = 1, next = 1;
-    int open = CoverageOf(acc, (bits[0] & 2) ? cells[2] : 0.0);
+    // The open run starts at column from with coverage open; the first is cell 1's, so that the
+    // walk never has to ask whether a run is open.
+    int from = base + 1, next = 1;
+    int open = CoverageOf((bits[0] & 2) ? acc + Fixed(cells + 2) : acc);
+    // Only what the walk keeps lives across the call: the run it reports is taken off first.
     auto change = [&](int x, int coverage) {
-        if (x - from == 1)
-            pixel(user, base + from, y, open);
-        else
-            run(user, base + from, base + x, y, open);
+        const int f = from, o = open;
         from = x, open = coverage;
+        if (x - f == 1)
+            pixel(user, f, y, o);
+        else
+            run(user, f, x, y, o);
     };
     const int words = OneWord ? 1 : r.Words;
     for (int w = 0; w < words; ++w) {
@@ -644,23 +664,23 @@ __attribute__((noinline)) void EmitRow(CellRow& r, int y, const Direct& out) {
         do {
             const int i = (w << 6) + __builtin_ctzll(word);
             word &= word - 1;
-            double* c = cells + 2 * i;
             if (i > next) {
-                const int g = CoverageOf(acc, 0);
-                if (g != open) change(next, g);
+                const int g = CoverageOf(acc);
+                if (g != open) change(base + next, g);
             }
-            const int v = CoverageOf(acc, c[0]);
-            if (v != open) change(i, v);
-            acc += c[1];
+            double* c = cells + 2 * i;
+            const int v = CoverageOf(acc + Fixed(c));
+            acc += Fixed(c + 1);
             c[0] = c[1] = 0.0;
             next = i + 1;
+            if (v != open) change(base + i, v);
         } while (word);
     }
     if (next < right) {
-        const int g = CoverageOf(acc, 0);
-        if (g != open) change(next, g);
+        const int g = CoverageOf(acc);
+        if (g != open) change(base + next, g);
     }
-    change(right, 0);
+    change(base + right, 0);
 }
 
 // A chain's path through one row, one cell at a time. Inside cell c a part from (x1, y1) to
@@ -683,6 +703,14 @@ struct CellPath {
         : Cells(cells), Mark(mark), W(w), HalfW(0.5 * w), Cell(static_cast<int>(x)), Right(Cell + 1.0), X(x),
           Y(y), U(Right - x), YEnter(y), Sum(0.0) {}
 
+    // From the bottom of a row into the same cell of the row below.
+    void Down(size_t stride, int words) {
+        Leave();
+        Cells += stride;
+        Mark.Down(words);
+        YEnter = Y, Sum = 0.0;
+    }
+
     void Leave() {
         double* c = Cells + 2 * Cell;
         c[0] += HalfW * Sum;
@@ -695,29 +723,36 @@ struct CellPath {
     void LineTo(const CellEdge& e, double x2, double y2) {
         const int cb = static_cast<int>(x2);
         if (cb != Cell) {
-            const int step = Cell < cb ? 1 : -1;
-            const double xa = X, ya = Y, k = e.K, s = step;
-            // The boundary is at u = 0 going right, u = 1 going left.
-            const double uOut = step > 0 ? 0.0 : 1.0;
-            double xb = step > 0 ? Right : Right - 1.0, yb = ya + (xb - xa) * k;
-            Sum += (yb - Y) * (U + uOut);
-            Y = yb;
-            Leave();
-            for (Cell += step; Cell != cb; Cell += step) {
-                const double xn = xb + s, yn = ya + (xn - xa) * k, h = W * (yn - yb);
-                double* c = Cells + 2 * Cell;
-                c[0] += 0.5 * h;
-                c[1] += h;
-                Mark.Set(Cell);
-                xb = xn, yb = yn;
-            }
-            Right = cb + 1.0;
-            X = xb, Y = yb, U = 1.0 - uOut;
-            YEnter = yb, Sum = 0.0;
+            if (Cell < cb)
+                Cross<1>(e, cb);
+            else
+                Cross<-1>(e, cb);
         }
         const double u2 = Right - x2;
         Sum += (y2 - Y) * (U + u2);
         X = x2, Y = y2, U = u2;
+    }
+    // To the boundary of cell cb that the path enters it by, one way: the boundary is at u = 0
+    // going right, u = 1 going left. Boundaries are whole numbers, so the new cell's right side
+    // follows from the last one without a conversion.
+    template <int Step>
+    void Cross(const CellEdge& e, int cb) {
+        const double xa = X, ya = Y, k = e.K;
+        double xb = Step > 0 ? Right : Right - 1.0, yb = ya + (xb - xa) * k;
+        Sum += (yb - Y) * (Step > 0 ? U : U + 1.0);
+        Y = yb;
+        Leave();
+        for (Cell += Step; Cell != cb; Cell += Step) {
+            const double xn = xb + Step, yn = ya + (xn - xa) * k, h = W * (yn - yb);
+            double* c = Cells + 2 * Cell;
+            c[0] += 0.5 * h;
+            c[1] += h;
+            Mark.Set(Cell);
+            xb = xn, yb = yn;
+        }
+        Right = Step > 0 ? xb + 1.0 : xb;
+        X = xb, Y = yb, U = Step > 0 ? 1.0 : 0.0;
+        YEnter = yb, Sum = 0.0;
     }
 };
 
@@ -751,9 +786,22 @@ __attribute__((noinline)) bool AddRow(const CellEdge* edges, CellCursor* cur, in
             p.Leave();
             continue;
         }
+        // Edges that end inside the row first, with one test each; the last edge reaches the
+        // bottom or goes past it.
         CellPath<OneWord> p(r.Cells, marks, c.W, c.X, y0);
         for (;;) {
             const double y1 = E->Y1;
+            if (y1 < yBottom) {
+                p.LineTo(*E, E->X1, y1);
+                if (e == c.Last) {
+                    c.Edge = -1;
+                    finished = true;
+                    break;
+                }
+                e += c.Step;
+                E = edges + e;
+                continue;
+            }
             if (y1 > yBottom) {
                 const double xb = XAt(*E, yBottom);
                 p.LineTo(*E, xb, yBottom);
@@ -764,14 +812,11 @@ __attribute__((noinline)) bool AddRow(const CellEdge* edges, CellCursor* cur, in
             if (e == c.Last) {
                 c.Edge = -1;
                 finished = true;
-                break;
+            } else {
+                e += c.Step;
+                c.Edge = e, c.X = edges[e].X0;
             }
-            e += c.Step;
-            E = edges + e;
-            if (y1 == yBottom) {
-                c.Edge = e, c.X = E->X0;
-                break;
-            }
+            break;
         }
         p.Leave();
     }
@@ -790,7 +835,7 @@ void SweepRows(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow&
             const CellChain& c = t.Chains[nextChain++];
             CellCursor& n = cur[ncur++];
             n.Edge = c.First, n.Last = c.Last, n.Step = c.Step;
-            n.W = c.Step * 65536.0;
+            n.W = c.Step * 4294967296.0;
             n.X = edges[c.First].X0;
         }
         if (AddRow<OneWord>(edges, cur, ncur, yTop, r)) {
@@ -808,6 +853,71 @@ void SweepCells(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow
         SweepRows<true>(t, cur, row0, rowLast, r, out);
     else
         SweepRows<false>(t, cur, row0, rowLast, r, out);
+}
+
+// Figures of at most GridCells cells in their box: every chain walks down its whole length once
+// into the cells of all its rows, with no cursor to keep and nothing to set up again in every
+// row, and the rows are reported after. Row k (y from k to k + 1) has its cells and marks at
+// r.Cells + stride * (k - 1) and r.Bits + r.Words * (k - 1).
+enum { GridCells = 1 << 16 };
+
+template <bool OneWord>
+__attribute__((noinline)) void SweepGrid(const Tables& t, int row0, int rowLast, const CellRow& r, const Direct& out) {
+    const size_t stride = 2 * (static_cast<size_t>(r.W) + 2);
+    const int words = r.Words;
+    double* const cells = r.Cells - stride;
+    uint64_t* const bits = r.Bits - words;
+    const CellEdge* const edges = t.Edges;
+    for (int n = 0; n < t.NChains; ++n) {
+        const CellChain& ch = t.Chains[n];
+        const CellEdge* E = edges + ch.First;
+        const int k = static_cast<int>(E->Y0);
+        Marks<OneWord> marks(bits + static_cast<size_t>(words) * k);
+        CellPath<OneWord> p(cells + stride * k, marks, ch.Step * 4294967296.0, E->X0, E->Y0);
+        double bottom = k + 1.0;
+        for (int e = ch.First;; e += ch.Step) {
+            E = edges + e;
+            const double y1 = E->Y1;
+            if (y1 > bottom) {
+                // Row to row, x moves by the slope: only the first boundary is measured from the
+                // edge's top.
+                double x = XAt(*E, bottom);
+                for (;;) {
+                    p.LineTo(*E, x, bottom);
+                    p.Down(stride, words);
+                    bottom += 1.0;
+                    if (!(y1 > bottom)) break;
+                    x += E->S;
+                }
+            }
+            p.LineTo(*E, E->X1, y1);
+            if (e == ch.Last) break;
+        }
+        p.Leave();
+    }
+    for (int y = row0; y <= rowLast; ++y) {
+        CellRow row = r;
+        const int k = y - row0 + 1;
+        row.Cells = cells + stride * k;
+        row.Bits = bits + static_cast<size_t>(words) * k;
+        EmitRow<OneWord>(row, y, out);
+    }
+}
+
+// The grid when the box is small enough, with the scratch grown to hold it; false otherwise.
+bool SweepSmall(const Tables& t, int row0, int rowLast, CellRow& r, std::vector<double>& cells,
+                std::vector<uint64_t>& bits, const Direct& out) {
+    const size_t n = (static_cast<size_t>(r.W) + 2) * static_cast<size_t>(rowLast - row0 + 1);
+    if (n > GridCells) return false;
+    const size_t words = static_cast<size_t>(r.Words) * static_cast<size_t>(rowLast - row0 + 1);
+    if (cells.size() < 2 * n) cells.resize(2 * n);
+    if (bits.size() < words) bits.resize(words);
+    r.Cells = cells.data(), r.Bits = bits.data();
+    if (r.Words == 1)
+        SweepGrid<true>(t, row0, rowLast, r, out);
+    else
+        SweepGrid<false>(t, row0, rowLast, r, out);
+    return true;
 }
 
 Tables BindTables(const FigureRef* figures, int count, CellScratch& sc) {
@@ -870,8 +980,11 @@ bool FillByCells(const FigureRef* figures, int count, PixelCallback pixelCallbac
     const FillMethod how = MethodFor(t, &sc);
     if (how != FillMethod::Cells) return how == FillMethod::Nothing;
     CellRow r = BindRow(t, sc.Cells, sc.Bits);
+    const int row0 = RowOf(t.MinY), rowLast = RowOf(t.MaxY);
+    const Direct out(pixelCallback, runCallback, user);
+    if (SweepSmall(t, row0, rowLast, r, sc.Cells, sc.Bits, out)) return true;
     if (sc.Cursors.size() < static_cast<size_t>(t.NChains)) sc.Cursors.resize(t.NChains);
-    SweepCells(t, sc.Cursors.data(), RowOf(t.MinY), RowOf(t.MaxY), r, Direct(pixelCallback, runCallback, user));
+    SweepCells(t, sc.Cursors.data(), row0, rowLast, r, out);
     return true;
 }
 

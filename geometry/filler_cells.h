@@ -51,7 +51,7 @@ struct CellChain {
 };
 
 // A chain during the sweep: its current edge and that edge's x at the top of the current row.
-// Its edges' winding is its step; W is that in 1/65536 of a pixel, as the cells count.
+// Its edges' winding is its step; W is that in 2^-32 of a pixel, as the cells count.
 struct CellCursor {
     int Edge, Last, Step;
     double X, W;
@@ -75,8 +75,9 @@ struct CellSample {
     int Edge;
 };
 
-// Tables of the cell path kept from call to call. Cells hold (area, cover) pairs and are all 0
-// between calls, as are the bits marking which cells a row touched.
+// Tables of the cell path kept from call to call. Cells hold (area, cover) pairs, of one row or of
+// every row of a small box, and are all 0 between calls, as are the bits marking which cells a
+// row touched.
 struct CellScratch {
     std::vector<CellEdge> Edges, Flats;
     std::vector<CellChain> Chains;

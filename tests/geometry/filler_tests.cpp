@@ -811,6 +811,29 @@ TEST(FillPolygonFixed, AgreesWithFillPolygon) {
     EXPECT_EQ(FillFixed(big), Fill({big}));
 }
 
+// Small boxes are walked into cells for all their rows at once, large ones a row at a time:
+// figures on both sides of that size, with rows of one and of several words of marks, keep the
+// bound and report every row and column of their box.
+TEST(FillPolygon, SmallAndLargeBoxesKeepTheBound) {
+    const std::vector<Shape> shapes = {
+        {Circle(130.4f, 129.7f, 118, 90, false), Circle(131, 128, 70, 60, true)},    // 239 x 239
+        {Circle(130.4f, 129.7f, 129.2f, 90, false), Circle(131, 128, 70, 60, true)},  // 261 x 261
+        {{Vec2(10.3f, 0.6f), Vec2(40.7f, 5.2f), Vec2(55.1f, 1290.4f), Vec2(12.6f, 1200.8f)}},  // 46 x 1291
+        {{Vec2(10.3f, 0.6f), Vec2(40.7f, 5.2f), Vec2(55.1f, 1390.4f), Vec2(12.6f, 1300.8f)}},  // 46 x 1391
+        {{Vec2(0.5f, 0.25f), Vec2(1400.75f, 30.5f), Vec2(1400.25f, 60.75f), Vec2(0.25f, 40.5f)}},  // 1401 x 61
+    };
+    for (const Shape& s : shapes) {
+        float x1 = INFINITY, x2 = -INFINITY, y1 = INFINITY, y2 = -INFINITY;
+        for (const auto& c : s)
+            for (const Vec2& p : c) x1 = std::min(x1, p.X), x2 = std::max(x2, p.X), y1 = std::min(y1, p.Y), y2 = std::max(y2, p.Y);
+        EXPECT_EQ(static_cast<int>(MethodOf(s)), static_cast<int>(filler::FillMethod::Cells));
+        const Calls c = Fill(s);
+        ExpectWellFormed(c, static_cast<int>(std::floor(x1)), static_cast<int>(std::floor(x2)),
+                         static_cast<int>(std::floor(y1)), static_cast<int>(std::floor(y2)));
+        EXPECT_LE(WorstError(s, c, false), Bound);
+    }
+}
+
 TEST(FillPolygon, CallbackOrderAndExtent) {
     std::mt19937 rng(77);
     for (int i = 0; i < 400; ++i) {
