@@ -452,35 +452,41 @@ bool ClassifyChains(Tables& t, CellScratch& sc) {
         const CellLane* before = nullptr;
         bool tied = false;
         int m = 0, q = 0, w = 0;
-        for (int i = 0;; ++i) {
-            CellLane* l = nullptr;
-            bool ends = false;
-            if (i < n) {
-                l = in[i];
-                const CellEdge* e = l->E;
-                ends = l->Bottom == y;
-                if (e->Y1 == y) {
-                    l->X = e->X1;
-                    if (!ends) l->E = e + l->Step;
-                } else {
-                    l->X = XAt(*e, y);
-                }
+        double nextX = nn > 0 ? fresh[0]->X : INFINITY;
+        for (int i = 0; i < n; ++i) {
+            CellLane* l = in[i];
+            const CellEdge* e = l->E;
+            const bool ends = l->Bottom == y;
+            double x;
+            if (e->Y1 == y) {
+                x = e->X1;
+                if (!ends) l->E = e + l->Step;
+            } else {
+                x = XAt(*e, y);
             }
-            for (; q < nn && (!l || fresh[q]->X < l->X); ++q) {
-                CellLane* g = fresh[q];
+            l->X = x;
+            while (nextX < x) {
+                CellLane* g = fresh[q++];
                 if (!InOrder(g, y, fe, prev, before, tied) || (sides && !check.Add(g->Step > 0 ? w : w - 1)))
                     return false;
                 out[m++] = g;
                 w += g->Step;
                 lowest = std::min(lowest, g->Bottom);
+                nextX = q < nn ? fresh[q]->X : INFINITY;
             }
-            if (!l) break;
             if (!InOrder(l, y, fe, prev, before, tied)) return false;
             if (!ends) {
                 out[m++] = l;
                 w += l->Step;
                 lowest = std::min(lowest, l->Bottom);
             }
+        }
+        for (; q < nn; ++q) {
+            CellLane* g = fresh[q];
+            if (!InOrder(g, y, fe, prev, before, tied) || (sides && !check.Add(g->Step > 0 ? w : w - 1))) return false;
+            out[m++] = g;
+            w += g->Step;
+            lowest = std::min(lowest, g->Bottom);
         }
         if (f < nf && t.Flats[f].Y0 <= y && (f = FlatsAt(t.Flats, f, nf, in, n, fresh, nn, y, fe)) < 0) return false;
         std::swap(in, out);
