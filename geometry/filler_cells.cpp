@@ -7,15 +7,17 @@
 //     another edge, a point where two figures touch or one figure touches itself all count), and
 //  2. every figure has 0 on one side and s on the other, the same s for all figures.
 // With 1. the figures are simple and disjoint, so the winding beside a figure is the same all
-// along it, and one sample per figure decides 2. (a single simple figure always meets it). A
-// sample too close to another edge to order them in double precision counts as failing. Nested
+// along it, and one sample per figure decides 2. (a single simple figure always meets it). For
+// figures of a few edges a sample too close to another edge to order them in double precision
+// counts as failing; larger ones read the winding from the order the sweep keeps. Nested
 // figures of opposite directions (a glyph's holes) pass; overlapping figures, nested figures of
 // the same direction and self-intersecting figures go to the strips, which fill them exactly.
 //
 // Test 1 compares every pair of edges for figures of a few edges. Larger figures are cut into
 // chains (y-monotone runs of a figure's edges, which never meet themselves but at joints), and a
 // sweep keeps the chains in order of x, comparing only neighbours in that order, vertex by
-// vertex, and reads the winding beside each chain from its place in the order. Both tests run
+// vertex, and reads the winding beside each chain from its place in the order (a chain's first
+// one, so every figure's). Both tests run
 // before anything is reported, and their work follows the number of edges, not the size in
 // pixels.
 #include "geometry/filler_cells.h"
