@@ -7,17 +7,19 @@
 //     another edge, a point where two figures touch or one figure touches itself all count), and
 //  2. every figure has 0 on one side and s on the other, the same s for all figures.
 // With 1. the figures are simple and disjoint, so the winding beside a figure is the same all
-// along it, and one sample per figure decides 2. (a single simple figure always meets it). A
-// sample too close to another edge to order them in double precision counts as failing. Nested
+// along it, and one sample per figure decides 2. (a single simple figure always meets it). For
+// figures of a few edges a sample too close to another edge to order them in double precision
+// counts as failing; larger ones read the winding from the order the sweep keeps. Nested
 // figures of opposite directions (a glyph's holes) pass; overlapping figures, nested figures of
 // the same direction and self-intersecting figures go to the strips, which fill them exactly.
 //
 // Test 1 compares every pair of edges for figures of a few edges. Larger figures are cut into
-// chains (y-monotone runs of a figure's edges, which never meet themselves but at joints) and
-// the chains into blocks of a few edges with their boxes; only edges of blocks of different
-// chains whose closed boxes meet are compared, so two edges with a point in common are always
-// compared. Both tests run before anything is reported, and their work follows the number of
-// edges, not the size in pixels.
+// chains (y-monotone runs of a figure's edges, which never meet themselves but at joints), and a
+// sweep keeps the chains in order of x, comparing only neighbours in that order, vertex by
+// vertex, and reads the winding beside each chain from its place in the order (a chain's first
+// one, so every figure's). Both tests run
+// before anything is reported, and their work follows the number of edges, not the size in
+// pixels.
 #include "geometry/filler_cells.h"
 
 #include <algorithm>
@@ -395,14 +397,6 @@ inline bool BoxesMeet(const CellEdge& a, const CellEdge& b) {
              a.Y1 < b.Y0 || b.Y1 < a.Y0);
 }
 
-inline bool RangesMeet(const CellEdge* a, const CellEdge* aEnd, const CellEdge* b, const CellEdge* bEnd,
-                       const int* figureEdges) {
-    for (; a != aEnd; ++a)
-        for (const CellEdge* f = b; f != bEnd; ++f)
-            if (BoxesMeet(*a, *f) && !Joint(*a, *f, figureEdges) && Meet(*a, *f)) return true;
-    return false;
-}
-
 inline double XAt(const CellEdge& e, double y) { return e.X0 + (y - e.Y0) * e.S; }
 
 // The winding on the side of the sample's figure that lies left of its downward edges, counted
@@ -451,108 +445,185 @@ bool ClassifySmall(const Tables& t) {
     return true;
 }
 
-// Test 1 and the samples of larger figures. Every chain is cut into blocks of up to BlockEdges
-// consecutive edges with their boxes, and every horizontal edge is a one-block unit of its own.
-// Units sorted by their tops are paired while their y ranges overlap and their boxes meet; the
-// two units' blocks, both in order of their tops, are then walked side by side, and blocks whose
-// boxes meet are tested edge by edge. Boxes come from the edges' ends, so they are exact, and
-// they are closed.
-enum { BlockEdges = 4 };
+// Larger figures: a sweep over the chains from top to bottom, stopping at every height where a
+// chain starts or ends (the event heights; every horizontal edge lies at one, as its ends join
+// chains' ends). Between two event heights the same chains are present, each a polyline
+// crossing every height once, kept in order of x. There, two chains that are neighbours in that
+// order are walked side by side over both's vertices: between consecutive vertices of either
+// both are single segments, so the difference of their x is linear, and when it is positive at
+// every such vertex and not negative at the two event heights, they are apart in between, and
+// so, by the order, are all chains. At an event height the chains' x are compared in order:
+// equal x are allowed only for ends of chains that are neighbours along a figure; horizontal
+// edges are tested there against the chains' x and each other. Chains starting there join the
+// order, chains starting at one point in order of their slopes below it, and their position gives
+// the winding beside them (condition 2, one of 0 and -1 on the side left of downward edges).
+//
+// An x between vertices is a rounded product: a wrong comparison needs two chains within a few
+// roundings of each other at that height, where either answer leaves the coverage exact to far
+// below a unit, and so does the winding read from the order there. Ends of chains and
+// horizontal edges compare their exact coordinates, so a joint is always seen as one.
 
-// The block of a chain's edges [b, e) in memory, from its top edge top to its bottom edge bottom.
-// Each edge of a chain starts where the one before ends, so the edges' upper ends and the bottom
-// edge's lower end are all their ends.
-inline void SetBlock(CellBlock& k, const CellEdge* b, const CellEdge* e, const CellEdge& top, const CellEdge& bottom) {
-    double lo = bottom.X1, hi = lo;
-    for (const CellEdge* q = b; q != e; ++q) lo = std::min(lo, q->X0), hi = std::max(hi, q->X0);
-    k.Top = top.Y0, k.Bottom = bottom.Y1;
-    k.Lo = lo, k.Hi = hi;
-    k.Begin = b, k.End = e;
+inline bool IsEnd(const CellLane& l, double y) { return l.Top == y || l.Bottom == y; }
+
+// Whether chain a stays strictly left of chain b at every vertex of either above y; moves both
+// to their edges reaching y. Both span the whole range, so neither walks off its end. While one
+// chain's vertices pass along one edge of the other, that edge stays put.
+inline bool Apart(const CellEdge*& pa, int sa, const CellEdge*& pb, int sb, double y) {
+    const CellEdge* a = pa;
+    const CellEdge* b = pb;
+    double ya = a->Y1, yb = b->Y1;
+    for (;;) {
+        for (; ya <= yb; ya = a->Y1) {
+            if (!(ya < y)) goto done;
+            if (!(a->X1 < XAt(*b, ya))) return false;
+            a += sa;
+        }
+        for (; yb < ya; yb = b->Y1) {
+            if (!(yb < y)) goto done;
+            if (!(XAt(*a, yb) < b->X1)) return false;
+            b += sb;
+        }
+    }
+done:
+    pa = a, pb = b;
+    return true;
+}
+
+// Whether no lane's x at y lies on the horizontal edge F there but a neighbour's end at its end.
+inline bool OffFlat(const CellEdge& F, CellLane* const* L, int n, double y, const int* figureEdges) {
+    for (int i = 0; i < n; ++i) {
+        const double x = L[i]->X;
+        if (x < F.X0 || x > F.X1) continue;
+        if (!((x == F.X0 || x == F.X1) && IsEnd(*L[i], y) && Joint(*L[i]->E, F, figureEdges))) return false;
+    }
+    return true;
+}
+
+// The horizontal edges at height y, from first on, against the lanes there (those that were
+// there and those that start there) and each other. Returns the first edge below y, or -1 when
+// one meets something.
+int FlatsAt(const CellEdge* flats, int first, int nf, CellLane* const* was, int n, CellLane* const* fresh, int nn,
+            double y, const int* figureEdges) {
+    int f = first;
+    for (; f < nf && flats[f].Y0 <= y; ++f) {
+        const CellEdge& F = flats[f];
+        if (F.Y0 < y) return -1;  // not at a chain's end: cannot be, but the strips are safe
+        if (!OffFlat(F, was, n, y, figureEdges) || !OffFlat(F, fresh, nn, y, figureEdges)) return -1;
+        for (int g = f + 1; g < nf && flats[g].Y0 == y; ++g)
+            if (flats[g].X0 <= F.X1 && F.X0 <= flats[g].X1 && !Joint(F, flats[g], figureEdges)) return -1;
+    }
+    return f;
+}
+
+// The chains at one event height in order of x, each checked against the one before: strictly
+// right of it, or at the same point where both end there and are neighbours along a figure (a
+// third at that point cannot be one).
+inline bool InOrder(const CellLane* l, double y, const int* fe, double& prev, const CellLane*& before, bool& tied) {
+    const double x = l->X;
+    if (prev < x) {
+        tied = false;
+    } else if (prev == x && !tied && IsEnd(*before, y) && IsEnd(*l, y) && Joint(*before->E, *l->E, fe)) {
+        tied = true;
+    } else {
+        return false;
+    }
+    prev = x, before = l;
+    return true;
 }
 
 bool ClassifyChains(Tables& t, CellScratch& sc) {
-    std::vector<CellBlock>& blocks = sc.Blocks;
-    std::vector<CellUnit>& units = sc.Units;
-    blocks.resize(static_cast<size_t>(t.NEdges + t.NFlats));
-    units.resize(static_cast<size_t>(t.NChains + t.NFlats));
-    // Flats in order of their y, merged with the chains (in order of their tops) into units.
-    std::sort(t.Flats, t.Flats + t.NFlats, [](const CellEdge& a, const CellEdge& b) { return a.Y0 < b.Y0; });
-    int nb = 0, nu = 0;
-    for (int c = 0, f = 0; c < t.NChains || f < t.NFlats;) {
-        CellUnit& u = units[nu];
-        u.First = nb;
-        if (f == t.NFlats || (c < t.NChains && t.Chains[c].Top <= t.Flats[f].Y0)) {
-            const CellChain& ch = t.Chains[c++];
-            const CellEdge* const edges = t.Edges;
-            // Blocks in order of their tops: from the front of memory for a chain that runs
-            // downward, from the back for one that runs upward.
-            if (ch.Step > 0) {
-                for (int b = ch.First; b <= ch.Last; b += BlockEdges) {
-                    const int e = std::min(b + BlockEdges, ch.Last + 1);
-                    SetBlock(blocks[nb++], edges + b, edges + e, edges[b], edges[e - 1]);
-                }
+    const int nc = t.NChains, nf = t.NFlats;
+    const int* const fe = t.FigureEdges;
+    const CellEdge* const edges = t.Edges;
+    const CellChain* const chains = t.Chains;
+    std::sort(t.Flats, t.Flats + nf, [](const CellEdge& a, const CellEdge& b) { return a.Y0 < b.Y0; });
+    if (sc.Lanes.size() < static_cast<size_t>(nc)) sc.Lanes.resize(nc);
+    if (sc.Order.size() < 3 * static_cast<size_t>(nc)) sc.Order.resize(3 * static_cast<size_t>(nc));
+    // A lane for every chain, where it stays; the lanes in order, the next event's order, and the
+    // chains starting at the event.
+    CellLane* const pool = sc.Lanes.data();
+    CellLane** in = sc.Order.data();
+    CellLane** out = in + nc;
+    CellLane** const fresh = out + nc;
+    const bool sides = t.NFigures > 1;
+    SideCheck check;
+    int n = 0, next = 0, f = 0;
+    double bottom = INFINITY;  // the lanes' highest bottom
+    while (next < nc || n > 0) {
+        const double y = next < nc ? std::min(chains[next].Top, bottom) : bottom;
+        // Down to y: each chain walked with its right neighbour, from where it stood.
+        if (n > 1) {
+            const CellEdge* last = nullptr;
+            for (int i = 0; i + 1 < n; ++i) {
+                const CellEdge* a = in[i]->E;
+                last = in[i + 1]->E;
+                if (!Apart(a, in[i]->Step, last, in[i + 1]->Step, y)) return false;
+                in[i]->E = a;
+            }
+            in[n - 1]->E = last;
+        } else if (n == 1) {
+            CellLane& l = *in[0];
+            while (l.E->Y1 < y) l.E += l.Step;
+        }
+        // Chains starting at y in order of x, those from one point in order of their slopes.
+        int nn = 0;
+        for (; next < nc && chains[next].Top == y; ++next) {
+            const CellChain& c = chains[next];
+            CellLane* l = pool + next;
+            const CellEdge* e = edges + c.First;
+            const double x = e->X0, s = e->S;
+            l->E = e, l->Step = c.Step, l->Top = y, l->Bottom = edges[c.Last].Y1, l->X = x;
+            int p = nn++;
+            for (; p > 0 && (fresh[p - 1]->X > x || (fresh[p - 1]->X == x && fresh[p - 1]->E->S > s)); --p)
+                fresh[p] = fresh[p - 1];
+            fresh[p] = l;
+        }
+        // The lanes' x at y merged with the new ones; those going on move off a vertex at y and
+        // into the next order, and a new one's place there gives the winding left of it.
+        double prev = -INFINITY, lowest = INFINITY;
+        const CellLane* before = nullptr;
+        bool tied = false;
+        int m = 0, q = 0, w = 0;
+        double nextX = nn > 0 ? fresh[0]->X : INFINITY;
+        for (int i = 0; i < n; ++i) {
+            CellLane* l = in[i];
+            const CellEdge* e = l->E;
+            const bool ends = l->Bottom == y;
+            double x;
+            if (e->Y1 == y) {
+                x = e->X1;
+                if (!ends) l->E = e + l->Step;
             } else {
-                for (int e = ch.First + 1; e > ch.Last; e -= BlockEdges) {
-                    const int b = std::max(e - BlockEdges, ch.Last);
-                    SetBlock(blocks[nb++], edges + b, edges + e, edges[e - 1], edges[b]);
-                }
+                x = XAt(*e, y);
             }
-            double ulo = blocks[u.First].Lo, uhi = blocks[u.First].Hi;
-            for (int b = u.First + 1; b < nb; ++b) ulo = std::min(ulo, blocks[b].Lo), uhi = std::max(uhi, blocks[b].Hi);
-            u.Top = ch.Top, u.Bottom = t.Edges[ch.Last].Y1;
-            u.Lo = ulo, u.Hi = uhi;
-        } else {
-            const CellEdge& E = t.Flats[f++];
-            CellBlock& b = blocks[nb++];
-            b.Top = b.Bottom = E.Y0;
-            b.Lo = E.X0, b.Hi = E.X1;
-            b.Begin = &E, b.End = &E + 1;
-            u.Top = b.Top, u.Bottom = b.Bottom, u.Lo = b.Lo, u.Hi = b.Hi;
-        }
-        u.End = nb;
-        ++nu;
-    }
-    const CellBlock* bl = blocks.data();
-    for (int i = 0; i < nu; ++i) {
-        const CellUnit& a = units[i];
-        for (int j = i + 1; j < nu && units[j].Top <= a.Bottom; ++j) {
-            const CellUnit& b = units[j];
-            if (b.Lo > a.Hi || a.Lo > b.Hi) continue;
-            // Blocks side by side, from the first of a reaching b's top; the one that ends
-            // first moves on, and pairs apart in y are passed over that way.
-            int p = a.First, q = b.First;
-            while (bl[p].Bottom < b.Top) ++p;
-            for (; p < a.End && q < b.End;) {
-                const CellBlock &x = bl[p], &y = bl[q];
-                if (x.Lo <= y.Hi && y.Lo <= x.Hi && x.Top <= y.Bottom && y.Top <= x.Bottom &&
-                    RangesMeet(x.Begin, x.End, y.Begin, y.End, t.FigureEdges))
+            l->X = x;
+            while (nextX < x) {
+                CellLane* g = fresh[q++];
+                if (!InOrder(g, y, fe, prev, before, tied) || (sides && !check.Add(g->Step > 0 ? w : w - 1)))
                     return false;
-                if (x.Bottom < y.Bottom)
-                    ++p;
-                else
-                    ++q;
+                out[m++] = g;
+                w += g->Step;
+                lowest = std::min(lowest, g->Bottom);
+                nextX = q < nn ? fresh[q]->X : INFINITY;
+            }
+            if (!InOrder(l, y, fe, prev, before, tied)) return false;
+            if (!ends) {
+                out[m++] = l;
+                w += l->Step;
+                lowest = std::min(lowest, l->Bottom);
             }
         }
-    }
-    if (t.NFigures < 2) return true;
-    SideCheck sides;
-    for (int f = 0; f < t.NSamples; ++f) {
-        const CellEdge& s = t.Edges[t.Samples[f].Edge];
-        const double y = 0.5 * (s.Y0 + s.Y1), x = XAt(s, y);
-        // Only the blocks across the sample's height, and not wholly right of it, can count.
-        auto each = [&](auto fn) {
-            for (int i = 0; i < nu && units[i].Top <= y; ++i) {
-                const CellUnit& u = units[i];
-                if (!(y < u.Bottom) || u.Lo > x + SampleGap || bl[u.First].Begin->Winding == 0) continue;
-                for (int k = u.First; k < u.End; ++k) {
-                    const CellBlock& b = bl[k];
-                    if (b.Top <= y && y < b.Bottom)
-                        for (const CellEdge* e = b.Begin; e != b.End; ++e) fn(*e);
-                }
-            }
-        };
-        int side;
-        if (!SampleSide(s, each, &side) || !sides.Add(side)) return false;
+        for (; q < nn; ++q) {
+            CellLane* g = fresh[q];
+            if (!InOrder(g, y, fe, prev, before, tied) || (sides && !check.Add(g->Step > 0 ? w : w - 1))) return false;
+            out[m++] = g;
+            w += g->Step;
+            lowest = std::min(lowest, g->Bottom);
+        }
+        if (f < nf && t.Flats[f].Y0 <= y && (f = FlatsAt(t.Flats, f, nf, in, n, fresh, nn, y, fe)) < 0) return false;
+        std::swap(in, out);
+        n = m;
+        bottom = lowest;
     }
     return true;
 }

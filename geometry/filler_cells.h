@@ -57,17 +57,12 @@ struct CellCursor {
     double X, W;
 };
 
-// Up to a few consecutive edges of one chain, or one horizontal edge, with their box.
-struct CellBlock {
-    double Top, Bottom, Lo, Hi;
-    const CellEdge* Begin;
-    const CellEdge* End;
-};
-
-// A chain, or a horizontal edge, with its box and its blocks.
-struct CellUnit {
-    double Top, Bottom, Lo, Hi;
-    int First, End;  // blocks [First, End)
+// A chain during the classification's sweep: its edge at the current height (walked from its
+// top by Step), its ends' heights, and its x at the current event height.
+struct CellLane {
+    const CellEdge* E;
+    int Step;
+    double Top, Bottom, X;
 };
 
 // One edge of every figure, beside whose middle the winding number is counted.
@@ -84,8 +79,8 @@ struct CellScratch {
     std::vector<CellSample> Samples;
     std::vector<int> FigureEdges;
     std::vector<CellCursor> Cursors;
-    std::vector<CellBlock> Blocks;
-    std::vector<CellUnit> Units;
+    std::vector<CellLane> Lanes;
+    std::vector<CellLane*> Order;
     std::vector<double> Cells;
     std::vector<uint64_t> Bits;
 };

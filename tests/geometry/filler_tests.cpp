@@ -572,6 +572,17 @@ TEST(FillPolygon, ClassificationOfFigures) {
         if (i % 3 == 1 || i % 7 == 0) repeatingStar.push_back(bigStar[i]);
     }
     repeatingStar.push_back(bigStar[0]);
+    // Every edge cut in four, at exact quarters: the same figure with enough edges to go through
+    // the chains.
+    auto quarters = [](const std::vector<Vec2>& v) {
+        std::vector<Vec2> out;
+        for (size_t i = 0; i < v.size(); ++i) {
+            const Vec2 a = v[i], b = v[(i + 1) % v.size()];
+            for (int k = 0; k < 4; ++k) out.push_back(Vec2(a.X + (b.X - a.X) * k / 4, a.Y + (b.Y - a.Y) * k / 4));
+        }
+        return out;
+    };
+    const std::vector<Vec2> bigSquare = quarters(square);
     struct Case {
         const char* name;
         Shape shape;
@@ -604,6 +615,40 @@ TEST(FillPolygon, ClassificationOfFigures) {
         {"repeated points, zeros of either sign",
          {{Vec2(0, 0), Vec2(-0.0f, 0), Vec2(5, 3), Vec2(5, 3), Vec2(0, 6), Vec2(-0.0f, 6), Vec2(0, 6)}},
          M::Cells},
+        {"many edges, a corner on another's edge",
+         {bigSquare, quarters({Vec2(30, 12), Vec2(30, 18), Vec2(20, 15)})},
+         M::Strips},
+        {"many edges, a corner through another's edge and back",
+         {bigSquare, quarters({Vec2(30, 12), Vec2(30, 18), Vec2(19.5f, 15)})},
+         M::Strips},
+        {"many edges, a corner a hair off another's edge",
+         {bigSquare, quarters({Vec2(20.0625f, 15), Vec2(30, 12), Vec2(30, 18)})},
+         M::Cells},
+        {"many edges, a corner on another's corner",
+         {bigSquare, quarters({Vec2(20, 20), Vec2(30, 22), Vec2(24, 30)})},
+         M::Strips},
+        {"many edges, two figures' tops at one point",
+         {quarters({Vec2(15, 10), Vec2(15, 20), Vec2(5, 20)}), quarters({Vec2(15, 10), Vec2(25, 20), Vec2(16, 20)})},
+         M::Strips},
+        {"many edges, two figures' bottoms at one point",
+         {quarters({Vec2(15, 20), Vec2(5, 10), Vec2(15, 10)}), quarters({Vec2(15, 20), Vec2(16, 10), Vec2(25, 10)})},
+         M::Strips},
+        {"many edges, a bottom on another's top",
+         {quarters({Vec2(15, 0), Vec2(20, 5), Vec2(15, 10), Vec2(10, 5)}),
+          quarters({Vec2(15, 10), Vec2(20, 15), Vec2(15, 20), Vec2(10, 15)})},
+         M::Strips},
+        {"many edges, a bottom a hair above another's top",
+         {quarters({Vec2(15, 0), Vec2(20, 5), Vec2(15, 9.9375f), Vec2(10, 5)}),
+          quarters({Vec2(15, 10), Vec2(20, 15), Vec2(15, 20), Vec2(10, 15)})},
+         M::Cells},
+        {"many edges, a bottom on a horizontal edge",
+         {bigSquare, quarters({Vec2(12, 2), Vec2(18, 2), Vec2(15, 10)})},
+         M::Strips},
+        {"many edges, horizontal edges end to end", {bigSquare, quarters(Rect(20, 0, 30, 10))}, M::Strips},
+        {"many edges, horizontal edges at one height, apart", {bigSquare, quarters(Rect(21, 0, 30, 10))}, M::Cells},
+        {"many edges, hole of the other direction", {bigSquare, quarters(reversed(Rect(12, 12, 18, 18)))}, M::Cells},
+        {"many edges, hole of the same direction", {bigSquare, quarters(Rect(12, 12, 18, 18))}, M::Strips},
+        {"many edges, hole touching the outline", {bigSquare, quarters(reversed(Rect(12, 10, 18, 18)))}, M::Strips},
         {"only horizontal edges", {{Vec2(0, 5), Vec2(9, 5), Vec2(4, 5)}}, M::Nothing},
         {"lower than a millionth of a pixel", {{Vec2(0, 5), Vec2(10, 5.000001f), Vec2(5, 5.000002f)}}, M::Cells},
     };
