@@ -17,9 +17,8 @@
 // chains (y-monotone runs of a figure's edges, which never meet themselves but at joints), and a
 // sweep keeps the chains in order of x, comparing only neighbours in that order, vertex by
 // vertex, and reads the winding beside each chain from its place in the order (a chain's first
-// one, so every figure's). Both tests run
-// before anything is reported, and their work follows the number of edges, not the size in
-// pixels.
+// one, so every figure's). Both tests run before anything is reported, and their work follows
+// the number of edges, not the size in pixels.
 #include "geometry/filler_cells.h"
 
 #include <algorithm>
