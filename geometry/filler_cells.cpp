@@ -148,29 +148,17 @@ struct BoxPoint {
 };
 #endif
 
-// Counted from the box, every coordinate is at least 1, so that differences are never tiny
-// enough for a slope to overflow. A horizontal edge needs no slope; a vertical one needs no
-// dy / dx, and divides by 1 instead of 0, so that a host running with floating-point exceptions
-// unmasked does not trap.
-template <bool Horizontal>
-inline void SetEdge(CellEdge& e, BoxPoint a, BoxPoint b, int winding, int figure, int index) {
+// A horizontal edge needs no slopes.
+inline void SetFlat(CellEdge& e, BoxPoint a, BoxPoint b, int figure, int index) {
 #if defined(__SSE2__)
     _mm_storeu_pd(&e.X0, a.V);
     _mm_storeu_pd(&e.X1, b.V);
-    if (Horizontal) {
-        _mm_storeu_pd(&e.S, _mm_setzero_pd());
-    } else {
-        const __m128d num = _mm_sub_pd(b.V, a.V), d = _mm_shuffle_pd(num, num, 1);  // (dx, dy), (dy, dx)
-        const __m128d vertical = _mm_and_pd(_mm_cmpeq_pd(d, _mm_setzero_pd()), _mm_set1_pd(1.0));
-        _mm_storeu_pd(&e.S, _mm_div_pd(num, _mm_add_pd(d, vertical)));
-    }
+    _mm_storeu_pd(&e.S, _mm_setzero_pd());
 #else
     e.X0 = a.x, e.Y0 = a.y, e.X1 = b.x, e.Y1 = b.y;
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    e.S = Horizontal ? 0.0 : dx / dy;
-    e.K = dx != 0.0 ? dy / dx : 0.0;
+    e.S = e.K = 0.0;
 #endif
-    e.Winding = winding, e.Figure = figure, e.Index = index;
+    e.Winding = 0, e.Figure = figure, e.Index = index;
 }
 
 // Chains are stored in the figure's order; one that runs upward is walked from its end.
@@ -200,7 +188,10 @@ inline const Vec2* ChainRun(const Vec2* q, const Vec2* end, CellEdge*& e, BoxPoi
     const __m128i next = _mm_set_epi32(0, 1, 0, 0);
     __m128i ids = _mm_set_epi32(0, k, fig, Dir);  // Winding, Figure, Index, padding
     CellEdge* out = e;
-    // As SetEdge, from point a to point b of the figure.
+    // The edge from point a to point b of the figure, upper end first, with (dx / dy, dy / dx).
+    // Counted from the box, every coordinate is at least 1, so that differences are never tiny
+    // enough for a slope to overflow. A vertical edge needs no dy / dx and divides by 1 instead
+    // of 0, so that a host running with floating-point exceptions unmasked does not trap.
     auto add = [&](CellEdge* c, __m128d a, __m128d b) {
         const __m128d num = Dir > 0 ? _mm_sub_pd(b, a) : _mm_sub_pd(a, b);
         const __m128d d = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(num), 0x4e));
@@ -240,15 +231,24 @@ inline const Vec2* ChainRun(const Vec2* q, const Vec2* end, CellEdge*& e, BoxPoi
     return q;
 }
 #else
+// As the packed form above.
+inline void SetSloped(CellEdge& e, BoxPoint a, BoxPoint b, int winding, int figure, int index) {
+    e.X0 = a.x, e.Y0 = a.y, e.X1 = b.x, e.Y1 = b.y;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    e.S = dx / dy;
+    e.K = dx != 0.0 ? dy / dx : 0.0;
+    e.Winding = winding, e.Figure = figure, e.Index = index;
+}
+
 template <int Dir>
 inline const Vec2* ChainRun(const Vec2* q, const Vec2* end, CellEdge*& e, BoxPoint& prev, BoxPoint shift, int fig,
                             int k) {
     do {
         const BoxPoint c{q->X - shift.x, q->Y - shift.y};
         if (Dir > 0)
-            SetEdge<false>(*e++, prev, c, 1, fig, k++);
+            SetSloped(*e++, prev, c, 1, fig, k++);
         else
-            SetEdge<false>(*e++, c, prev, -1, fig, k++);
+            SetSloped(*e++, c, prev, -1, fig, k++);
         prev = c;
         ++q;
     } while (q != end && (Dir > 0 ? q->Y > q[-1].Y : q->Y < q[-1].Y));
@@ -294,9 +294,9 @@ void AddFigure(const FigureRef& f, Tables& t) {
         const BoxPoint c = toBox(cur);
         CellEdge& e = flats[nFlats++];
         if (cur.X > a.X)
-            SetEdge<true>(e, prev, c, 0, fig, k);
+            SetFlat(e, prev, c, fig, k);
         else
-            SetEdge<true>(e, c, prev, 0, fig, k);
+            SetFlat(e, c, prev, fig, k);
         // A chain ends at a flat, so that each edge of a chain starts where the one before ended.
         CloseChain(chains, nChains, edges, nEdges, chainFirst, chainDir);
         chainFirst = -1, chainDir = 0;
@@ -583,6 +583,17 @@ bool ClassifyChains(Tables& t, CellScratch& sc) {
         const CellLane* before = nullptr;
         bool tied = false;
         int m = 0, q = 0, w = 0;
+        auto keep = [&](CellLane* l) {
+            out[m++] = l;
+            w += l->Step;
+            lowest = std::min(lowest, l->Bottom);
+        };
+        // A new chain in its place, with the winding left of it.
+        auto join = [&](CellLane* g) {
+            if (!InOrder(g, y, fe, prev, before, tied) || (sides && !check.Add(g->Step > 0 ? w : w - 1))) return false;
+            keep(g);
+            return true;
+        };
         double nextX = nn > 0 ? fresh[0]->X : INFINITY;
         for (int i = 0; i < n; ++i) {
             CellLane* l = in[i];
@@ -597,28 +608,14 @@ bool ClassifyChains(Tables& t, CellScratch& sc) {
             }
             l->X = x;
             while (nextX < x) {
-                CellLane* g = fresh[q++];
-                if (!InOrder(g, y, fe, prev, before, tied) || (sides && !check.Add(g->Step > 0 ? w : w - 1)))
-                    return false;
-                out[m++] = g;
-                w += g->Step;
-                lowest = std::min(lowest, g->Bottom);
+                if (!join(fresh[q++])) return false;
                 nextX = q < nn ? fresh[q]->X : INFINITY;
             }
             if (!InOrder(l, y, fe, prev, before, tied)) return false;
-            if (!ends) {
-                out[m++] = l;
-                w += l->Step;
-                lowest = std::min(lowest, l->Bottom);
-            }
+            if (!ends) keep(l);
         }
-        for (; q < nn; ++q) {
-            CellLane* g = fresh[q];
-            if (!InOrder(g, y, fe, prev, before, tied) || (sides && !check.Add(g->Step > 0 ? w : w - 1))) return false;
-            out[m++] = g;
-            w += g->Step;
-            lowest = std::min(lowest, g->Bottom);
-        }
+        for (; q < nn; ++q)
+            if (!join(fresh[q])) return false;
         if (f < nf && t.Flats[f].Y0 <= y && (f = FlatsAt(t.Flats, f, nf, in, n, fresh, nn, y, fe)) < 0) return false;
         std::swap(in, out);
         n = m;
@@ -628,6 +625,9 @@ bool ClassifyChains(Tables& t, CellScratch& sc) {
 }
 
 // ---- Accumulation ----
+
+// A winding of 1 in the cells' unit, 2^-32 of a pixel (a power of two: scaling by it rounds nothing).
+const double CellUnit = 4294967296.0;
 
 struct CellRow {
     double* Cells;  // (area, cover) of column c at 2 * (1 + c - Base); columns Base - 1 and Base + W spare.
@@ -905,7 +905,7 @@ void SweepRows(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow&
             const CellChain& c = t.Chains[nextChain++];
             CellCursor& n = cur[ncur++];
             n.Edge = c.First, n.Last = c.Last, n.Step = c.Step;
-            n.W = c.Step * 4294967296.0;
+            n.W = c.Step * CellUnit;
             n.X = edges[c.First].X0;
         }
         if (AddRow<OneWord>(edges, cur, ncur, yTop, r)) {
@@ -943,7 +943,7 @@ __attribute__((noinline)) void SweepGrid(const Tables& t, int row0, int rowLast,
         const CellEdge* E = edges + ch.First;
         const int k = static_cast<int>(E->Y0);
         Marks<OneWord> marks(bits + static_cast<size_t>(words) * k);
-        CellPath<OneWord> p(cells + stride * k, marks, ch.Step * 4294967296.0, E->X0, E->Y0);
+        CellPath<OneWord> p(cells + stride * k, marks, ch.Step * CellUnit, E->X0, E->Y0);
         double bottom = k + 1.0;
         for (int e = ch.First;; e += ch.Step) {
             E = edges + e;
@@ -1010,12 +1010,20 @@ Tables BindTables(const FigureRef* figures, int count, CellScratch& sc) {
     return t;
 }
 
-CellRow BindRow(const Tables& t, std::vector<double>& cells, std::vector<uint64_t>& bits) {
+// A row of the figures' box, without its tables yet; *cells is its count of cells, spares included.
+CellRow RowShape(const Tables& t, size_t* cells) {
     CellRow r;
+    r.Cells = nullptr, r.Bits = nullptr;
     r.Base = t.Base;
     r.W = FloorD(t.MaxX) - r.Base + 1;
-    const size_t n = static_cast<size_t>(r.W) + 2;
-    r.Words = static_cast<int>((n + 63) / 64);
+    *cells = static_cast<size_t>(r.W) + 2;
+    r.Words = static_cast<int>((*cells + 63) / 64);
+    return r;
+}
+
+CellRow BindRow(const Tables& t, std::vector<double>& cells, std::vector<uint64_t>& bits) {
+    size_t n;
+    CellRow r = RowShape(t, &n);
     if (cells.size() < 2 * n) cells.resize(2 * n);
     if (bits.size() < static_cast<size_t>(r.Words)) bits.resize(r.Words);
     r.Cells = cells.data();
@@ -1071,11 +1079,8 @@ bool FillByCellsFixed(const FigureRef& figure, PixelCallback pixelCallback, RunC
     SortChains(t);
     const FillMethod how = MethodFor(t, nullptr);
     if (how != FillMethod::Cells) return how == FillMethod::Nothing;
-    CellRow r;
-    r.Base = t.Base;
-    r.W = FloorD(t.MaxX) - r.Base + 1;
-    const size_t n = static_cast<size_t>(r.W) + 2;
-    r.Words = static_cast<int>((n + 63) / 64);
+    size_t n;
+    CellRow r = RowShape(t, &n);
     double inlineCells[2 * (FixedCells + 2)];
     uint64_t inlineBits[(FixedCells + 2 + 63) / 64];
     std::vector<double> heapCells;
