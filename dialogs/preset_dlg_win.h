@@ -47,6 +47,8 @@ public:
     PresetPage* Page(int index) const { return index >= 0 && index < kPageCount ? Pages[index] : nullptr; }
     // The text page while it has a window.
     presetTextDlg* TextPage() const;
+    // Alt+E: the kind list takes the focus only while it is shown and enabled.
+    void FocusKindCombo();
 
     // ---- Registry, settings and folders ----
     int EnsureUserFolder();
