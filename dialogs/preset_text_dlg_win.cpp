@@ -272,6 +272,8 @@ void presetTextDlg::OnTextChange() {
     UpdateSendEnable();
     UpdateAlignmentEnable();
     LayoutTextEdit();
+    // The typed character shows now, not once the queue is next empty.
+    TextEdit.UpdateWindow();
 }
 
 bool presetTextDlg::HasText() const {
@@ -285,7 +287,7 @@ void presetTextDlg::UpdateSendEnable() {
     if (Owner) {
         for (int id : {IDOK, 11065, 11081}) Owner->EnableDlgItem(id, enable);
     }
-    if (SendButton.m_hWnd) SendButton.EnableWindow(enable);
+    if (SendButton.m_hWnd && !SendButton.IsWindowEnabled() != !enable) SendButton.EnableWindow(enable);
 }
 
 void presetTextDlg::UpdateAlignmentEnable() {

@@ -337,7 +337,9 @@ void CWnd::ShowDlgItem(int id, int cmd) const {
 }
 
 void CWnd::EnableDlgItem(int id, BOOL enable) const {
-    if (HWND h = GetDlgItem(id)) ::EnableWindow(h, enable);
+    // Only a change goes to the system: a control already so is left alone.
+    if (HWND h = GetDlgItem(id))
+        if (!::IsWindowEnabled(h) != !enable) ::EnableWindow(h, enable);
 }
 
 void CWnd::SetDlgItemText(int id, const WString& text) const { ::SetDlgItemTextW(m_hWnd, id, W(text)); }

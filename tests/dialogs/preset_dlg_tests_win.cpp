@@ -129,6 +129,7 @@ TEST(PresetDlg, InitialValuesAreReadOnlyUnderTheirFlags) {
     AutoAccept = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        Step(c.what);
         // What the dialog starts from without initial values (each send remembers its text).
         LogoRecord plainRecord{};
         PresetDlg plain;
