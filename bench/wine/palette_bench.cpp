@@ -118,9 +118,6 @@ LRESULT CALLBACK GetMessageHook(int code, WPARAM wp, LPARAM lp) {
         const double now = Now();
         const MSG* m = reinterpret_cast<const MSG*>(lp);
         if (m->message == WM_PAINT) PostCheck();  // look again once this paint is done
-        if (getenv("PB_TRACE") && g_run.phase == Run::Typing)
-            std::fprintf(stderr, "%8.3f msg %04x hwnd %p id %d\n", Now() - g_run.start, m->message, (void*)m->hwnd,
-                         GetDlgCtrlID(m->hwnd));
         if (g_run.phase == Run::Opening && m->message == kCheck) {
             if (!g_run.strip) g_run.strip = FindStrip();
             if (ShownAndPainted(g_run.strip)) {
@@ -143,7 +140,6 @@ LRESULT CALLBACK GetMessageHook(int code, WPARAM wp, LPARAM lp) {
                 PostCheck();  // after the character's dispatch
             } else if (m->message == kCheck && g_run.charTaken && ShownAndPainted(g_run.strip)) {
                 g_run.keys.push_back(now - g_run.start);
-                if (getenv("PB_TRACE")) std::fprintf(stderr, "key %.3f\n", g_run.keys.back());
                 if (--g_run.keysLeft <= 0)
                     Close();
                 else
