@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "host/velmora2.h"
+#include "tests/support/strip_windows_win.h"
 
 namespace {
 
@@ -38,34 +39,6 @@ double Median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-std::wstring ClassOf(HWND h) {
-    wchar_t name[64] = {};
-    GetClassNameW(h, name, 63);
-    return name;
-}
-
-// The strip: this thread's dialog with the send button's id and the text page below it.
-HWND FindStrip() {
-    HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND h, LPARAM lp) -> BOOL {
-            if (ClassOf(h) == L"#32770" && GetDlgItem(h, 11081) && GetDlgItem(h, 11057)) {
-                *reinterpret_cast<HWND*>(lp) = h;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
-HWND FindTextPage(HWND strip) {
-    for (HWND h = GetWindow(strip, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
-        if (ClassOf(h) == L"#32770" && GetDlgItem(h, 11094)) return h;
-    return nullptr;
 }
 
 bool NeedsPaint(HWND h) { return IsWindowVisible(h) && GetUpdateRect(h, nullptr, FALSE); }

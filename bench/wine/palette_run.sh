@@ -36,7 +36,8 @@ trap 'rm -rf "$tmp"' EXIT
 export WINEPREFIX="$ours/wineprefix"
 echo "# ours $ours, reference $reference, $rounds rounds of $opens opens and $keys characters, load $(cut -d" " -f1-3 /proc/loadavg)"
 for (( r = 0; r < rounds; ++r )); do
-  for side in ours reference; do
+  order="ours reference"; (( r % 2 )) && order="reference ours"  # neither always goes first
+  for side in $order; do
     dir=$ours; [ $side = reference ] && dir=$reference
     "$root/cmake/wine-run.sh" "$bench" "$(winpath "$dir/bin/Velmora2.dll")" --opens "$opens" --keys "$keys" \
       2>/dev/null | tail -1 >> "$tmp/$side.tsv"
@@ -49,7 +50,7 @@ printf '%-18s %10s %10s %8s %s\n' measure ours_ms ref_ms ratio goal
 for c in 1 2 3; do
   name=(first_open open key); goal=("" 50 2)
   o=$(column_median ours $c); f=$(column_median reference $c)
-  ratio=$(awk -v a="$o" -v b="$f" 'BEGIN { printf "%.2f", b > 0 ? a / b : 0 }')
+  ratio=$(awk -v a="$o" -v b="$f" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }')
   met=""
   [ -n "${goal[$((c - 1))]}" ] && met=$(awk -v a="$o" -v g="${goal[$((c - 1))]}" 'BEGIN { print (a <= g) ? "met" : "missed (" g " ms)" }')
   printf '%-18s %10s %10s %8s %s\n' "${name[$((c - 1))]}" "$o" "$f" "$ratio" "$met"

@@ -29,22 +29,6 @@ int ScreenDpi() {
     return dpi;
 }
 
-// The visible popup font list of this thread.
-HWND FindFontPopup() {
-    HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND h, LPARAM lp) -> BOOL {
-            if (IsWindowVisible(h) && ClassOf(h) == L"#32770" && GetDlgItem(h, 11097)) {
-                *reinterpret_cast<HWND*>(lp) = h;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 struct Seen {
     int stripHeight = 0;
     int hintInkHeight = 0;   // rows of the hint's text

@@ -459,22 +459,6 @@ TEST_F(PaletteTest, AFaceThisMachineDoesNotListBecomesTheDefaultFaceWhenAPresetI
     }
 }
 
-// The popup font list: a visible pop-up of this thread holding the list's placeholder.
-HWND FindFontPopup() {
-    HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND h, LPARAM lp) -> BOOL {
-            if (IsWindowVisible(h) && ClassOf(h) == L"#32770" && GetDlgItem(h, 11097)) {
-                *reinterpret_cast<HWND*>(lp) = h;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 // The installed faces the popup lists, each once, in its order.
 std::vector<std::wstring> ListedFaces() {
     std::vector<std::wstring> faces;
@@ -690,7 +674,9 @@ TEST_F(PaletteTest, SpaceClicksAFocusedImageButtonThatShowsAFocusMark) {
         EXPECT_EQ(markElsewhere, 0);
         EXPECT_GT(markFocused, 2);
         EXPECT_EQ(result, c.result);
-        if (c.result == 0) EXPECT_EQ(logo.record.Data, before);
+        if (c.result == 0) {
+            EXPECT_EQ(logo.record.Data, before);
+        }
         if (c.alignment >= 0 && result == 1) {
             ExecEffect2 decoded;
             ASSERT_EQ(decoded.LoadFromLogoData(logo.record.Data, GlobalSize(logo.record.Data), 0), 1);
