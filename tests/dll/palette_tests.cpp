@@ -640,11 +640,12 @@ TEST_F(PaletteTest, SpaceClicksAFocusedImageButtonThatShowsAFocusMark) {
         int id;
         int result;      // how the dialog ends
         int alignment;   // stored after the send, or -1
+        const char* file;
     } cases[] = {
-        {"close", 11093, 0, -1},
-        {"send", 11099, 1, -1},
-        {"left alignment", 11081, 1, 0},
-        {"right alignment", 11091, 1, 2},
+        {"close", 11093, 0, -1, "close"},
+        {"send", 11099, 1, -1, "send"},
+        {"left alignment", 11081, 1, 0, "left"},
+        {"right alignment", 11091, 1, 2, "right"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -662,7 +663,7 @@ TEST_F(PaletteTest, SpaceClicksAFocusedImageButtonThatShowsAFocusMark) {
             SetFocus(button);
             Pump(50);
             markFocused = FocusMarkPixels(button);
-            if (c.id == 11099) p.Screenshot("palette-send-focused.png");
+            p.Screenshot((std::string("palette-focus-") + c.file + ".png").c_str());
             PostKey(button, VK_SPACE, false, false);
             RunInLoop([&, p] {
                 if (!IsWindow(p.strip) || !IsWindowVisible(p.strip)) return;
