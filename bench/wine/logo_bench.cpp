@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/wine/clock_win.h"
+
 #ifdef VELMORA_BENCH_STATIC
 #define VELMORA_BUILDING_DLL
 #include "dialogs/preset_dlg.h"
@@ -74,17 +76,6 @@ const KindCase kKinds[] = {
 const char* kShadowNames[] = {"none", "clear", "blur"};
 
 using GetImageFn = void*(VELMORA_CALL*)(LogoRecord*, int*, int*);
-
-double Now() {
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(freq.QuadPart);
-}
 
 // A LogoData block in GlobalAlloc memory, as a host keeps it.
 void* MakeBlock(const KindCase& k, const char16* text, int shadow) {

@@ -19,21 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/wine/clock_win.h"
 #include "host/velmora2.h"
 #include "tests/support/strip_windows_win.h"
 
 namespace {
-
-double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) * 1000.0 / double(frequency.QuadPart);
-}
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
