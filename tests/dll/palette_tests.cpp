@@ -780,4 +780,31 @@ TEST_F(PaletteTest, TypingIntoAVisibleTextRepaintsNeitherThePageNorTheSelectorAn
     EXPECT_EQ(blinkTicks, 0);
 }
 
+// With two lines every control of the palette is enabled: Tab visits each, in the page's order.
+TEST_F(PaletteTest, TabReachesEveryVisibleControlOfThePalette) {
+    Logo logo;
+    logo.Set(L"Two\r\nLines");
+    std::vector<int> order;
+    const int result = WithPalette(logo, [&](const Palette& p) {
+        SetFocus(p.Item(11094));
+        auto step = std::make_shared<std::function<void(int)>>();
+        *step = [&, p, step](int left) {
+            order.push_back(GetDlgCtrlID(GetFocus()));
+            if (left == 0) {
+                PostMessageW(p.strip, WM_COMMAND, IDCANCEL, 0);
+                return;
+            }
+            PostKey(GetFocus(), VK_TAB, false, false);
+            RunInLoop([step, left] { (*step)(left - 1); }, 30);
+        };
+        RunInLoop([step] { (*step)(8); }, 30);
+    });
+    Pump(200);
+    EXPECT_EQ(result, 0);
+    // Selector, colour, the three alignments, send, close, the text, and round again; nothing
+    // hidden takes the focus on the way.
+    const std::vector<int> expected{11094, 11017, 11081, 11090, 11091, 11099, 11093, 1003, 11094};
+    EXPECT_EQ(order, expected);
+}
+
 }  // namespace
