@@ -91,6 +91,8 @@ void PresetDlgCore::PrepareRendering() {
 }
 
 void PresetDlgCore::UpdatePreview(int force) {
+    ++PreviewRequests;
+    LastPreviewForce = force;
     if (!PreviewEnabled || UpdateRunning) return;
     if (!force && (!LastRendered || !LastRendered->Differs(Param))) return;
     UpdateRunning = 1;

@@ -69,6 +69,9 @@ public:
     std::vector<WString> PresetOrder;
     PresetEntryList PresetEntries;
     int LastFitRenders = 0;  // renders the last preview update took (benchmarks report it)
+    // Preview updates asked for so far and the force of the last one (tests read them).
+    int PreviewRequests = 0;
+    int LastPreviewForce = -1;
 
 protected:
     // Where the preview picture, the send buttons and the dialog's own objects join in; the
