@@ -222,3 +222,146 @@ TEST(OptionPages, ColourButtonsAskTheHostOrTheStandardDialogAndShowWhatWasChosen
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OptionPages, ChoicesEnablingAndRadiosWriteTheirFieldsWithTheirForce) {
+    struct Seen {
+        int angleRowKept = -2, angleRow30 = -2;
+        float angleChosen = 0;
+        int sameAngleRequests = -1;
+        bool offGreys = false, blurOnlyFor2 = false, disabledGreysAll = false, enabledAgain = false;
+        int solidSameRequests = 0, reliefSameRequests = -1, reliefNewDirection = -1;
+        bool edge2Second = false, edge2First = false;
+        int metalKind = -1, metalKindStainless = -1, kind = -1, metalForce = -1;
+        bool metalRefresh6 = false;
+        int join = 0, raised = -1;
+    } s;
+    WithMainDialog([&](PresetDlg& dlg) {
+        Step("shadow");
+        PresetPage* shadow = dlg.Page(kShadowPage);
+        ASSERT_TRUE(shadow && shadow->m_hWnd);
+        dlg.Param.ShadowType = 2;
+        dlg.Param.ShadowAngle = 90.0f;
+        shadow->Refresh();
+        s.angleRowKept = static_cast<int>(SendMessageW(Item(shadow, 11009), CB_GETCURSEL, 0, 0));
+        dlg.Param.ShadowAngle = 30.0f;  // no row: the combo keeps "右"
+        shadow->Refresh();
+        s.angleRow30 = static_cast<int>(SendMessageW(Item(shadow, 11009), CB_GETCURSEL, 0, 0));
+        SelectRow(shadow, 11009, 4);
+        s.angleChosen = dlg.Param.ShadowAngle;
+        ResetRequests(dlg);
+        SelectRow(shadow, 11009, 4);
+        s.sameAngleRequests = dlg.PreviewRequests;
+        s.blurOnlyFor2 = Enabled(shadow, 11072) && Enabled(shadow, 11040);
+        CheckDlgButton(shadow->m_hWnd, 11006, BST_CHECKED);
+        Click(shadow, 11006);
+        s.blurOnlyFor2 = s.blurOnlyFor2 && !Enabled(shadow, 11072) && Enabled(shadow, 11008) && dlg.Param.ShadowType == 1;
+        Click(shadow, 11034);
+        s.offGreys = dlg.Param.ShadowType == 0 && !Enabled(shadow, 11008) && !Enabled(shadow, 11017) &&
+                     !Enabled(shadow, 11009) && !Enabled(shadow, 11039) && Enabled(shadow, 11006);
+        dlg.Param.ShadowType = 2;
+        shadow->EnablePage(0);
+        s.disabledGreysAll = dlg.Param.ShadowType == 2;
+        for (int id : {11067, 11004, 11034, 11006, 11007, 11036, 11008, 11009, 11017, 11035, 11072, 11040})
+            s.disabledGreysAll = s.disabledGreysAll && !Enabled(shadow, id);
+        shadow->EnablePage(1);
+        s.enabledAgain = Enabled(shadow, 11007) && Enabled(shadow, 11072) && Enabled(shadow, 11035);
+
+        Step("solid and relief");
+        PresetPage* solid = dlg.Page(kSolidPage);
+        PresetPage* relief = dlg.Page(kReliefPage);
+        dlg.Param.Extra[2] = 3;
+        dlg.Param.ReliefDirection = 2;
+        solid->Refresh();
+        relief->Refresh();
+        ResetRequests(dlg);
+        SelectRow(solid, 11041, 3);  // the same light still updates
+        s.solidSameRequests = dlg.PreviewRequests;
+        ResetRequests(dlg);
+        SelectRow(relief, 11009, 2);  // the same direction does not
+        s.reliefSameRequests = dlg.PreviewRequests;
+        SelectRow(relief, 11009, 1);
+        s.reliefNewDirection = dlg.Param.ReliefDirection;
+
+        Step("double edge");
+        PresetPage* edge2 = dlg.Page(kEdge2Page);
+        dlg.Param.DoubleLine = 1;
+        dlg.Param.Edge2UseTextColor = 0;
+        edge2->Refresh();
+        CheckDlgButton(edge2->m_hWnd, 11048, BST_UNCHECKED);
+        Click(edge2, 11048);
+        s.edge2Second = dlg.Param.DoubleLine == 0 && !Enabled(edge2, 11047) && !Enabled(edge2, 11049) &&
+                        !Enabled(edge2, 11052) && !Enabled(edge2, 11009) && Enabled(edge2, 11051);
+        CheckDlgButton(edge2->m_hWnd, 11053, BST_CHECKED);
+        Click(edge2, 11053);
+        s.edge2First = dlg.Param.Edge2UseTextColor == 1 && !Enabled(edge2, 11051) && !Enabled(edge2, 11050);
+
+        Step("edge");
+        PresetPage* edge = dlg.Page(kEdgePage);
+        Click(edge, 11055);
+        s.join = dlg.Param.EdgeJoin;
+        CheckDlgButton(edge->m_hWnd, 11045, BST_CHECKED);
+        Click(edge, 11045);
+        s.raised = dlg.Param.EdgeRaised;
+
+        Step("metal");
+        PresetPage* metal = dlg.Page(kMetalPage);
+        dlg.Param.Kind = 2;
+        ResetRequests(dlg);
+        Click(metal, 11010);
+        s.metalKind = dlg.Param.MetalKind;
+        s.kind = dlg.Param.Kind;
+        s.metalForce = dlg.LastPreviewForce;
+        Click(metal, 11011);
+        s.metalKindStainless = dlg.Param.MetalKind;
+        dlg.Param.Kind = 6;
+        metal->Refresh();
+        s.metalRefresh6 = Checked(metal, 11006) && !Checked(metal, 11007) && !Checked(metal, 11008);
+    });
+    EXPECT_EQ(s.angleRowKept, 3);
+    EXPECT_EQ(s.angleRow30, 3);
+    EXPECT_EQ(s.angleChosen, 135.0f);
+    EXPECT_EQ(s.sameAngleRequests, 0);
+    EXPECT_TRUE(s.blurOnlyFor2);
+    EXPECT_TRUE(s.offGreys);
+    EXPECT_TRUE(s.disabledGreysAll);
+    EXPECT_TRUE(s.enabledAgain);
+    EXPECT_EQ(s.solidSameRequests, 1);
+    EXPECT_EQ(s.reliefSameRequests, 0);
+    EXPECT_EQ(s.reliefNewDirection, 1);
+    EXPECT_TRUE(s.edge2Second);
+    EXPECT_TRUE(s.edge2First);
+    EXPECT_EQ(s.join, 2);
+    EXPECT_EQ(s.raised, 1);
+    EXPECT_EQ(s.metalKind, 5);
+    EXPECT_EQ(s.kind, 10);
+    EXPECT_EQ(s.metalForce, 0);
+    EXPECT_EQ(s.metalKindStainless, 4);
+    EXPECT_TRUE(s.metalRefresh6);
+}
+
+TEST(OptionPages, AltEFocusesTheKindComboAndEnterAndEscKeepEveryPage) {
+    constexpr int kPages[] = {kShadowPage, kSolidPage, kReliefPage, kCutOutPage, kEdgePage, kEdge2Page, kMetalPage, kEmbossPage};
+    std::vector<int> kindFocused, kept;
+    WithMainDialog([&](PresetDlg& dlg) {
+        for (int i : kPages) {
+            Step("keys");
+            PresetPage* page = dlg.Page(i);
+            ASSERT_TRUE(page && page->m_hWnd) << i;
+            HWND target = GetWindow(page->m_hWnd, GW_CHILD);
+            while (target && !(GetWindowLongPtrW(target, GWL_STYLE) & WS_TABSTOP)) target = GetWindow(target, GW_HWNDNEXT);
+            ASSERT_TRUE(target) << i;
+            SetFocus(target);
+            PostKey(target, 'E', true);
+            kindFocused.push_back(GetFocus() == dlg.GetDlgItem(11057) ? 1 : 0);
+            PostKey(target, VK_RETURN);
+            PostKey(target, VK_ESCAPE);
+            kept.push_back(IsWindow(page->m_hWnd) && dlg.IsModalRunning() ? 1 : 0);
+        }
+    });
+    EXPECT_EQ(kindFocused, std::vector<int>(std::size(kPages), 1));
+    EXPECT_EQ(kept, std::vector<int>(std::size(kPages), 1));
+}
+
+}  // namespace
