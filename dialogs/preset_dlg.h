@@ -88,7 +88,8 @@ protected:
 WString& TextureFilePath();
 
 // Sets aside the process-wide state a running dialog renders with (layers, fill texture, result,
-// maximum logo size, the render and edit flags, the listed kind, the user gradients) for a call
+// maximum logo size, the rock texture, the render and edit flags, the listed kind, the user
+// gradients) for a call
 // nested in its message loop, such as a host asking for an image from inside a chooser, and puts
 // it back when the nested call is over; what the nested call made is freed.
 class SharedRenderStateScope {

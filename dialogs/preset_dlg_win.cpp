@@ -8,6 +8,7 @@
 #include "dialogs/choice_tables.h"
 #include "dialogs/font_list.h"
 #include "dialogs/option_pages_win.h"
+#include "dialogs/preset_rock_dlg_win.h"
 #include "dialogs/preset_text_dlg_win.h"
 #include "dialogs/strip_geometry.h"
 #include "effects/shared_state.h"
@@ -413,7 +414,7 @@ const PageRow kPageRows[kPageCount] = {
     {11025, [](PresetDlg& owner) -> PresetPage* { return new presetCutoutDlg(&owner); }, 257, 250, false},
     {11026, [](PresetDlg& owner) -> PresetPage* { return new presetEdgeDlg(&owner); }, 257, 250, false},
     {11027, [](PresetDlg& owner) -> PresetPage* { return new presetEdge2Dlg(&owner); }, 257, 250, false},
-    {11028, nullptr, 0, 560, false},          // rock
+    {11028, [](PresetDlg& owner) -> PresetPage* { return new presetRockDlg(&owner); }, 0, 560, false},
     {11029, [](PresetDlg& owner) -> PresetPage* { return new presetMetalDlg(&owner); }, 0, 560, false},
     {11030, [](PresetDlg& owner) -> PresetPage* { return new presetEmbossDlg(&owner); }, 257, 250, false},
 };

@@ -365,3 +365,74 @@ TEST(OptionPages, AltEFocusesTheKindComboAndEnterAndEscKeepEveryPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every control of a page lies inside the page as the main dialog sizes it.
+std::vector<int> ControlsOutside(PresetPage* page) {
+    RECT client;
+    GetClientRect(page->m_hWnd, &client);
+    std::vector<int> outside;
+    for (HWND c = GetWindow(page->m_hWnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        RECT r;
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, page->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        if (r.left < 0 || r.top < 0 || r.right > client.right || r.bottom > client.bottom) outside.push_back(GetDlgCtrlID(c));
+    }
+    return outside;
+}
+
+TEST(OptionPages, EachPageShowsAtItsStepWithItsControlsInsideIt) {
+    struct Case {
+        const char* shot;
+        int page, kind, step;
+    } cases[] = {
+        {"option-shadow.png", kShadowPage, 2, 2},  {"option-solid.png", kSolidPage, 1, 2},
+        {"option-relief.png", kReliefPage, 0, 2},  {"option-cutout.png", kCutOutPage, 3, 2},
+        {"option-edge.png", kEdgePage, 4, 2},      {"option-edge2.png", kEdge2Page, 9, 2},
+        {"option-metal.png", kMetalPage, 10, 1},   {"option-emboss.png", kEmbossPage, 8, 2},
+    };
+    std::vector<std::vector<int>> outside;
+    std::vector<int> shown, textHidden, shots;
+    bool offShot = false;
+    WithMainDialog([&](PresetDlg& dlg) {
+        RECT r;
+        dlg.GetWindowRect(&r);
+        dlg.MoveWindow(r.left, r.top, 800, 420, TRUE);
+        dlg.Param.Text = u"ABC";
+        dlg.Param.ShadowType = 2;
+        dlg.Param.DoubleLine = 1;
+        dlg.Param.Edge2UseTextColor = 0;
+        dlg.Param.MetalKind = 1;
+        for (const Case& c : cases) {
+            Step(c.shot);
+            PresetPage* page = dlg.Page(c.page);
+            ASSERT_TRUE(page && page->m_hWnd) << c.shot;
+            dlg.Param.Kind = c.kind;
+            dlg.SetStep(c.step);
+            page->Refresh();
+            shown.push_back(page->IsWindowVisible() ? 1 : 0);
+            textHidden.push_back(dlg.Page(kTextPage)->IsWindowVisible() ? 0 : 1);
+            outside.push_back(ControlsOutside(page));
+            RedrawWindow(dlg.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            Pump(50);
+            shots.push_back(CaptureWindowPng(page->m_hWnd, c.shot).empty() ? 0 : 1);
+            if (c.page == kShadowPage) {
+                page->EnablePage(0);
+                Pump(50);
+                offShot = !CaptureWindowPng(page->m_hWnd, "option-shadow-off.png").empty();
+                page->EnablePage(1);
+            }
+        }
+        dlg.SetStep(0);
+    });
+    const std::vector<int> ones(std::size(cases), 1);
+    EXPECT_EQ(shown, ones);
+    EXPECT_EQ(textHidden, ones);
+    EXPECT_EQ(shots, ones);
+    EXPECT_TRUE(offShot);
+    ASSERT_EQ(outside.size(), std::size(cases));
+    for (size_t i = 0; i < outside.size(); ++i) EXPECT_TRUE(outside[i].empty()) << cases[i].shot << " " << outside[i].front();
+}
+
+}  // namespace
