@@ -116,14 +116,7 @@ void TextCutout::FillPlate(Image32* image) {
     ClearLayerInk(*image);
     const PixelSpan s = ClipExclusive(TextBounds, image->Width, image->Height);
     AddLayerInk(*image, s.x0, s.y0, s.x1, s.y1);
-    for (int y = s.y0; y < s.y1; ++y) {
-        uint32_t* row = image->Row(y);
-        for (int x = s.x0; x < s.x1; ++x) {
-            FillColor c;
-            FillColorAt(x, y, &c);
-            row[x] = PackBGRA(uint8_t(c.B), uint8_t(c.G), uint8_t(c.R), uint8_t(c.A));
-        }
-    }
+    FillBox(*image, s.x0, s.y0, s.x1, s.y1);
 }
 
 void TextCutout::ClearOutside() {
