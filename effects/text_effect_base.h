@@ -196,10 +196,9 @@ private:
     void TakeKeptLayout();
 
     bool FillIsUniform() const;
-    // The texel of a texture or gradient fill at layer column x and row y, and the gradient's
-    // box made usable.
-    long long TexelColumn(int x);
-    long long TexelRow(int y);
+    // The texel column (of layer column at) or row (of layer row at) of a texture or gradient
+    // fill: each follows its own coordinate alone. FitGradientBox makes the gradient's box usable.
+    long long FillTexel(int at, bool column);
     void FitGradientBox();
     void LoadMaskTexture();
 };

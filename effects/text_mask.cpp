@@ -225,7 +225,7 @@ void TextEffectBase::FillColorAt(int x, int y, FillColor* out) {
         ColorRefInto(Param.TextColor, Param.TextAlpha, out);
         return;
     }
-    const uint32_t texel = FillTexture->Pixels[static_cast<size_t>(TexelRow(y) * FillTexture->Width + TexelColumn(x))];
+    const uint32_t texel = FillTexture->Pixels[static_cast<size_t>(FillTexel(y, false) * FillTexture->Width + FillTexel(x, true))];
     out->B = PixelB(texel);
     out->G = PixelG(texel);
     out->R = PixelR(texel);
@@ -244,57 +244,62 @@ void TextEffectBase::FillBox(Image32& image, int x0, int y0, int x1, int y1) {
     // A texel's column follows x alone and its row y alone: FillColorAt's pixels, with the
     // columns worked out once for every row.
     std::vector<uint32_t> columns(static_cast<size_t>(x1 - x0));
-    for (int x = x0; x < x1; ++x) columns[size_t(x - x0)] = static_cast<uint32_t>(TexelColumn(x));
+    for (int x = x0; x < x1; ++x) columns[size_t(x - x0)] = static_cast<uint32_t>(FillTexel(x, true));
     const uint32_t alpha = uint32_t(ClampByte(Param.TextAlpha)) << 24;
     for (int y = y0; y < y1; ++y) {
-        const uint32_t* texels = FillTexture->Pixels.data() + static_cast<size_t>(TexelRow(y) * FillTexture->Width);
+        const uint32_t* texels = FillTexture->Pixels.data() + static_cast<size_t>(FillTexel(y, false) * FillTexture->Width);
         uint32_t* row = image.Row(y) + x0;
         for (size_t i = 0; i < columns.size(); ++i) row[i] = (texels[columns[i]] & 0xFFFFFFu) | alpha;
     }
 }
 
+namespace {
+
 // 64-bit arithmetic: the products of a large texture scale and a wide box overflow int.
-long long TextEffectBase::TexelColumn(int x) {
-    using i64 = long long;
-    const i64 tw = FillTexture->Width, th = FillTexture->Height;
-    const i64 dx = std::llabs(static_cast<i64>(x) - LayoutBounds.left);
-    if (Param.FillKind == 1) {
-        // Cover-fit: one copy of the texture scaled to cover the ink box, aspect kept, centred
-        // and repeated TextureScale / 100 times across it. Degenerate boxes (a one-pixel ink
-        // box has width and height 0) keep the divisors at least 1.
-        const i64 bw = static_cast<i64>(LayoutBounds.right) - LayoutBounds.left;
-        const i64 bh = static_cast<i64>(LayoutBounds.bottom) - LayoutBounds.top;
-        i64 sw = bw;
-        if (bw * th / tw < bh) sw = bh * tw / th;
-        sw = std::max<i64>(sw, 1);
-        i64 mx = tw - 1;
-        if (Param.TextureScale != 100) mx = mx * Param.TextureScale / 100;
-        const i64 u = mx * (dx + (sw - bw) / 2) / sw - (mx - tw) / 2;
-        // Same texel as adding the size while negative, without looping.
-        return ((u % tw) + tw) % tw;
+using i64 = long long;
+
+// Cover-fit: one copy of the texture scaled to cover the ink box (bw x bh), aspect kept, centred
+// and repeated TextureScale / 100 times across it. Degenerate boxes (a one-pixel ink box has
+// width and height 0) keep the copy's size at least 1.
+void CoverSize(i64 bw, i64 bh, i64 tw, i64 th, i64* sw, i64* sh) {
+    *sw = bw;
+    *sh = bw * th / tw;
+    if (*sh < bh) {
+        *sh = bh;
+        *sw = bh * tw / th;
     }
-    // Gradient sample stretched over the text box.
-    FitGradientBox();
-    return std::min(std::max<i64>(tw * dx / TextWidth, 0), tw - 1);
+    *sw = std::max<i64>(*sw, 1);
+    *sh = std::max<i64>(*sh, 1);
 }
 
-long long TextEffectBase::TexelRow(int y) {
-    using i64 = long long;
+// One axis of the cover fit: d pixels into a box of extent box, a copy of extent copy, a texture
+// of size t along the axis.
+i64 CoverTexel(i64 d, i64 box, i64 copy, i64 t, int scale) {
+    i64 m = t - 1;
+    if (scale != 100) m = m * scale / 100;
+    const i64 c = m * (d + (copy - box) / 2) / copy - (m - t) / 2;
+    // Same texel as adding the size while negative, without looping.
+    return ((c % t) + t) % t;
+}
+
+// One axis of a gradient sample stretched over the text box.
+i64 StretchTexel(i64 d, i64 t, int extent) { return std::min(std::max<i64>(t * d / extent, 0), t - 1); }
+
+}  // namespace
+
+long long TextEffectBase::FillTexel(int at, bool column) {
     const i64 tw = FillTexture->Width, th = FillTexture->Height;
-    const i64 dy = std::llabs(static_cast<i64>(y) - LayoutBounds.top);
-    if (Param.FillKind == 1) {
-        const i64 bw = static_cast<i64>(LayoutBounds.right) - LayoutBounds.left;
-        const i64 bh = static_cast<i64>(LayoutBounds.bottom) - LayoutBounds.top;
-        i64 sh = bw * th / tw;
-        if (sh < bh) sh = bh;
-        sh = std::max<i64>(sh, 1);
-        i64 my = th - 1;
-        if (Param.TextureScale != 100) my = my * Param.TextureScale / 100;
-        const i64 v = my * (dy + (sh - bh) / 2) / sh - (my - th) / 2;
-        return ((v % th) + th) % th;
+    const i64 d = std::llabs(static_cast<i64>(at) - (column ? LayoutBounds.left : LayoutBounds.top));
+    const i64 t = column ? tw : th;
+    if (Param.FillKind != 1) {
+        FitGradientBox();
+        return StretchTexel(d, t, column ? TextWidth : TextHeight);
     }
-    FitGradientBox();
-    return std::min(std::max<i64>(th * dy / TextHeight, 0), th - 1);
+    const i64 bw = static_cast<i64>(LayoutBounds.right) - LayoutBounds.left;
+    const i64 bh = static_cast<i64>(LayoutBounds.bottom) - LayoutBounds.top;
+    i64 sw, sh;
+    CoverSize(bw, bh, tw, th, &sw, &sh);
+    return CoverTexel(d, column ? bw : bh, column ? sw : sh, t, Param.TextureScale);
 }
 
 void TextEffectBase::FitGradientBox() {
