@@ -30,7 +30,6 @@ while [ $# -gt 0 ]; do
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
-[ -f /work/wt/env.sh ] && source /work/wt/env.sh
 jobs=${JOBS:-6}
 
 old_src="$root/build/against/$rev/src"
