@@ -60,10 +60,10 @@ const GreyTables& Grey() {
     return tables;
 }
 
-inline int PixelGrey(uint32_t p) {
-    const GreyTables& t = Grey();
+inline int PixelGrey(const GreyTables& t, uint32_t p) {
     return static_cast<int>(t.R[(p >> 16) & 0xFF] + t.G[(p >> 8) & 0xFF] + t.B[p & 0xFF]);
 }
+inline int PixelGrey(uint32_t p) { return PixelGrey(Grey(), p); }
 
 // A COLORREF colour as a layer pixel's blue, green and red (alpha 0).
 inline uint32_t ColorRefToPixel(uint32_t c) {
@@ -166,11 +166,12 @@ void MetalBlurLuminance(Image32& layer, const IntRect& box, int radius, GaussBlu
     } catch (const std::bad_alloc&) {
         return;
     }
+    const GreyTables& grey = Grey();
     for (i64 y = 0; y < h; ++y) {
         const uint32_t* src = layer.Row(static_cast<int>(top + y)) + left;
         uint8_t* dst = plane.data() + static_cast<size_t>(y) * stride;
         for (i64 x = 0; x < w; ++x)
-            dst[x] = (src[x] >> 24) == 0 ? 128 : static_cast<uint8_t>(std::min(PixelGrey(src[x]), 255));
+            dst[x] = (src[x] >> 24) == 0 ? 128 : static_cast<uint8_t>(std::min(PixelGrey(grey, src[x]), 255));
     }
     blur.Blur(plane.data(), static_cast<int>(w), static_cast<int>(h), radius);
     // Transparent pixels of the window take the grey too, so the whole window counts as inked.
@@ -266,9 +267,10 @@ void ApplyMetalColors(Image32& layer, const IntRect& box, const MetalRamp& ramp,
     } catch (const std::bad_alloc&) {
         return;
     }
+    const GreyTables& grey = Grey();
     for (size_t i = 0; i < mapped.size(); ++i) {
         const uint32_t p = win.Copy.Pixels[i];
-        mapped[i] = (p >> 24) ? (ramp.Colors[std::min(PixelGrey(p), 255)] | 0x80000000u) : 0u;
+        mapped[i] = (p >> 24) ? (ramp.Colors[std::min(PixelGrey(grey, p), 255)] | 0x80000000u) : 0u;
     }
     const int w = win.Copy.Width;
     const bool vectors = relief::VectorsOn && !texture;
@@ -276,12 +278,12 @@ void ApplyMetalColors(Image32& layer, const IntRect& box, const MetalRamp& ramp,
         uint32_t* row = layer.Row(y);
         const uint32_t* m = mapped.data() + static_cast<size_t>(y - win.OffsetY) * w + (s.x0 - win.OffsetX);
         for (int x = s.x0; x < s.x1; ++x, ++m) {
+            if ((row[x] >> 24) == 0) continue;
             if (vectors && x + 4 <= s.x1 && SmoothFourInside(row + x, m, w)) {
                 x += 3;
                 m += 3;
                 continue;
             }
-            if ((row[x] >> 24) == 0) continue;
             const uint32_t centre = m[0];
             int count = 4;
             int sr = 4 * static_cast<int>(centre & 0xFF), sg = 4 * static_cast<int>((centre >> 8) & 0xFF),
