@@ -8,8 +8,8 @@
 MyComboBox::MyComboBox() = default;
 
 bool MyComboBox::EnsureWorkSurface() {
-    // Made at the first row drawn: the image export builds the dialog object without its window
-    // for every image, and a screen DC and 600 KB of scratch cost more than a small image.
+    // Made at the first row drawn: a combo box that never draws (a window-less dialog's) costs
+    // no screen bitmap and no buffer.
     if (!WorkBitmap) {
         HDC screen = GetDC(nullptr);
         WorkBitmap = CreateCompatibleBitmap(screen, kWorkWidth, kWorkHeight);
