@@ -83,6 +83,8 @@ void TextEffectBase::RenderChars(uint32_t* pixels, int width, int height) {
         drawn = LayerPixels && (MaskMode != 0 || Param.FillKind == 0);
         MeasureText(drawn);
         if (KeepLayout) KeepLayoutFacts();
+        // Stopped part way, the text has no measured box to fit a texture to.
+        if (drawn && IsInterrupted()) return;
     }
     LoadMaskTexture();
     if (drawn) return;
