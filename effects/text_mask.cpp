@@ -11,6 +11,9 @@
 
 namespace {
 
+// 64-bit arithmetic: the products of a large texture scale and a wide box overflow int.
+using i64 = long long;
+
 // Truncation toward zero, saturated to the int range (damaged sizes can put glyphs anywhere).
 int TruncToInt(float v) {
     if (!(v > -2147483520.0f)) return std::numeric_limits<int>::min();
@@ -227,7 +230,8 @@ void TextEffectBase::FillColorAt(int x, int y, FillColor* out) {
         ColorRefInto(Param.TextColor, Param.TextAlpha, out);
         return;
     }
-    const uint32_t texel = FillTexture->Pixels[static_cast<size_t>(FillTexel(y, false) * FillTexture->Width + FillTexel(x, true))];
+    const i64 v = FillTexel(y, false), u = FillTexel(x, true);
+    const uint32_t texel = FillTexture->Pixels[static_cast<size_t>(v * FillTexture->Width + u)];
     out->B = PixelB(texel);
     out->G = PixelG(texel);
     out->R = PixelR(texel);
@@ -249,16 +253,14 @@ void TextEffectBase::FillBox(Image32& image, int x0, int y0, int x1, int y1) {
     for (int x = x0; x < x1; ++x) columns[size_t(x - x0)] = static_cast<uint32_t>(FillTexel(x, true));
     const uint32_t alpha = uint32_t(ClampByte(Param.TextAlpha)) << 24;
     for (int y = y0; y < y1; ++y) {
-        const uint32_t* texels = FillTexture->Pixels.data() + static_cast<size_t>(FillTexel(y, false) * FillTexture->Width);
+        const i64 v = FillTexel(y, false);
+        const uint32_t* texels = FillTexture->Pixels.data() + static_cast<size_t>(v * FillTexture->Width);
         uint32_t* row = image.Row(y) + x0;
         for (size_t i = 0; i < columns.size(); ++i) row[i] = (texels[columns[i]] & 0xFFFFFFu) | alpha;
     }
 }
 
 namespace {
-
-// 64-bit arithmetic: the products of a large texture scale and a wide box overflow int.
-using i64 = long long;
 
 // Cover-fit: one copy of the texture scaled to cover the ink box (bw x bh), aspect kept, centred
 // and repeated TextureScale / 100 times across it. Degenerate boxes (a one-pixel ink box has
