@@ -6,6 +6,7 @@
 #include "controls/picked_font.h"
 #include "controls/redraw_win.h"
 #include "dialogs/choice_tables.h"
+#include "dialogs/edit_dlg_win.h"
 #include "dialogs/font_list.h"
 #include "dialogs/preset_text_dlg_win.h"
 #include "dialogs/strip_geometry.h"
@@ -537,7 +538,23 @@ void PresetDlg::SelectSizeChoice() {
 }
 
 void PresetDlg::OnDetails() {
-    // The details button stays disabled and hidden: the wizard it opens is not part of this build.
+    // The details button stays disabled and hidden, so only a command sent by a program opens it.
+    EditDlg wizard;
+    wizard.Param.Assign(Param);
+    wizard.HostRecord = HostRecord;
+    const auto alive = AliveFlag();
+    if (wizard.DoModal() != IDOK || !*alive) return;
+    Param.Assign(wizard.Param);
+    ReloadFillTexture();
+    if (FontCombo.m_hWnd) FontCombo.SetCurSel(FontCombo.FindStringExact(-1, Param.FontName));
+    const WString text = Param.Text;
+    if (SizeEdit.m_hWnd) SizeEdit.SetWindowText(FromW(std::to_wstring(Param.Size).c_str()));
+    if (TextEdit.m_hWnd) TextEdit.SetWindowText(text);
+    Param.Text = text;
+    // The pages, the palette among them, show what the wizard made.
+    for (int i : kRefreshOrder)
+        if (Pages[i] && Pages[i]->m_hWnd) Pages[i]->Refresh();
+    UpdatePreview(1);
 }
 
 // ---- The template's own editing controls (hidden, kept working) ----
