@@ -1,6 +1,7 @@
 #include "dialogs/edit_dlg_win.h"
 
 #include "controls/redraw_win.h"
+#include "dialogs/page_controls_win.h"
 #include "dialogs/wizard_pages_win.h"
 #include "effects/shared_state.h"
 #include "framework/win/wtext.h"
@@ -69,6 +70,7 @@ WizardPage* MakePage(int index) {
 
 void EditDlg::CreatePages() {
     DestroyPages();
+    RegisterPageControls();
     for (int i = 0; i < kWizardPageCount; ++i) {
         WizardPage* page = MakePage(i);
         if (!page->Create(page->TemplateId(), this)) {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "dialogs/choice_tables.h"
-#include "dialogs/color_chooser_win.h"
 #include "dialogs/edit_dlg_win.h"
 #include "dialogs/font_list.h"
 #include "dialogs/page_steps.h"
@@ -22,33 +21,6 @@ WString Decimal(int value) { return FromW(std::to_wstring(value).c_str()); }
 
 // ---- Shared pieces ----
 
-void ButtonSwatch::Show(CButton& button, COLORREF colour) {
-    if (!button.m_hWnd) return;
-    RECT r;
-    button.GetWindowRect(&r);
-    const int w = r.right - r.left - 8, h = r.bottom - r.top - 8;
-    HBITMAP bitmap = nullptr;
-    if (w > 0 && h > 0) {
-        const BITMAPINFO bi = TopDownDib(w, h, 32);
-        void* bits = nullptr;
-        bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (bitmap && bits)
-            std::fill_n(static_cast<uint32_t*>(bits), static_cast<size_t>(w) * h,
-                        PackBGRA(GetBValue(colour), GetGValue(colour), GetRValue(colour), 255));
-    }
-    button.SetBitmap(bitmap);
-    Free();
-    button_ = &button;
-    bitmap_ = bitmap;
-}
-
-void ButtonSwatch::Free() {
-    if (!bitmap_) return;
-    if (button_ && button_->m_hWnd && button_->GetBitmap() == bitmap_) button_->SetBitmap(nullptr);
-    DeleteObject(bitmap_);
-    bitmap_ = nullptr;
-}
-
 EditDlg* WizardPage::Wizard() const { return m_hWnd ? dynamic_cast<EditDlg*>(GetParentWnd()) : nullptr; }
 
 EffectParam* WizardPage::Params() const {
@@ -61,51 +33,52 @@ void WizardPage::Update(int force) const {
 }
 
 BOOL WizardPage::PreTranslateMessage(MSG* msg) {
-    if (msg->message == WM_KEYDOWN) {
-        if (msg->wParam == VK_ESCAPE && KeyRule != Keys::DialogKeys) return TRUE;
-        if (msg->wParam == VK_RETURN && KeyRule == Keys::SwallowEnterAndEsc) return TRUE;
-    }
+    if (KeyRule != Keys::DialogKeys &&
+        PageKeyOf(*msg, KeyRule == Keys::SwallowEsc, false) == PageKey::Swallow)
+        return TRUE;
     return CDialog::PreTranslateMessage(msg);
 }
 
-bool WizardPage::PickColour(uint32_t& field) {
+bool WizardPage::PickColour(const CButton& button, ButtonSwatch& swatch, uint32_t& field) {
     EditDlg* wizard = Wizard();
-    if (!wizard) return false;
-    COLORREF colour = field;
-    const auto alive = AliveFlag();
-    if (!ChooseColour(wizard->HostRecord, this, colour) || !*alive) return false;
-    field = colour;
-    return true;
+    return wizard && ChooseButtonColour(wizard->HostRecord, *this, button, swatch, field);
 }
 
-void WizardPage::InitSlider(CSliderCtrl& slider, int lo, int hi, int pos, const SliderSteps& steps) {
+void WizardPage::InitSlider(CSliderCtrl& slider, const SliderRule& rule, int pos) {
     if (!slider.m_hWnd) return;
-    slider.SetRange(lo, hi, TRUE);
-    // The control's own keyboard steps are the rule's, so what it shows is what the field holds.
-    slider.SetLineSize(steps.line);
-    slider.SetPageSize(steps.page);
+    slider.SetRange(rule.lo, rule.hi, TRUE);
+    if (rule.steps) {
+        slider.SetLineSize(rule.steps->line);
+        slider.SetPageSize(rule.steps->page);
+    }
     slider.SetPos(pos);
 }
 
-bool WizardPage::Slide(CSliderCtrl& slider, int code, int pos, int32_t& field, const SliderSteps& steps, int lo, int hi) {
-    const int value = SliderValue(code, pos, field, steps, lo, hi);
-    if (value == field) return false;
-    field = value;
-    if (slider.m_hWnd && slider.GetPos() != value) slider.SetPos(value);
+bool WizardPage::Slide(HWND bar, const SliderRule& rule, UINT code, UINT thumb, int32_t& field) {
+    if (!ApplySliderScroll(bar, rule, code, thumb, field)) return false;
     Update(1);
     return true;
 }
 
-bool WizardPage::Slide(CSliderCtrl& slider, int code, int pos, float& field, const SliderSteps& steps, int lo, int hi) {
-    // The stored width may be any float; the steps start from its integer part.
-    const int current = field >= -2147483648.0f && field < 2147483648.0f ? static_cast<int>(field) : 0;
-    const int value = SliderValue(code, pos, current, steps, lo, hi);
-    if (static_cast<float>(value) == field) return false;
-    field = static_cast<float>(value);
-    if (slider.m_hWnd && slider.GetPos() != value) slider.SetPos(value);
+bool WizardPage::Slide(HWND bar, const SliderRule& rule, UINT code, UINT thumb, float& field) {
+    if (!ApplySliderScroll(bar, rule, code, thumb, field)) return false;
     Update(1);
     return true;
 }
+
+namespace {
+
+// The wizard's sliders: unit steps, or coarse ones for the shadow's distance and transparency.
+const SliderRule kShadowDistance{10, 100, 1, &kCoarseSteps};
+const SliderRule kShadowAlpha{10, 255, 1, &kCoarseSteps};
+const SliderRule kSolidView{0, 8, 1, &kUnitSteps};
+const SliderRule kSolidThickness{0, 9, 1, &kUnitSteps};
+const SliderRule kEdgeWidth{0, 9, 1, &kUnitSteps};
+const SliderRule kEdge2Ratio{0, 10, 1, &kUnitSteps};
+// The relief kind's own light strength, with the main dialog's range.
+const SliderRule kReliefLight{1, 10, 1, &kUnitSteps};
+
+}  // namespace
 
 // ---- Text page ----
 
@@ -307,8 +280,8 @@ BOOL EditShadowDlg::OnInitDialog() {
     }
     DirectionCombo.SetCurSel(selected);
     ShowColor();
-    InitSlider(DistanceSlider, 10, 100, p->ShadowDistance, kCoarseSteps);
-    InitSlider(AlphaSlider, 10, 255, p->ShadowAlpha, kCoarseSteps);
+    InitSlider(DistanceSlider, kShadowDistance, p->ShadowDistance);
+    InitSlider(AlphaSlider, kShadowAlpha, p->ShadowAlpha);
     EnableShadowControls();
     return TRUE;
 }
@@ -343,17 +316,13 @@ void EditShadowDlg::OnDirection() {
 
 void EditShadowDlg::OnColor() {
     EffectParam* p = Params();
-    if (!p || !PickColour(p->ShadowColor)) return;
-    ShowColor();
-    Update(0);
+    if (p && PickColour(ColorButton, SwatchBitmap, p->ShadowColor)) Update(0);
 }
 
 void EditShadowDlg::OnHScroll(UINT code, UINT pos, HWND bar) {
     if (EffectParam* p = Params()) {
-        if (bar == DistanceSlider.m_hWnd)
-            Slide(DistanceSlider, static_cast<int>(code), static_cast<int>(pos), p->ShadowDistance, kCoarseSteps, 10, 100);
-        else if (bar == AlphaSlider.m_hWnd)
-            Slide(AlphaSlider, static_cast<int>(code), static_cast<int>(pos), p->ShadowAlpha, kCoarseSteps, 10, 255);
+        if (bar == DistanceSlider.m_hWnd) Slide(bar, kShadowDistance, code, pos, p->ShadowDistance);
+        else if (bar == AlphaSlider.m_hWnd) Slide(bar, kShadowAlpha, code, pos, p->ShadowAlpha);
     }
     Default();
 }
@@ -453,7 +422,7 @@ void EditColorDlg::OnGradientRadio() {
 void EditColorDlg::OnDestroy() {
     Default();
     Preview.ReleaseImages();
-    Swatch.Free();
+    Swatch.Free(ColorButton);
 }
 
 // ---- Edge page ----
@@ -474,18 +443,12 @@ void EditEdgeDlg::DoDataExchange(DataExchange* dx) {
     DDX_Control(dx, 11045, RaisedCheck);
 }
 
-namespace {
-
-int WholeWidth(float width) { return width >= -2147483648.0f && width < 2147483648.0f ? static_cast<int>(width) : 0; }
-
-}  // namespace
-
 BOOL EditEdgeDlg::OnInitDialog() {
     WizardPage::OnInitDialog();
     EffectParam* p = Params();
     if (!p) return TRUE;
     ShowColor();
-    InitSlider(WidthSlider, 0, 9, WholeWidth(p->EdgeWidth), kUnitSteps);
+    InitSlider(WidthSlider, kEdgeWidth, SliderUnits(kEdgeWidth, p->EdgeWidth));
     CheckRadio(RoundRadio, p->EdgeJoin == 1);
     CheckRadio(SquareRadio, p->EdgeJoin == 2);
     CheckRadio(RaisedCheck, p->EdgeRaised != 0);
@@ -505,9 +468,7 @@ void EditEdgeDlg::OnJoin(UINT id) {
 
 void EditEdgeDlg::OnColor() {
     EffectParam* p = Params();
-    if (!p || !PickColour(p->EdgeColor)) return;
-    ShowColor();
-    Update(0);
+    if (p && PickColour(ColorButton, Swatch, p->EdgeColor)) Update(0);
 }
 
 void EditEdgeDlg::OnRaised() {
@@ -519,8 +480,7 @@ void EditEdgeDlg::OnRaised() {
 
 void EditEdgeDlg::OnHScroll(UINT code, UINT pos, HWND bar) {
     EffectParam* p = Params();
-    if (p && bar == WidthSlider.m_hWnd)
-        Slide(WidthSlider, static_cast<int>(code), static_cast<int>(pos), p->EdgeWidth, kUnitSteps, 0, 9);
+    if (p && bar == WidthSlider.m_hWnd) Slide(bar, kEdgeWidth, code, pos, p->EdgeWidth);
     Default();
 }
 
@@ -542,7 +502,7 @@ BOOL EditReliefDlg::OnInitDialog() {
     EffectParam* p = Params();
     if (!p) return TRUE;
     // The relief kind's own group, with the ranges of the main dialog's relief page.
-    InitSlider(LightSlider, 1, 10, p->ReliefLight, kUnitSteps);
+    InitSlider(LightSlider, kReliefLight, p->ReliefLight);
     for (const char16* name : ReliefLightNames) DirectionCombo.AddString(name);
     DirectionCombo.SetCurSel(p->ReliefDirection >= 0 && p->ReliefDirection < 4 ? p->ReliefDirection : -1);
     return TRUE;
@@ -558,8 +518,7 @@ void EditReliefDlg::OnDirection() {
 
 void EditReliefDlg::OnHScroll(UINT code, UINT pos, HWND bar) {
     EffectParam* p = Params();
-    if (p && bar == LightSlider.m_hWnd)
-        Slide(LightSlider, static_cast<int>(code), static_cast<int>(pos), p->ReliefLight, kUnitSteps, 1, 10);
+    if (p && bar == LightSlider.m_hWnd) Slide(bar, kReliefLight, code, pos, p->ReliefLight);
     Default();
 }
 
@@ -590,8 +549,8 @@ BOOL EditEdge2Dlg::OnInitDialog() {
     WizardPage::OnInitDialog();
     EffectParam* p = Params();
     if (!p) return TRUE;
-    InitSlider(WidthSlider, 0, 9, WholeWidth(p->EdgeWidth), kUnitSteps);
-    InitSlider(RatioSlider, 0, 10, p->Edge2Ratio, kUnitSteps);
+    InitSlider(WidthSlider, kEdgeWidth, SliderUnits(kEdgeWidth, p->EdgeWidth));
+    InitSlider(RatioSlider, kEdge2Ratio, p->Edge2Ratio);
     EnableDoubleLine();
     EnableEdgeColor();
     CheckRadio(DoubleLineCheck, p->DoubleLine != 0);
@@ -629,16 +588,12 @@ void EditEdge2Dlg::OnJoin(UINT id) {
 
 void EditEdge2Dlg::OnColor() {
     EffectParam* p = Params();
-    if (!p || !PickColour(p->EdgeColor)) return;
-    ShowColor(11051, p->EdgeColor);
-    Update(0);
+    if (p && PickColour(ColorButton, Swatch, p->EdgeColor)) Update(0);
 }
 
 void EditEdge2Dlg::OnColor2() {
     EffectParam* p = Params();
-    if (!p || !PickColour(p->Edge2Color2)) return;
-    ShowColor(11047, p->Edge2Color2);
-    Update(0);
+    if (p && PickColour(Color2Button, Swatch2, p->Edge2Color2)) Update(0);
 }
 
 void EditEdge2Dlg::OnTextColor() {
@@ -659,10 +614,8 @@ void EditEdge2Dlg::OnDoubleLine() {
 
 void EditEdge2Dlg::OnHScroll(UINT code, UINT pos, HWND bar) {
     if (EffectParam* p = Params()) {
-        if (bar == WidthSlider.m_hWnd)
-            Slide(WidthSlider, static_cast<int>(code), static_cast<int>(pos), p->EdgeWidth, kUnitSteps, 0, 9);
-        else if (bar == RatioSlider.m_hWnd)
-            Slide(RatioSlider, static_cast<int>(code), static_cast<int>(pos), p->Edge2Ratio, kUnitSteps, 0, 10);
+        if (bar == WidthSlider.m_hWnd) Slide(bar, kEdgeWidth, code, pos, p->EdgeWidth);
+        else if (bar == RatioSlider.m_hWnd) Slide(bar, kEdge2Ratio, code, pos, p->Edge2Ratio);
     }
     Default();
 }
@@ -687,8 +640,8 @@ BOOL EditSolidDlg::OnInitDialog() {
     if (!p) return TRUE;
     for (int i = 0; i < kDirectionCount; ++i) LightCombo.AddString(DirectionChoices[i].Label);
     LightCombo.SetCurSel(p->Extra[2] >= 0 && p->Extra[2] < kDirectionCount ? p->Extra[2] : -1);
-    InitSlider(ViewSlider, 0, 8, p->Extra[0], kUnitSteps);
-    InitSlider(ThicknessSlider, 0, 9, p->Extra[1], kUnitSteps);
+    InitSlider(ViewSlider, kSolidView, p->Extra[0]);
+    InitSlider(ThicknessSlider, kSolidThickness, p->Extra[1]);
     return TRUE;
 }
 
@@ -702,10 +655,8 @@ void EditSolidDlg::OnLight() {
 
 void EditSolidDlg::OnHScroll(UINT code, UINT pos, HWND bar) {
     if (EffectParam* p = Params()) {
-        if (bar == ViewSlider.m_hWnd)
-            Slide(ViewSlider, static_cast<int>(code), static_cast<int>(pos), p->Extra[0], kUnitSteps, 0, 8);
-        else if (bar == ThicknessSlider.m_hWnd)
-            Slide(ThicknessSlider, static_cast<int>(code), static_cast<int>(pos), p->Extra[1], kUnitSteps, 0, 9);
+        if (bar == ViewSlider.m_hWnd) Slide(bar, kSolidView, code, pos, p->Extra[0]);
+        else if (bar == ThicknessSlider.m_hWnd) Slide(bar, kSolidThickness, code, pos, p->Extra[1]);
     }
     Default();
 }
@@ -741,7 +692,5 @@ void EditCutoutDlg::OnCancel() {
 
 void EditCutoutDlg::OnColor() {
     EffectParam* p = Params();
-    if (!p || !PickColour(p->PlateColor)) return;
-    ShowColor();
-    Update(1);
+    if (p && PickColour(ColorButton, SwatchBitmap, p->PlateColor)) Update(1);
 }

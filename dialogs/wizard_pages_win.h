@@ -8,30 +8,15 @@
 #include <vector>
 
 #include "controls/my_combo_box_win.h"
+#include "controls/my_list_box_win.h"
 #include "controls/qx_my_picture_win.h"
-#include "dialogs/wizard_slider.h"
+#include "dialogs/page_controls_win.h"
 #include "framework/win/controls.h"
 #include "framework/win/dialog.h"
 #include "host/choice_item.h"
 
 class EditDlg;
 class EffectParam;
-
-// A colour button's face: the colour as a bitmap 8 pixels smaller than the button each way. The
-// button shows it until the next one replaces it or the page goes.
-class ButtonSwatch {
-public:
-    ButtonSwatch() = default;
-    ~ButtonSwatch() { Free(); }
-    ButtonSwatch(const ButtonSwatch&) = delete;
-    ButtonSwatch& operator=(const ButtonSwatch&) = delete;
-    void Show(CButton& button, COLORREF colour);
-    void Free();
-
-private:
-    CButton* button_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-};
 
 class WizardPage : public CDialog {
 public:
@@ -50,13 +35,16 @@ protected:
 
     EffectParam* Params() const;
     void Update(int force) const;
-    // Asks for a colour (the host's chooser when its record has one); true when `field` changed.
-    bool PickColour(uint32_t& field);
-    // The slider rule on an integer field: true (and the preview updated, forced) when it changed.
-    bool Slide(CSliderCtrl& slider, int code, int pos, int32_t& field, const SliderSteps& steps, int lo, int hi);
-    // The same on a float field, stepping from its integer part.
-    bool Slide(CSliderCtrl& slider, int code, int pos, float& field, const SliderSteps& steps, int lo, int hi);
-    static void InitSlider(CSliderCtrl& slider, int lo, int hi, int pos, const SliderSteps& steps);
+    // A colour button's click through the host's chooser when its record has one; true when
+    // `field` changed (it is then on the button).
+    bool PickColour(const CButton& button, ButtonSwatch& swatch, uint32_t& field);
+    // A trackbar's WM_HSCROLL by the rule's steps; the preview is updated (forced) when the field
+    // changed. The caller ends with Default().
+    bool Slide(HWND bar, const SliderRule& rule, UINT code, UINT thumb, int32_t& field);
+    bool Slide(HWND bar, const SliderRule& rule, UINT code, UINT thumb, float& field);
+    // Range and position, and the control's own keyboard steps made the rule's, so what it shows
+    // is what the field holds.
+    static void InitSlider(CSliderCtrl& slider, const SliderRule& rule, int pos);
     static void CheckRadio(CButton& button, bool on) { button.SetCheck(on ? BST_CHECKED : BST_UNCHECKED); }
     static int Checked(const CButton& button) { return button.GetCheck() == BST_CHECKED ? 1 : 0; }
 };
@@ -137,7 +125,7 @@ public:
     CButton ColorRadio, TextureRadio, GradientRadio;  // 11010, 11011, 11013
     CButton ColorButton;  // 11017, hidden
     QxMyPicture Preview;  // over 11020, hidden
-    CListBox GradientList;  // 11028, hidden
+    MyListBoxG GradientList;  // 11028, hidden
     ButtonSwatch Swatch;
 
 protected:

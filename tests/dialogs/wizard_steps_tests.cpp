@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dialogs/font_list.h"
-#include "dialogs/wizard_slider.h"
+#include "dialogs/slider_rule.h"
 #include "dialogs/wizard_steps.h"
 #include "host/registry_rules.h"
 
@@ -48,27 +48,38 @@ TEST(WizardSteps, BackWorksFromTheSecondStep) {
     for (const Case& c : cases) EXPECT_EQ(WizardBackEnabled(c.step), c.back) << c.step;
 }
 
-TEST(WizardSlider, StepsHomeAndEndAreClampedIntoTheRange) {
-    struct Case { int code, pos, current; SliderSteps steps; int lo, hi, expected; } cases[] = {
-        {kSliderLineDown, 0, 3, kUnitSteps, 0, 9, 4},     {kSliderLineUp, 0, 3, kUnitSteps, 0, 9, 2},
-        {kSliderPageDown, 0, 3, kUnitSteps, 0, 9, 4},     {kSliderPageUp, 0, 0, kUnitSteps, 0, 9, 0},
-        {kSliderTop, 0, 5, kUnitSteps, 0, 9, 0},          {kSliderBottom, 0, 5, kUnitSteps, 0, 9, 9},
-        {kSliderTop, 0, 5, kUnitSteps, 1, 10, 1},         {kSliderBottom, 0, 5, kUnitSteps, 1, 10, 10},
-        {kSliderLineDown, 0, 50, kCoarseSteps, 10, 100, 55}, {kSliderPageUp, 0, 50, kCoarseSteps, 10, 100, 40},
-        {kSliderPageDown, 0, 95, kCoarseSteps, 10, 100, 100},
+TEST(WizardSlider, StepsFromTheFieldHomeAndEndAreClampedIntoTheRange) {
+    // The wizard's sliders step from the field's value, whatever the control shows (sliderPos 0).
+    const SliderRule unit09{0, 9, 1, &kUnitSteps}, relief{1, 10, 1, &kUnitSteps}, view{0, 8, 1, &kUnitSteps};
+    const SliderRule distance{10, 100, 1, &kCoarseSteps}, alpha{10, 255, 1, &kCoarseSteps};
+    struct Case { const SliderRule* rule; int code, thumb, current; int expected; } cases[] = {
+        {&unit09, kSliderLineDown, 0, 3, 4},     {&unit09, kSliderLineUp, 0, 3, 2},
+        {&unit09, kSliderPageDown, 0, 3, 4},     {&unit09, kSliderPageUp, 0, 0, 0},
+        {&unit09, kSliderTop, 0, 5, 0},          {&unit09, kSliderBottom, 0, 5, 9},
+        {&relief, kSliderTop, 0, 5, 1},          {&relief, kSliderBottom, 0, 5, 10},
+        {&distance, kSliderLineDown, 0, 50, 55}, {&distance, kSliderPageUp, 0, 50, 40},
+        {&distance, kSliderPageDown, 0, 95, 100},
         // The transparency slider: End is 100 although the range goes to 255, Home 0 becomes 10.
-        {kSliderBottom, 0, 200, kCoarseSteps, 10, 255, 100}, {kSliderTop, 0, 200, kCoarseSteps, 10, 255, 10},
-        {kSliderThumbTrack, 7, 2, kUnitSteps, 0, 8, 7},   {kSliderThumbPosition, 12, 2, kUnitSteps, 0, 8, 8},
-        {kSliderThumbTrack, -3, 2, kUnitSteps, 0, 8, 0},
-        // The end of a drag and unknown codes leave the field as it is, even outside the range.
-        {kSliderEndTrack, 5, 2, kUnitSteps, 0, 8, 2},     {kSliderEndTrack, 5, 300, kCoarseSteps, 10, 255, 300},
-        {42, 5, 2, kUnitSteps, 0, 8, 2},
+        {&alpha, kSliderBottom, 0, 200, 100},    {&alpha, kSliderTop, 0, 200, 10},
+        {&view, kSliderThumbTrack, 7, 2, 7},     {&view, kSliderThumbPosition, 12, 2, 8},
+        {&view, kSliderThumbTrack, -3, 2, 0},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(SliderValue(c.code, c.pos, c.current, c.steps, c.lo, c.hi), c.expected)
-            << "code " << c.code << " from " << c.current;
-    // A width of 3.7 steps from 3: one line right stores 4.
-    EXPECT_EQ(SliderValue(kSliderLineDown, 0, static_cast<int>(3.7f), kUnitSteps, 0, 9), 4);
+    for (const Case& c : cases) {
+        const std::optional<int> v = SliderTarget(*c.rule, c.code, c.thumb, 0, c.current);
+        ASSERT_TRUE(v.has_value()) << "code " << c.code;
+        EXPECT_EQ(*v, c.expected) << "code " << c.code << " from " << c.current;
+    }
+    // The end of a drag moves nothing.
+    EXPECT_FALSE(SliderTarget(view, kSliderEndTrack, 5, 5, 2).has_value());
+    // A width of 3.7 shows 3 and one line right stores 4.0; the ratio steps from itself.
+    float width = 3.7f;
+    EXPECT_EQ(SliderUnits(unit09, width), 3);
+    EXPECT_TRUE(ApplySlider(unit09, kSliderLineDown, 0, 0, width));
+    EXPECT_EQ(width, 4.0f);
+    const SliderRule ratio{0, 10, 1, &kUnitSteps};
+    int32_t r = 5;
+    EXPECT_TRUE(ApplySlider(ratio, kSliderLineDown, 0, 9, r));
+    EXPECT_EQ(r, 6);
 }
 
 TEST(WizardLayout, PreviewAndButtonsFollowTheClientArea) {
