@@ -542,9 +542,13 @@ void PresetDlg::OnDetails() {
     if (SizeEdit.m_hWnd) SizeEdit.SetWindowText(FromW(std::to_wstring(Param.Size).c_str()));
     if (TextEdit.m_hWnd) TextEdit.SetWindowText(text);
     Param.Text = text;
-    // The pages, the palette among them, show what the wizard made.
+    // The pages show what the wizard made, the palette its text too. The face stays the
+    // wizard's even where the main dialog's list, which keeps fewer character sets, lacks it.
+    const WString face = Param.FontName;
     for (int i : kRefreshOrder)
         if (Pages[i] && Pages[i]->m_hWnd) Pages[i]->Refresh();
+    Param.FontName = face;
+    if (presetTextDlg* page = TextPage()) page->SetEditText(Param.Text);
     UpdatePreview(1);
 }
 
