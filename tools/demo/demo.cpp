@@ -21,6 +21,7 @@
 #include "host/image_helpers.h"
 #include "host/velmora2.h"
 #include "tools/demo/palette_run.h"
+#include "tools/demo/wizard_run.h"
 
 namespace {
 
@@ -411,6 +412,15 @@ int wmain(int argc, wchar_t** argv) {
     } else {
         status = 1;
     }
+
+    std::printf("The detailed-settings wizard, through the strip's hidden details command:\n");
+    WizardTour tour;
+    if (RunWizardTour(api.PropertyDialog, api.GetParam2, screensDir, tour))
+        std::printf("  %d pages written to %s\\demo-wizard-*.png; finished once (the palette shows \"%s\"), "
+                    "cancelled once, sent kind %d\n",
+                    tour.Shots, Utf8(screensDir).c_str(), Utf8(tour.PaletteText).c_str(), tour.StoredKind);
+    else
+        status = 1;
     status |= Gallery(api, outDir, palette);
     return status;
 }

@@ -1,0 +1,28 @@
+// What the demo's scripted runs of the property dialog share: finding the library's windows,
+// typing real keys, and taking pictures of the screen.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "framework/image32.h"
+
+namespace demo {
+
+std::wstring ClassOf(HWND h);
+// A visible dialog of this thread with this caption, or null.
+HWND FindDialog(const wchar_t* caption);
+// The strip: the visible dialog captioned "riro".
+HWND FindStrip();
+// The strip's text palette: its child dialog holding the font selector.
+HWND FindPage(HWND strip);
+// A key pressed and let go (vk 0: the character `ch` itself) through the system's input.
+void SendKey(WORD vk, wchar_t ch);
+void TypeText(const wchar_t* text);
+Image32 CaptureScreen(const RECT& r);
+// The capture of a window as it is on the screen, written to <dir>\<name>; true when written.
+bool SaveWindowShot(HWND h, const std::wstring& dir, const wchar_t* name);
+// A thread timer for the next step of a script.
+UINT_PTR Later(UINT ms, TIMERPROC step);
+
+}  // namespace demo
