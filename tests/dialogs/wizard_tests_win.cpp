@@ -557,3 +557,65 @@ TEST_F(WizardTest, ResizingMovesThePreviewAndButtonsAndTheFirstUpdateRendersOnce
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WizardTest, ListsAndChecksStoreTheirFieldsAndEnableWhatDependsOnThem) {
+    int solidRow = -1, shadowRenders[2] = {}, sizeRow = -1, sizeSpin = -1, spinRow = 0;
+    float angle = 0;
+    std::wstring sizeBox, spinBox;
+    bool ratioOn[2] = {}, colourOn[2] = {};
+    Run([](EffectParam& p) {
+        p.Kind = 9;
+        p.Text = u"Lists";
+        p.Extra[2] = 3;
+        p.ShadowType = 1;
+        p.ShadowAngle = 135.0f;
+        p.DoubleLine = 1;
+        p.Edge2UseTextColor = 0;
+    }, [&](EditDlg& w) {
+        solidRow = static_cast<EditSolidDlg*>(w.Page(kWizardSolid))->LightCombo.GetCurSel();
+        EditTextDlg* text = w.TextPage();
+        Choose(text->m_hWnd, 1068, 3);  // 50
+        sizeBox = Text(text->SizeEdit.m_hWnd);
+        sizeSpin = text->SizeSpin.GetPos32();
+        sizeRow = text->SizeCombo.GetCurSel();
+        SendMessageW(text->m_hWnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 120),
+                     reinterpret_cast<LPARAM>(text->SizeSpin.m_hWnd));
+        spinBox = Text(text->SizeEdit.m_hWnd);
+        spinRow = text->SizeCombo.GetCurSel();
+
+        HWND edge2 = w.Page(kWizardEdge2)->m_hWnd;
+        ratioOn[0] = IsWindowEnabled(GetDlgItem(edge2, 11009)) && IsWindowEnabled(GetDlgItem(edge2, 11047));
+        colourOn[0] = IsWindowEnabled(GetDlgItem(edge2, 11051)) && IsWindowEnabled(GetDlgItem(edge2, 11050));
+        Click(GetDlgItem(edge2, 11048));  // double line off
+        Click(GetDlgItem(edge2, 11053));  // the text's colour on
+        ratioOn[1] = IsWindowEnabled(GetDlgItem(edge2, 11009)) || IsWindowEnabled(GetDlgItem(edge2, 11047)) ||
+                     IsWindowEnabled(GetDlgItem(edge2, 11049)) || IsWindowEnabled(GetDlgItem(edge2, 11052));
+        colourOn[1] = IsWindowEnabled(GetDlgItem(edge2, 11051)) || IsWindowEnabled(GetDlgItem(edge2, 11050));
+
+        HWND shadow = w.Page(kWizardShadow)->m_hWnd;
+        const int before = w.PreviewRenders;
+        Choose(shadow, 11009, 3);  // 右
+        angle = w.Param.ShadowAngle;
+        shadowRenders[0] = w.PreviewRenders - before;
+        Choose(shadow, 11009, 3);
+        shadowRenders[1] = w.PreviewRenders - before;
+        Click(w.CancelButton);
+    });
+    EXPECT_EQ(solidRow, 3);
+    EXPECT_EQ(sizeBox, L"50");
+    EXPECT_EQ(sizeSpin, 50);
+    EXPECT_EQ(sizeRow, 3);
+    EXPECT_EQ(spinBox, L"120");
+    EXPECT_EQ(spinRow, -1);
+    EXPECT_TRUE(ratioOn[0]);
+    EXPECT_TRUE(colourOn[0]);
+    EXPECT_FALSE(ratioOn[1]);
+    EXPECT_FALSE(colourOn[1]);
+    EXPECT_FLOAT_EQ(angle, 90.0f);
+    EXPECT_EQ(shadowRenders[0], 1);
+    EXPECT_EQ(shadowRenders[1], 1);  // the same direction again changes nothing
+}
+
+}  // namespace
