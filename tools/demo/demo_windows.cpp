@@ -1,6 +1,7 @@
 #include "tools/demo/demo_windows.h"
 
 #include <cstring>
+#include <vector>
 
 #include "framework/win/gdi.h"
 #include "host/image_helpers.h"
@@ -83,6 +84,38 @@ bool SaveWindowShot(HWND h, const std::wstring& dir, const wchar_t* name) {
     if (!h || !GetWindowRect(h, &r)) return false;
     const std::wstring file = dir + L"\\" + name;
     return SavePng(CaptureScreen(r), WString(reinterpret_cast<const char16*>(file.c_str())));
+}
+
+namespace {
+
+LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(h, m, wp, lp); }
+
+}  // namespace
+
+HWND OpenHostWindow() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = HostProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"VelmoraDemoHost";
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
+    RegisterClassW(&wc);  // fails harmlessly once the class exists
+    HWND host = CreateWindowExW(0, wc.lpszClassName, L"Velmora demo host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 80, 60,
+                                760, 260, nullptr, nullptr, wc.hInstance, nullptr);
+    if (!host) return nullptr;
+    SetForegroundWindow(host);
+    UpdateWindow(host);
+    return host;
+}
+
+std::wstring StoredText(PFN_Qx3DString_GetParam2 getParam, void* block, int* kind) {
+    std::vector<wchar_t> text(4096, L'\0');
+    ParamW p{};
+    p.Text = text.data();
+    p.TextLength = static_cast<int32_t>(text.size());
+    getParam(block, &p);
+    if (kind) *kind = p.Kind;
+    return text.data();
 }
 
 UINT_PTR Later(UINT ms, TIMERPROC step) { return SetTimer(nullptr, 0, ms, step); }

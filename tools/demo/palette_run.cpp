@@ -83,27 +83,15 @@ void CALLBACK Type(HWND, UINT, UINT_PTR id, DWORD) {
     Later(400, PickColour);
 }
 
-LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(h, m, wp, lp); }
-
 }  // namespace
 
 bool RunPalette(PFN_Qx3DString_PropertyDialog dialog, PFN_Qx3DString_GetImage image,
                 PFN_Qx3DString_GetParam2 getParam, const std::wstring& screensDir, PaletteRun& run) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = HostProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"VelmoraDemoHost";
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
-    RegisterClassW(&wc);
-    HWND host = CreateWindowExW(0, wc.lpszClassName, L"Velmora demo host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 80, 60,
-                                760, 260, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND host = OpenHostWindow();
     if (!host) {
         std::printf("  no display: the palette is not shown\n");
         return false;
     }
-    SetForegroundWindow(host);
-    UpdateWindow(host);
     g_script = Script{};
     g_script.host = host;
     g_script.screens = screensDir;
@@ -122,12 +110,7 @@ bool RunPalette(PFN_Qx3DString_PropertyDialog dialog, PFN_Qx3DString_GetImage im
         if (record.Data) GlobalFree(record.Data);
         return false;
     }
-    std::vector<wchar_t> text(4096, L'\0');
-    ParamW p{};
-    p.Text = text.data();
-    p.TextLength = static_cast<int32_t>(text.size());
-    getParam(record.Data, &p);
-    run.StoredText = text.data();
+    run.StoredText = StoredText(getParam, record.Data);
     int w = 0, h = 0;
     auto* pixels = static_cast<uint8_t*>(image(&record, &w, &h));
     if (pixels) {

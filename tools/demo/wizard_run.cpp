@@ -141,27 +141,15 @@ void CALLBACK Rescue(HWND, UINT, UINT_PTR id, DWORD) {
     if (g_script.strip && IsWindow(g_script.strip)) PostMessageW(g_script.strip, WM_COMMAND, IDCANCEL, 0);
 }
 
-LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(h, m, wp, lp); }
-
 }  // namespace
 
 bool RunWizardTour(PFN_Qx3DString_PropertyDialog dialog, PFN_Qx3DString_GetParam2 getParam,
                    const std::wstring& screensDir, WizardTour& tour) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = HostProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"VelmoraDemoWizardHost";
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
-    RegisterClassW(&wc);
-    HWND host = CreateWindowExW(0, wc.lpszClassName, L"Velmora demo host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 80, 60,
-                                760, 260, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND host = OpenHostWindow();
     if (!host) {
         std::printf("  no display: the wizard is not shown\n");
         return false;
     }
-    SetForegroundWindow(host);
-    UpdateWindow(host);
     g_script = Script{};
     g_script.host = host;
     g_script.screens = screensDir;
@@ -176,13 +164,7 @@ bool RunWizardTour(PFN_Qx3DString_PropertyDialog dialog, PFN_Qx3DString_GetParam
     KillTimer(nullptr, rescue);
     DestroyWindow(host);
     if (record.Data) {
-        std::vector<wchar_t> text(4096, L'\0');
-        ParamW p{};
-        p.Text = text.data();
-        p.TextLength = static_cast<int32_t>(text.size());
-        getParam(record.Data, &p);
-        tour.StoredText = text.data();
-        tour.StoredKind = p.Kind;
+        tour.StoredText = StoredText(getParam, record.Data, &tour.StoredKind);
         GlobalFree(record.Data);
     }
     const bool ok = !g_script.failed && tour.Finished && tour.Cancelled && tour.PaletteText == kTourText &&
