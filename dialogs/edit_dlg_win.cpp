@@ -47,6 +47,10 @@ BOOL EditDlg::OnInitDialog() {
 
     BackButton.EnableWindow(FALSE);
     SetStep(0);
+    // The template's size came before the preview and the buttons had their places.
+    RECT client;
+    GetClientRect(&client);
+    LayoutControls(client.right, client.bottom);
     return TRUE;
 }
 
@@ -165,6 +169,10 @@ PageRect ChildRect(const CWnd& parent, const CWnd& child) {
 
 void EditDlg::OnSize(UINT, int cx, int cy) {
     Default();
+    LayoutControls(cx, cy);
+}
+
+void EditDlg::LayoutControls(int cx, int cy) {
     CButton* buttons[3] = {&BackButton, &NextButton, &CancelButton};
     int heights[3] = {0, 0, 0};
     for (int i = 0; i < 3; ++i)

@@ -59,4 +59,6 @@ protected:
 private:
     void CreatePages();
     void DestroyPages();
+    // The preview and the buttons for a client area of cx x cy.
+    void LayoutControls(int cx, int cy);
 };
