@@ -536,7 +536,6 @@ void PresetDlg::OnDetails() {
     const auto alive = AliveFlag();
     if (wizard.DoModal() != IDOK || !*alive) return;
     Param.Assign(wizard.Param);
-    ReloadFillTexture();
     if (FontCombo.m_hWnd) FontCombo.SetCurSel(FontCombo.FindStringExact(-1, Param.FontName));
     const WString text = Param.Text;
     if (SizeEdit.m_hWnd) SizeEdit.SetWindowText(FromW(std::to_wstring(Param.Size).c_str()));
