@@ -6,8 +6,6 @@
 #include "framework/win/gdi.h"
 #include "host/image_helpers.h"
 
-namespace demo {
-
 std::wstring ClassOf(HWND h) {
     wchar_t name[64] = {};
     GetClassNameW(h, name, 64);
@@ -119,5 +117,3 @@ std::wstring StoredText(PFN_Qx3DString_GetParam2 getParam, void* block, int* kin
 }
 
 UINT_PTR Later(UINT ms, TIMERPROC step) { return SetTimer(nullptr, 0, ms, step); }
-
-}  // namespace demo

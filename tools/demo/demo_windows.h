@@ -1,5 +1,5 @@
-// What the demo's scripted runs of the property dialog share: finding the library's windows,
-// typing real keys, and taking pictures of the screen.
+// What the demo's dialog runs share: the host window, finding the library's windows, typing real
+// keys, reading the stored logo back, and taking pictures of the screen.
 #pragma once
 #include <windows.h>
 
@@ -7,8 +7,6 @@
 
 #include "framework/image32.h"
 #include "host/velmora2.h"
-
-namespace demo {
 
 std::wstring ClassOf(HWND h);
 // A visible dialog of this thread with this caption, or null.
@@ -20,6 +18,7 @@ HWND FindPage(HWND strip);
 // A key pressed and let go (vk 0: the character `ch` itself) through the system's input.
 void SendKey(WORD vk, wchar_t ch);
 void TypeText(const wchar_t* text);
+// The screen inside r, opaque.
 Image32 CaptureScreen(const RECT& r);
 // The capture of a window as it is on the screen, written to <dir>\<name>; true when written.
 bool SaveWindowShot(HWND h, const std::wstring& dir, const wchar_t* name);
@@ -29,5 +28,3 @@ HWND OpenHostWindow();
 std::wstring StoredText(PFN_Qx3DString_GetParam2 getParam, void* block, int* kind = nullptr);
 // A thread timer for the next step of a script.
 UINT_PTR Later(UINT ms, TIMERPROC step);
-
-}  // namespace demo

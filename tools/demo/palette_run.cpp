@@ -8,8 +8,6 @@
 #include "host/image_helpers.h"
 #include "tools/demo/demo_windows.h"
 
-using namespace demo;
-
 namespace {
 
 // What the steps, which run from the dialog's own message loop, share.

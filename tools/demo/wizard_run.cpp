@@ -8,8 +8,6 @@
 #include "host/image_helpers.h"
 #include "tools/demo/demo_windows.h"
 
-using namespace demo;
-
 namespace {
 
 const wchar_t kTourText[] = L"Wizard tour";
