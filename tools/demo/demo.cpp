@@ -21,6 +21,7 @@
 #include "host/image_helpers.h"
 #include "host/velmora2.h"
 #include "tools/demo/palette_run.h"
+#include "tools/demo/preset_list_shot.h"
 
 namespace {
 
@@ -411,6 +412,11 @@ int wmain(int argc, wchar_t** argv) {
     } else {
         status = 1;
     }
+    std::printf("The preset list, shown for one screenshot:\n");
+    if (ShootPresetList(api.PropertyDialog, screensDir))
+        std::printf("  %s\\demo-preset-list.png written\n", Utf8(screensDir).c_str());
+    else
+        status = 1;
     status |= Gallery(api, outDir, palette);
     return status;
 }

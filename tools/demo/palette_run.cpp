@@ -25,6 +25,8 @@ std::wstring ClassOf(HWND h) {
     return name;
 }
 
+}  // namespace
+
 HWND FindStrip() {
     HWND found = nullptr;
     EnumThreadWindows(
@@ -41,6 +43,8 @@ HWND FindStrip() {
         reinterpret_cast<LPARAM>(&found));
     return found;
 }
+
+namespace {
 
 HWND FindPage(HWND strip) {
     for (HWND h = GetWindow(strip, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
@@ -63,6 +67,8 @@ void TypeText(const wchar_t* text) {
     for (const wchar_t* c = text; *c; ++c) SendKey(0, *c);
 }
 
+}  // namespace
+
 Image32 CaptureScreen(const RECT& r) {
     const int w = r.right - r.left, h = r.bottom - r.top;
     Image32 image(w, h);
@@ -83,6 +89,8 @@ Image32 CaptureScreen(const RECT& r) {
     ReleaseDC(nullptr, screen);
     return image;
 }
+
+namespace {
 
 UINT_PTR Later(UINT ms, TIMERPROC step) { return SetTimer(nullptr, 0, ms, step); }
 

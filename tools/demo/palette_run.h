@@ -21,3 +21,8 @@ struct PaletteRun {
 // (with a message) when there is no display or a step did not happen.
 bool RunPalette(PFN_Qx3DString_PropertyDialog dialog, PFN_Qx3DString_GetImage image,
                 PFN_Qx3DString_GetParam2 getParam, const std::wstring& screensDir, PaletteRun& run);
+
+// The property dialog's strip while it is up (a visible dialog of this thread titled "riro").
+HWND FindStrip();
+// A rectangle of the screen as it shows now, opaque.
+Image32 CaptureScreen(const RECT& r);
