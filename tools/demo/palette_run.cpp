@@ -159,8 +159,7 @@ LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWind
 
 }  // namespace
 
-bool RunPalette(PFN_Qx3DString_PropertyDialog dialog, PFN_Qx3DString_GetImage image,
-                PFN_Qx3DString_GetParam2 getParam, const std::wstring& screensDir, PaletteRun& run) {
+HWND OpenDemoHost(int height) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = HostProc;
     wc.hInstance = GetModuleHandleW(nullptr);
@@ -169,13 +168,20 @@ bool RunPalette(PFN_Qx3DString_PropertyDialog dialog, PFN_Qx3DString_GetImage im
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
     RegisterClassW(&wc);
     HWND host = CreateWindowExW(0, wc.lpszClassName, L"Velmora demo host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 80, 60,
-                                760, 260, nullptr, nullptr, wc.hInstance, nullptr);
+                                760, height, nullptr, nullptr, wc.hInstance, nullptr);
+    if (!host) return nullptr;
+    SetForegroundWindow(host);
+    UpdateWindow(host);
+    return host;
+}
+
+bool RunPalette(PFN_Qx3DString_PropertyDialog dialog, PFN_Qx3DString_GetImage image,
+                PFN_Qx3DString_GetParam2 getParam, const std::wstring& screensDir, PaletteRun& run) {
+    HWND host = OpenDemoHost(260);
     if (!host) {
         std::printf("  no display: the palette is not shown\n");
         return false;
     }
-    SetForegroundWindow(host);
-    UpdateWindow(host);
     g_script = Script{};
     g_script.host = host;
     g_script.screens = screensDir;

@@ -98,21 +98,11 @@ void CALLBACK ShowList(HWND, UINT, UINT_PTR id, DWORD) {
 }  // namespace
 
 bool ShootPresetList(PFN_Qx3DString_PropertyDialog dialog, const std::wstring& screensDir) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"VelmoraDemoListHost";
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
-    RegisterClassW(&wc);
-    HWND host = CreateWindowExW(0, wc.lpszClassName, L"Velmora demo host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 80, 60,
-                                760, 200, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND host = OpenDemoHost(200);
     if (!host) {
         std::printf("  no display: the preset list is not shown\n");
         return false;
     }
-    SetForegroundWindow(host);
-    UpdateWindow(host);
     g_shot = Shot{};
     g_shot.screens = screensDir;
     CreateDirectoryW(screensDir.c_str(), nullptr);
