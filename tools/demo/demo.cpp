@@ -22,6 +22,7 @@
 #include "host/velmora2.h"
 #include "tools/demo/page_tour.h"
 #include "tools/demo/palette_run.h"
+#include "tools/demo/preset_list_shot.h"
 #include "tools/demo/wizard_run.h"
 
 namespace {
@@ -423,6 +424,11 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("  %d pages written to %s\\demo-wizard-*.png; finished once (the palette shows \"%s\"), "
                     "cancelled once, sent kind %d\n",
                     tour.Shots, Utf8(screensDir).c_str(), Utf8(tour.PaletteText).c_str(), tour.StoredKind);
+    else
+        status = 1;
+    std::printf("The preset list, shown for one screenshot:\n");
+    if (ShootPresetList(api.PropertyDialog, screensDir))
+        std::printf("  %s\\demo-preset-list.png written\n", Utf8(screensDir).c_str());
     else
         status = 1;
     status |= Gallery(api, outDir, palette);

@@ -90,7 +90,7 @@ LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWind
 
 }  // namespace
 
-HWND OpenHostWindow() {
+HWND OpenDemoHost(int height) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = HostProc;
     wc.hInstance = GetModuleHandleW(nullptr);
@@ -99,7 +99,7 @@ HWND OpenHostWindow() {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
     RegisterClassW(&wc);  // fails harmlessly once the class exists
     HWND host = CreateWindowExW(0, wc.lpszClassName, L"Velmora demo host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 80, 60,
-                                760, 260, nullptr, nullptr, wc.hInstance, nullptr);
+                                760, height, nullptr, nullptr, wc.hInstance, nullptr);
     if (!host) return nullptr;
     SetForegroundWindow(host);
     UpdateWindow(host);

@@ -22,8 +22,9 @@ void TypeText(const wchar_t* text);
 Image32 CaptureScreen(const RECT& r);
 // The capture of a window as it is on the screen, written to <dir>\<name>; true when written.
 bool SaveWindowShot(HWND h, const std::wstring& dir, const wchar_t* name);
-// The demo's stand-in for a host's main window, visible and in front; null without a display.
-HWND OpenHostWindow();
+// A visible, active top-level window of the demo standing in for a host's main window, 760 wide;
+// none without a display.
+HWND OpenDemoHost(int height);
 // The text of a logo block through the UTF-16 parameter export; its kind in *kind when asked.
 std::wstring StoredText(PFN_Qx3DString_GetParam2 getParam, void* block, int* kind = nullptr);
 // A thread timer for the next step of a script.

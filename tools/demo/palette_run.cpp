@@ -85,7 +85,7 @@ void CALLBACK Type(HWND, UINT, UINT_PTR id, DWORD) {
 
 bool RunPalette(PFN_Qx3DString_PropertyDialog dialog, PFN_Qx3DString_GetImage image,
                 PFN_Qx3DString_GetParam2 getParam, const std::wstring& screensDir, PaletteRun& run) {
-    HWND host = OpenHostWindow();
+    HWND host = OpenDemoHost(260);
     if (!host) {
         std::printf("  no display: the palette is not shown\n");
         return false;

@@ -143,7 +143,7 @@ void CALLBACK Rescue(HWND, UINT, UINT_PTR id, DWORD) {
 
 bool RunWizardTour(PFN_Qx3DString_PropertyDialog dialog, PFN_Qx3DString_GetParam2 getParam,
                    const std::wstring& screensDir, WizardTour& tour) {
-    HWND host = OpenHostWindow();
+    HWND host = OpenDemoHost(260);
     if (!host) {
         std::printf("  no display: the wizard is not shown\n");
         return false;
