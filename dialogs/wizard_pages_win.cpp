@@ -425,45 +425,66 @@ void EditColorDlg::OnDestroy() {
     Swatch.Free(ColorButton);
 }
 
-// ---- Edge page ----
+// ---- Edge pages ----
 
-BEGIN_MESSAGE_MAP(EditEdgeDlg, WizardPage)
+BEGIN_MESSAGE_MAP(WizardEdgePage, WizardPage)
     ON_CONTROL_RANGE(BN_CLICKED, 11054, 11055, OnJoin)
+END_MESSAGE_MAP()
+
+void WizardEdgePage::DoDataExchange(DataExchange* dx) {
+    WizardPage::DoDataExchange(dx);
+    DDX_Control(dx, 11054, RoundRadio);
+    DDX_Control(dx, 11055, SquareRadio);
+    DDX_Control(dx, widthSliderId_, WidthSlider);
+}
+
+void WizardEdgePage::ShowJoinAndWidth() {
+    EffectParam* p = Params();
+    if (!p) return;
+    InitSlider(WidthSlider, kEdgeWidth, SliderUnits(kEdgeWidth, p->EdgeWidth));
+    // Neither radio for a join other than round (1) or square (2).
+    CheckRadio(RoundRadio, p->EdgeJoin == 1);
+    CheckRadio(SquareRadio, p->EdgeJoin == 2);
+}
+
+void WizardEdgePage::OnJoin(UINT id) {
+    if (EffectParam* p = Params()) {
+        p->EdgeJoin = id == 11054 ? 1 : 2;
+        Update(1);
+    }
+}
+
+bool WizardEdgePage::SlideWidth(HWND bar, UINT code, UINT pos) {
+    EffectParam* p = Params();
+    if (!p || bar != WidthSlider.m_hWnd) return false;
+    Slide(bar, kEdgeWidth, code, pos, p->EdgeWidth);
+    return true;
+}
+
+BEGIN_MESSAGE_MAP(EditEdgeDlg, WizardEdgePage)
     ON_BN_CLICKED(11017, OnColor)
     ON_BN_CLICKED(11045, OnRaised)
     ON_WM_HSCROLL()
 END_MESSAGE_MAP()
 
 void EditEdgeDlg::DoDataExchange(DataExchange* dx) {
-    WizardPage::DoDataExchange(dx);
-    DDX_Control(dx, 11054, RoundRadio);
-    DDX_Control(dx, 11055, SquareRadio);
-    DDX_Control(dx, 11030, WidthSlider);
+    WizardEdgePage::DoDataExchange(dx);
     DDX_Control(dx, 11017, ColorButton);
     DDX_Control(dx, 11045, RaisedCheck);
 }
 
 BOOL EditEdgeDlg::OnInitDialog() {
-    WizardPage::OnInitDialog();
+    WizardEdgePage::OnInitDialog();
     EffectParam* p = Params();
     if (!p) return TRUE;
     ShowColor();
-    InitSlider(WidthSlider, kEdgeWidth, SliderUnits(kEdgeWidth, p->EdgeWidth));
-    CheckRadio(RoundRadio, p->EdgeJoin == 1);
-    CheckRadio(SquareRadio, p->EdgeJoin == 2);
+    ShowJoinAndWidth();
     CheckRadio(RaisedCheck, p->EdgeRaised != 0);
     return TRUE;
 }
 
 void EditEdgeDlg::ShowColor() {
     if (EffectParam* p = Params()) Swatch.Show(ColorButton, p->EdgeColor);
-}
-
-void EditEdgeDlg::OnJoin(UINT id) {
-    if (EffectParam* p = Params()) {
-        p->EdgeJoin = id == 11054 ? 1 : 2;
-        Update(1);
-    }
 }
 
 void EditEdgeDlg::OnColor() {
@@ -479,8 +500,7 @@ void EditEdgeDlg::OnRaised() {
 }
 
 void EditEdgeDlg::OnHScroll(UINT code, UINT pos, HWND bar) {
-    EffectParam* p = Params();
-    if (p && bar == WidthSlider.m_hWnd) Slide(bar, kEdgeWidth, code, pos, p->EdgeWidth);
+    SlideWidth(bar, code, pos);
     Default();
 }
 
@@ -524,8 +544,7 @@ void EditReliefDlg::OnHScroll(UINT code, UINT pos, HWND bar) {
 
 // ---- Double-edge page ----
 
-BEGIN_MESSAGE_MAP(EditEdge2Dlg, WizardPage)
-    ON_CONTROL_RANGE(BN_CLICKED, 11054, 11055, OnJoin)
+BEGIN_MESSAGE_MAP(EditEdge2Dlg, WizardEdgePage)
     ON_BN_CLICKED(11051, OnColor)
     ON_BN_CLICKED(11047, OnColor2)
     ON_BN_CLICKED(11053, OnTextColor)
@@ -534,10 +553,7 @@ BEGIN_MESSAGE_MAP(EditEdge2Dlg, WizardPage)
 END_MESSAGE_MAP()
 
 void EditEdge2Dlg::DoDataExchange(DataExchange* dx) {
-    WizardPage::DoDataExchange(dx);
-    DDX_Control(dx, 11054, RoundRadio);
-    DDX_Control(dx, 11055, SquareRadio);
-    DDX_Control(dx, 11008, WidthSlider);
+    WizardEdgePage::DoDataExchange(dx);
     DDX_Control(dx, 11051, ColorButton);
     DDX_Control(dx, 11053, TextColorCheck);
     DDX_Control(dx, 11048, DoubleLineCheck);
@@ -546,10 +562,9 @@ void EditEdge2Dlg::DoDataExchange(DataExchange* dx) {
 }
 
 BOOL EditEdge2Dlg::OnInitDialog() {
-    WizardPage::OnInitDialog();
+    WizardEdgePage::OnInitDialog();
     EffectParam* p = Params();
     if (!p) return TRUE;
-    InitSlider(WidthSlider, kEdgeWidth, SliderUnits(kEdgeWidth, p->EdgeWidth));
     InitSlider(RatioSlider, kEdge2Ratio, p->Edge2Ratio);
     EnableDoubleLine();
     EnableEdgeColor();
@@ -557,8 +572,7 @@ BOOL EditEdge2Dlg::OnInitDialog() {
     ShowColor(11051, p->EdgeColor);
     ShowColor(11047, p->Edge2Color2);
     CheckRadio(TextColorCheck, p->Edge2UseTextColor != 0);
-    CheckRadio(RoundRadio, p->EdgeJoin == 1);
-    CheckRadio(SquareRadio, p->EdgeJoin == 2);
+    ShowJoinAndWidth();
     return TRUE;
 }
 
@@ -577,13 +591,6 @@ void EditEdge2Dlg::EnableEdgeColor() {
     EffectParam* p = Params();
     const BOOL on = p && p->Edge2UseTextColor == 0;
     for (int id : {11051, 11050}) EnableDlgItem(id, on);
-}
-
-void EditEdge2Dlg::OnJoin(UINT id) {
-    if (EffectParam* p = Params()) {
-        p->EdgeJoin = id == 11054 ? 1 : 2;
-        Update(1);
-    }
 }
 
 void EditEdge2Dlg::OnColor() {
@@ -613,10 +620,9 @@ void EditEdge2Dlg::OnDoubleLine() {
 }
 
 void EditEdge2Dlg::OnHScroll(UINT code, UINT pos, HWND bar) {
-    if (EffectParam* p = Params()) {
-        if (bar == WidthSlider.m_hWnd) Slide(bar, kEdgeWidth, code, pos, p->EdgeWidth);
-        else if (bar == RatioSlider.m_hWnd) Slide(bar, kEdge2Ratio, code, pos, p->Edge2Ratio);
-    }
+    EffectParam* p = Params();
+    if (!SlideWidth(bar, code, pos) && p && bar == RatioSlider.m_hWnd)
+        Slide(bar, kEdge2Ratio, code, pos, p->Edge2Ratio);
     Default();
 }
 

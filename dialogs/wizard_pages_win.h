@@ -140,14 +140,33 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-class EditEdgeDlg : public WizardPage {
+// What the edge and double-edge pages share: the join radios and the width slider.
+class WizardEdgePage : public WizardPage {
 public:
-    enum { IDD = 11006 };
-    EditEdgeDlg() : WizardPage(IDD) {}
-    void ShowColor();
+    WizardEdgePage(UINT templateId, int widthSliderId) : WizardPage(templateId), widthSliderId_(widthSliderId) {}
 
     CButton RoundRadio, SquareRadio;  // 11054, 11055
-    CSliderCtrl WidthSlider;  // 11030
+    CSliderCtrl WidthSlider;
+
+protected:
+    void DoDataExchange(DataExchange* dx) override;
+    // The radios and the slider from the parameters.
+    void ShowJoinAndWidth();
+    void OnJoin(UINT id);
+    // The width slider's scroll; false for another bar.
+    bool SlideWidth(HWND bar, UINT code, UINT pos);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    int widthSliderId_;
+};
+
+class EditEdgeDlg : public WizardEdgePage {
+public:
+    enum { IDD = 11006 };
+    EditEdgeDlg() : WizardEdgePage(IDD, 11030) {}
+    void ShowColor();
+
     CButton ColorButton;      // 11017
     CButton RaisedCheck;      // 11045
     ButtonSwatch Swatch;
@@ -155,7 +174,6 @@ public:
 protected:
     void DoDataExchange(DataExchange* dx) override;
     BOOL OnInitDialog() override;
-    void OnJoin(UINT id);
     void OnColor();
     void OnRaised();
     void OnHScroll(UINT code, UINT pos, HWND bar);
@@ -178,16 +196,14 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-class EditEdge2Dlg : public WizardPage {
+class EditEdge2Dlg : public WizardEdgePage {
 public:
     enum { IDD = 11013 };
-    EditEdge2Dlg() : WizardPage(IDD) {}
+    EditEdge2Dlg() : WizardEdgePage(IDD, 11008) {}
     void ShowColor(int id, COLORREF colour);
     void EnableDoubleLine();
     void EnableEdgeColor();
 
-    CButton RoundRadio, SquareRadio;  // 11054, 11055
-    CSliderCtrl WidthSlider;    // 11008
     CButton ColorButton;        // 11051
     CButton TextColorCheck;     // 11053
     CButton DoubleLineCheck;    // 11048
@@ -198,7 +214,6 @@ public:
 protected:
     void DoDataExchange(DataExchange* dx) override;
     BOOL OnInitDialog() override;
-    void OnJoin(UINT id);
     void OnColor();
     void OnColor2();
     void OnTextColor();

@@ -564,7 +564,9 @@ TEST_F(WizardTest, ListsAndChecksStoreTheirFieldsAndEnableWhatDependsOnThem) {
     int solidRow = -1, shadowRenders[2] = {}, sizeRow = -1, sizeSpin = -1, spinRow = 0;
     float angle = 0;
     std::wstring sizeBox, spinBox;
-    bool ratioOn[2] = {}, colourOn[2] = {};
+    bool ratioOn[2] = {}, colourOn[2] = {}, noJoin = false;
+    int join = 0;
+    float width = 0;
     Run([](EffectParam& p) {
         p.Kind = 9;
         p.Text = u"Lists";
@@ -573,6 +575,8 @@ TEST_F(WizardTest, ListsAndChecksStoreTheirFieldsAndEnableWhatDependsOnThem) {
         p.ShadowAngle = 135.0f;
         p.DoubleLine = 1;
         p.Edge2UseTextColor = 0;
+        p.EdgeJoin = 3;
+        p.EdgeWidth = 8.5f;
     }, [&](EditDlg& w) {
         solidRow = static_cast<EditSolidDlg*>(w.Page(kWizardSolid))->LightCombo.GetCurSel();
         EditTextDlg* text = w.TextPage();
@@ -586,6 +590,14 @@ TEST_F(WizardTest, ListsAndChecksStoreTheirFieldsAndEnableWhatDependsOnThem) {
         spinRow = text->SizeCombo.GetCurSel();
 
         HWND edge2 = w.Page(kWizardEdge2)->m_hWnd;
+        // A join that is neither round nor square checks no radio; the width steps to the range's end.
+        noJoin = SendDlgItemMessageW(edge2, 11054, BM_GETCHECK, 0, 0) == BST_UNCHECKED &&
+                 SendDlgItemMessageW(edge2, 11055, BM_GETCHECK, 0, 0) == BST_UNCHECKED;
+        Click(GetDlgItem(edge2, 11055));
+        join = w.Param.EdgeJoin;
+        Scroll(edge2, 11008, TB_PAGEDOWN);
+        Scroll(edge2, 11008, TB_PAGEDOWN);
+        width = w.Param.EdgeWidth;
         ratioOn[0] = IsWindowEnabled(GetDlgItem(edge2, 11009)) && IsWindowEnabled(GetDlgItem(edge2, 11047));
         colourOn[0] = IsWindowEnabled(GetDlgItem(edge2, 11051)) && IsWindowEnabled(GetDlgItem(edge2, 11050));
         Click(GetDlgItem(edge2, 11048));  // double line off
@@ -609,6 +621,9 @@ TEST_F(WizardTest, ListsAndChecksStoreTheirFieldsAndEnableWhatDependsOnThem) {
     EXPECT_EQ(sizeRow, 3);
     EXPECT_EQ(spinBox, L"120");
     EXPECT_EQ(spinRow, -1);
+    EXPECT_TRUE(noJoin);
+    EXPECT_EQ(join, 2);
+    EXPECT_FLOAT_EQ(width, 9.0f);
     EXPECT_TRUE(ratioOn[0]);
     EXPECT_TRUE(colourOn[0]);
     EXPECT_FALSE(ratioOn[1]);
