@@ -189,6 +189,23 @@ int HasVisibleText(const WString& text) {
     return 0;
 }
 
+namespace {
+
+// Whether a render at `size` would still exceed the maximum logo size, judged from the crop of a
+// render at the larger size `rendered`: its share size / rendered is beyond 95 % of the maximum
+// by more than pixel rounding could make up (0.5 % and 4 pixels).
+bool SurelyExceeds(const Image32& crop, int rendered, int size, int maxW, int maxH) {
+    if (rendered <= 0 || size <= 0) return false;
+    const double share = static_cast<double>(size) / rendered;
+    auto beyond = [share](int extent, int maxSide) {
+        const double limit = maxSide * 0.95;
+        return extent * share > limit * 1.005 + 4;
+    };
+    return beyond(crop.Width, maxW) || beyond(crop.Height, maxH);
+}
+
+}  // namespace
+
 FitOutcome RunFitLoop(int startSize, int maxW, int maxH, const std::function<const Image32*(int)>& render) {
     FitOutcome out;
     int size = startSize;
@@ -202,7 +219,9 @@ FitOutcome RunFitLoop(int startSize, int maxW, int maxH, const std::function<con
         if (!result) return out;
         if (!ExceedsLogoSize(result->Width, result->Height, maxW, maxH)) return out;
         if (size - 10 < kSmallestFitSize) return out;  // the smallest size: keep what it gave
+        const int rendered = size;
         size -= 10;
+        while (size - 10 >= kSmallestFitSize && SurelyExceeds(*result, rendered, size, maxW, maxH)) size -= 10;
     }
 }
 

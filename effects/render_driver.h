@@ -38,7 +38,11 @@ int HasVisibleText(const WString& text);
 
 // The fit loop: render(size) renders at a size and returns the crop, or null when nothing was
 // inked. While the crop exceeds 95 % of the maximum logo size the size drops by 10; it never goes
-// below kSmallestFitSize, where the last result is kept even though it is too large.
+// below kSmallestFitSize, where the last result is kept even though it is too large. Sizes of
+// the sequence that are sure to exceed as well are not rendered: the ink of a smaller size is at
+// least its share of the larger one's (margins and pens do not shrink faster than the text), so a
+// size whose share is still clearly beyond the limit is passed over. The loop ends on the size
+// that stepping by 10 ends on, in a few renders however large the logo.
 constexpr int kSmallestFitSize = 10;
 struct FitOutcome {
     const Image32* Result = nullptr;

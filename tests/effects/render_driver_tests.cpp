@@ -215,10 +215,44 @@ TEST(FitLoop, LowersBy10UntilTheResultFits) {
         img = Image32(5 * s, 10);
         return &img;
     });
-    EXPECT_EQ(sizes, (std::vector<int>{300, 290, 280}));
+    // 290 would give 1450, sure to exceed too: it is passed over.
+    EXPECT_EQ(sizes, (std::vector<int>{300, 280}));
     EXPECT_EQ(out.Size, 280);
-    EXPECT_EQ(out.Renders, 3);
+    EXPECT_EQ(out.Renders, 2);
     EXPECT_EQ(out.Result, &img);
+}
+
+// Whatever the ink does as the size drops, the loop ends where lowering by 10 one render at a time
+// ends, and a logo as large as the settings allow takes a few renders, not one per step.
+TEST(FitLoop, EndsWhereSteppingBy10EndsInAFewRenders) {
+    struct Case {
+        const char* name;
+        int start, maxSide;
+        std::function<int(int)> extent;  // crop width at a size
+        int mostRenders;
+    } cases[] = {
+        {"in proportion", 5188, 8192, [](int s) { return s * 2; }, 4},
+        {"in proportion, capped by the crop", 5188, 8192, [](int s) { return std::min(s * 2, 8192); }, 9},
+        {"plus a fixed margin", 5188, 8192, [](int s) { return s * 2 + 300; }, 5},
+        {"a pen that grows with the size", 5188, 8192, [](int s) { return s * 2 + s / 8 + 18; }, 4},
+        {"rounded to 8 pixels", 5188, 8192, [](int s) { return (s * 19 / 10 + 7) / 8 * 8; }, 4},
+        {"the default size", 300, 1500, [](int s) { return s * 5; }, 2},
+        {"a fixed size that never fits", 95, 300, [](int) { return 400; }, 5},
+        {"already fits", 300, 1500, [](int s) { return s; }, 1},
+    };
+    for (const Case& c : cases) {
+        int stepped = c.start;
+        while (ExceedsLogoSize(c.extent(stepped), 10, c.maxSide, c.maxSide) && stepped - 10 >= kSmallestFitSize)
+            stepped -= 10;
+        Image32 img;
+        FitOutcome out = RunFitLoop(c.start, c.maxSide, c.maxSide, [&](int s) -> const Image32* {
+            img = Image32(c.extent(s), 10);
+            return &img;
+        });
+        EXPECT_EQ(out.Size, stepped) << c.name;
+        EXPECT_LE(out.Renders, c.mostRenders) << c.name;  // stepping: up to 146
+        EXPECT_EQ(img.Width, c.extent(stepped)) << c.name;  // the last render is the one kept
+    }
 }
 
 TEST(FitLoop, StopsAtTheSmallestSizeKeepingTheLastResult) {
@@ -228,7 +262,8 @@ TEST(FitLoop, StopsAtTheSmallestSizeKeepingTheLastResult) {
         sizes.push_back(s);
         return &img;
     });
-    EXPECT_EQ(sizes, (std::vector<int>{95, 85, 75, 65, 55, 45, 35, 25, 15}));
+    // 85 to 35 would still be far too large: passed over.
+    EXPECT_EQ(sizes, (std::vector<int>{95, 25, 15}));
     EXPECT_EQ(out.Result, &img);
     // Starting below the smallest size renders once.
     sizes.clear();
@@ -539,7 +574,7 @@ TEST_F(Driver, AGlyphThatNeverFitsEndsAtTheSmallestSize) {
     dlg.Param.Text = U8("X");
     HostRenderSteps(dlg, nullptr);
     ASSERT_NE(ResultImage, nullptr);
-    EXPECT_EQ(dlg.LastFitRenders, 30);  // 300 down to 10
+    EXPECT_EQ(dlg.LastFitRenders, 29);  // 300 down to 10, but for one size sure to be too large
     EXPECT_EQ(dlg.Shown, 1);
     EXPECT_EQ(ResultImage->Width, 400);
     EXPECT_EQ(ResultImage->Height, 400);
