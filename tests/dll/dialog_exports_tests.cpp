@@ -214,14 +214,23 @@ TEST(DialogExports, AnUnreadableBlockIsReportedCaptionedAndKeptByAutoAccept) {
     GlobalFree(record.Data);
 }
 
+namespace {
+
+// The second logo a host renders while its dialog is open: a relief text in a 200 x 100 box.
+void SetOtherLogo(Logo& other) {
+    other.Set(L"Other", 0);
+    other.record.BoxWidth = 200;
+    other.record.BoxHeight = 100;
+}
+
+}  // namespace
+
 TEST(DialogExports, CallsFromInsideARunningDialog) {
     HostWindow host;
     Logo logo;
     logo.Set(L"ABC");
     Logo other;
-    other.Set(L"Other", 0);
-    other.record.BoxWidth = 200;
-    other.record.BoxHeight = 100;
+    SetOtherLogo(other);
     DeleteValues({L"UsetText"});  // else the last text sent replaces the logo's
     int nestedDialog = -1;
     void* nestedImage = nullptr;
@@ -249,9 +258,7 @@ TEST(DialogExports, ASecondThreadIsTurnedAwayWhileADialogRuns) {
     Logo logo;
     logo.Set(L"ABC");
     Logo other;
-    other.Set(L"Other", 0);
-    other.record.BoxWidth = 200;
-    other.record.BoxHeight = 100;
+    SetOtherLogo(other);
     void* const otherBlock = other.record.Data;
     const LogoRecord otherBefore = other.record;
     struct Answers {
