@@ -60,9 +60,10 @@ using ReadBytesAt = std::function<size_t(uint64_t offset, void* dst, size_t n)>;
 // WMF file.
 ImageFileSize ReadImageFileSize(const ReadBytesAt& read);
 
-// What an image is loaded for, and so how large it may be. A texture is reduced to at most
-// kMaxTextureSide x kMaxTextureSide (2000) by the texture stage or tiled over a logo; a skin holds
-// a few control-sized frames.
+// What an image is loaded for, and so how large it may be. A texture (fill, rock and metal
+// files, also where a list shows them) is reduced to at most kMaxTextureSide x kMaxTextureSide
+// (2000) by the texture stage or tiled over a logo; a skin holds a few control-sized frames, and
+// a preset thumbnail is drawn into a list row, so both are pictures of about a control's size.
 enum class ImageUse { Skin, Texture };
 struct ImageBound {
     int64_t MaxSide;
