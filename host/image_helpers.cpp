@@ -217,13 +217,17 @@ ImageFileSize GifSize(const HeaderReader& r) {
 }
 
 // The first frame header (SOF0 to SOF15 but for the table markers C4, C8 and CC) before the
-// first scan. A height of 0 (given later in the scan) is no size.
+// first scan, stray bytes between segments passed over. A height of 0 (given later in the scan)
+// is no size.
 ImageFileSize JpegSize(const HeaderReader& r) {
     uint64_t at = 2;
     for (int segments = 0; segments < kMaxHeaderSteps; ++segments) {
         uint32_t b = 0;
         if (!r.U8(at, b)) return {};
-        if (b != 0xFF) return {};
+        if (b != 0xFF) {  // stray bytes before a marker, which decoders skip
+            ++at;
+            continue;
+        }
         uint32_t marker = 0xFF;
         while (marker == 0xFF) {
             ++at;

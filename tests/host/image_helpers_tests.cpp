@@ -164,6 +164,13 @@ Bytes Jpeg(uint8_t sof, uint32_t w, uint32_t h) {
     return b;
 }
 
+// Three bytes of padding a writer left between the table and the frame header.
+Bytes StrayBeforeFrame(Bytes jpeg) {
+    const size_t frame = jpeg.size() - 23;  // before the fill bytes of the frame header
+    jpeg.insert(jpeg.begin() + static_cast<std::ptrdiff_t>(frame), {0x00, 0x12, 0x34});
+    return jpeg;
+}
+
 Bytes Gif(uint32_t sw, uint32_t sh, uint32_t left, uint32_t fw, uint32_t fh) {
     Bytes b;
     PutText(b, "GIF89a", 6);
@@ -283,6 +290,7 @@ TEST(ImageFileHeaders, SizesOfEveryRasterFormatWithoutDecoding) {
         {"jpeg baseline", Jpeg(0xC0, 640, 480), K::Raster, 640, 480},
         {"jpeg progressive", Jpeg(0xC2, 60000, 50000), K::Raster, 60000, 50000},
         {"jpeg height in the scan", Jpeg(0xC0, 640, 0), K::Unknown, 0, 0},
+        {"jpeg with stray bytes before a marker", StrayBeforeFrame(Jpeg(0xC0, 800, 600)), K::Raster, 800, 600},
         {"jpeg without a frame", Cut(Jpeg(0xC0, 640, 480), 3030), K::Unknown, 0, 0},
         {"gif", Gif(300, 200, 0, 300, 200), K::Raster, 300, 200},
         {"gif frame beyond the screen", Gif(16, 16, 100, 65535, 65535), K::Raster, 65635, 65535},
