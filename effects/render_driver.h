@@ -49,7 +49,13 @@ struct FitOutcome {
     int Size = 0;     // the size of the last render
     int Renders = 0;  // how many renders it took
 };
-FitOutcome RunFitLoop(int startSize, int maxW, int maxH, const std::function<const Image32*(int)>& render);
+// inkOfLast, when given, tells the inked size of the last render before the crop was cut to the
+// maximum logo size (ExecEffect2::InkWidth, InkHeight), which lets a cut crop pass over more.
+struct InkSize {
+    int Width = 0, Height = 0;
+};
+FitOutcome RunFitLoop(int startSize, int maxW, int maxH, const std::function<const Image32*(int)>& render,
+                      const std::function<InkSize()>& inkOfLast = {});
 
 // Target size of a fill texture made from an image of imgW x imgH: with fitWidth, that width at
 // the image's aspect, raised to minHeight when lower; without, the image scaled by

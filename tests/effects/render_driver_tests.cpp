@@ -255,6 +255,30 @@ TEST(FitLoop, EndsWhereSteppingBy10EndsInAFewRenders) {
     }
 }
 
+// A text twice as wide as its size, fitted to 8192: the crop is cut at 8192 and the layer at 8692.
+// Told the ink's uncut width, the loop passes over more and still ends on the same size.
+TEST(FitLoop, ACutCropJudgedByItsUncutInk) {
+    auto crop = [](int s) { return std::min(2 * s, 8192); };
+    auto ink = [](int s) { return std::min(2 * s, 8692); };
+    Image32 img;
+    int last = 0;
+    auto render = [&](int s) -> const Image32* {
+        last = s;
+        img = Image32(crop(s), 10);
+        return &img;
+    };
+    const FitOutcome cutOnly = RunFitLoop(5188, 8192, 8192, render);
+    const FitOutcome told = RunFitLoop(5188, 8192, 8192, render, [&] { return InkSize{ink(last), 10}; });
+    EXPECT_EQ(cutOnly.Size, 3888);  // the first of 5188, 5178, ... with 2 x size <= 7782.4
+    EXPECT_EQ(told.Size, 3888);
+    EXPECT_LT(told.Renders, cutOnly.Renders);
+    EXPECT_LE(told.Renders, 6);
+    // An uncut size smaller than the crop (unknown) changes nothing.
+    const FitOutcome zero = RunFitLoop(5188, 8192, 8192, render, [] { return InkSize{}; });
+    EXPECT_EQ(zero.Size, 3888);
+    EXPECT_EQ(zero.Renders, cutOnly.Renders);
+}
+
 TEST(FitLoop, StopsAtTheSmallestSizeKeepingTheLastResult) {
     Image32 img(5000, 5000);
     std::vector<int> sizes;
@@ -552,7 +576,8 @@ TEST_F(Driver, TooTallResultsAreRenderedSmallerUntilTheyFit) {
     dlg.Param.Text = U8("ABC");
     HostRenderSteps(dlg, nullptr);
     ASSERT_NE(ResultImage, nullptr);
-    EXPECT_EQ(dlg.LastFitRenders, 8);  // 300, 290, ..., 230
+    // 300 is cut at 200 but inked 240 high: 290 to 250 are sure to be too tall; 240, then 230.
+    EXPECT_EQ(dlg.LastFitRenders, 3);
     EXPECT_EQ(ResultImage->Height, 184);
     EXPECT_EQ(dlg.Shown, 1);
     EXPECT_EQ(dlg.ShownH, 184);
