@@ -20,6 +20,7 @@
 #include <vector>
 
 #define VELMORA_BUILDING_DLL
+#include "bench/wine/bench_clock.h"
 #include "effects/render_stats.h"
 #include "effects/shared_state.h"
 #include "framework/image32.h"
@@ -42,17 +43,6 @@ const KindCase kKinds[] = {
     {8, "emboss"},  {9, "double-edge"},  {10, "metal"},         {13, "stained-glass"},
     {17, "neon"},   {21, "many-steps"},
 };
-
-double Now() {
-    static const LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(freq.QuadPart);
-}
 
 void* MakeBlock(const KindCase& k) {
     ExecEffect2 e;
