@@ -23,8 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/wine/clock_win.h"
-
 #ifdef VELMORA_BENCH_STATIC
 #define VELMORA_BUILDING_DLL
 #include "dialogs/preset_dlg.h"
@@ -34,6 +32,7 @@
 #include "effects/shared_state.h"
 #include "host/library_hooks.h"
 #endif
+#include "bench/wine/bench_clock.h"
 #include "framework/image32.h"
 #include "framework/wstring.h"
 #include "host/exec_effect.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/wine/clock_win.h"
+#include "bench/wine/bench_clock.h"
 #include "host/velmora2.h"
 #include "tests/support/strip_windows_win.h"
 
