@@ -6,6 +6,7 @@
 #include "controls/picked_font.h"
 #include "controls/redraw_win.h"
 #include "dialogs/choice_tables.h"
+#include "dialogs/fill_page_win.h"
 #include "dialogs/font_list.h"
 #include "dialogs/preset_text_dlg_win.h"
 #include "dialogs/strip_geometry.h"
@@ -357,7 +358,9 @@ void PresetDlg::SaveDialogSettings(int cancelled) {
     save.ScreenW = GetDeviceCaps(screen, HORZRES);
     save.ScreenH = GetDeviceCaps(screen, VERTRES);
     ReleaseDC(nullptr, screen);
-    save.FilterIndex = TextureFilterIndex;
+    // The texture pane's file dialog keeps the index it was left on.
+    const presetColDlg* fill = FillPage();
+    save.FilterIndex = fill ? fill->GetTextureFilterIndex() : 6;
     save.AllPreview = ShowAllCheck.m_hWnd ? ShowAllCheck.GetCheck() : 0;
     save.TextSize = Param.Size;
     WriteDialogRegistry(save, cancelled);
@@ -415,7 +418,7 @@ constexpr int kFixedLeft = -1;  // the text page sits 50 pixels in from the dial
 
 const PageRow kPageRows[kPageCount] = {
     {11020, [](PresetDlg& owner) -> PresetPage* { return new presetTextDlg(&owner); }, kFixedLeft, 560, true},  // text
-    {11021, nullptr, 0, 560, false},          // colour (fill)
+    {11021, [](PresetDlg& owner) -> PresetPage* { return new presetColDlg(&owner); }, 0, 560, false},  // fill
     {11022, nullptr, 0, 273, false},          // shadow
     {11023, nullptr, 257, 250, false},        // solid
     {11024, nullptr, 257, 250, false},        // relief
@@ -458,6 +461,12 @@ void PresetDlg::CreatePages() {
         page->MoveWindow(left, place.top, ScaleDpi(row.width), height, TRUE);
         page->ShowWindow(row.shown ? SW_SHOW : SW_HIDE);
     }
+    if (presetColDlg* fill = FillPage()) fill->SetTextureFilterIndex(TextureFilterIndex);
+}
+
+presetColDlg* PresetDlg::FillPage() const {
+    PresetPage* page = Pages[kColourPage];
+    return page && page->m_hWnd ? static_cast<presetColDlg*>(page) : nullptr;
 }
 
 presetTextDlg* PresetDlg::TextPage() const {

@@ -30,6 +30,7 @@ WString& AppTitle();
 int AppMessageBox(HWND owner, const WString& text, UINT type);
 
 class presetTextDlg;
+class presetColDlg;
 
 class PresetDlg : public CDialog, public PresetDlgCore {
 public:
@@ -47,6 +48,8 @@ public:
     PresetPage* Page(int index) const { return index >= 0 && index < kPageCount ? Pages[index] : nullptr; }
     // The text page while it has a window.
     presetTextDlg* TextPage() const;
+    // The fill page while it has a window.
+    presetColDlg* FillPage() const;
 
     // ---- Registry, settings and folders ----
     int EnsureUserFolder();

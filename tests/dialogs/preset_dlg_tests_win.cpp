@@ -151,25 +151,27 @@ TEST(PresetDlg, AnImageAskedForFromInsideTheDialogLeavesTheDialogsRenderState) {
 
 namespace {
 
-// Only the text page is part of this build: the steps show and hide the pages that exist and pass
-// the others by.
+// The steps show and hide the pages that exist (the text and fill pages) and pass the others by.
 TEST(PresetDlg, StepsShowAndHideThePagesThatExist) {
     HostWindow host(RECT{60, 60, 760, 360});
     LogoRecord record{};
     PresetDlg dlg;
     dlg.SetHostRecord(&record);
-    struct Seen { int result, step; bool textShown; };
+    struct Seen { int result, step; bool textShown, fillShown; };
     std::vector<Seen> seen;
     RunInLoop([&] {
         Step("steps");
         ASSERT_TRUE(dlg.Page(kTextPage) && dlg.Page(kTextPage)->m_hWnd);
-        for (int i = kColourPage; i < kPageCount; ++i) EXPECT_EQ(dlg.Page(i), nullptr) << i;
+        ASSERT_TRUE(dlg.Page(kColourPage) && dlg.Page(kColourPage)->m_hWnd);
+        EXPECT_FALSE(dlg.Page(kColourPage)->IsWindowVisible());
+        for (int i = kShadowPage; i < kPageCount; ++i) EXPECT_EQ(dlg.Page(i), nullptr) << i;
         auto record = [&](int result) {
-            seen.push_back({result, dlg.Step, dlg.Page(kTextPage)->IsWindowVisible() != FALSE});
+            seen.push_back({result, dlg.Step, dlg.Page(kTextPage)->IsWindowVisible() != FALSE,
+                            dlg.Page(kColourPage)->IsWindowVisible() != FALSE});
         };
         dlg.Param.Kind = 2;
         dlg.Param.Text = u"ABC";
-        record(dlg.SetStep(1));   // the text page goes, the (missing) colour page is passed by
+        record(dlg.SetStep(1));   // the text page goes, the fill page comes
         record(dlg.SetStep(2));
         record(dlg.SetStep(3));   // no such step: nothing changes
         record(dlg.SetStep(0));
@@ -181,11 +183,13 @@ TEST(PresetDlg, StepsShowAndHideThePagesThatExist) {
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     ASSERT_EQ(seen.size(), 5u);
-    const Seen expected[] = {{1, 1, false}, {1, 2, false}, {0, 2, false}, {1, 0, true}, {0, 0, true}};
+    const Seen expected[] = {
+        {1, 1, false, true}, {1, 2, false, false}, {0, 2, false, false}, {1, 0, true, false}, {0, 0, true, false}};
     for (size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(seen[i].result, expected[i].result) << i;
         EXPECT_EQ(seen[i].step, expected[i].step) << i;
         EXPECT_EQ(seen[i].textShown, expected[i].textShown) << i;
+        EXPECT_EQ(seen[i].fillShown, expected[i].fillShown) << i;
     }
 }
 
