@@ -442,6 +442,7 @@ void ShowPage(PresetPage* page, bool show) {
 
 void PresetDlg::CreatePages() {
     DestroyPages();
+    RegisterPageControls();
     RECT place{};
     if (HWND placeholder = GetDlgItem(11066)) {
         ::GetWindowRect(placeholder, &place);
