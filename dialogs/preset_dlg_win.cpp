@@ -28,16 +28,6 @@ using namespace Gdiplus::DllExports;
 int StripWidth = 481;
 int StripHeight = 160;
 
-WString& AppTitle() {
-    static WString title;
-    return title;
-}
-
-int AppMessageBox(HWND owner, const WString& text, UINT type) {
-    const WString caption = AppTitle().IsEmpty() ? LoadResourceString(57344) : AppTitle();
-    return MessageBoxW(owner, W(text), W(caption), type);
-}
-
 namespace {
 
 // A string of the table with its one "%d" (or two) filled in.
@@ -397,8 +387,8 @@ void PresetDlg::AddFace(const WString& face, int charset) {
 
 void PresetDlg::ClearFaceList() { ClearChoiceList(FaceList); }
 
-void PresetDlg::SetPresetMark(int) {
-    // The preset list marks its current row once it draws its rows itself; a plain list has none.
+void PresetDlg::SetPresetMark(int value) {
+    if (MarkTracking) PresetList.SetSelectionCurrent(value);
 }
 
 namespace {
