@@ -1,16 +1,13 @@
 #include "dialogs/fill_page_win.h"
 
-#include <algorithm>
-
 #include "controls/redraw_win.h"
 #include "controls/screen_scale.h"
-#include "dialogs/color_chooser_win.h"
+#include "dialogs/gradient_pane_win.h"
 #include "dialogs/preset_dlg_win.h"
 #include "effects/render_driver.h"
 #include "effects/shared_state.h"
 #include "framework/win/app.h"
 #include "framework/win/common_dialogs.h"
-#include "framework/win/gdi.h"
 #include "framework/win/wtext.h"
 #include "host/folders.h"
 #include "host/velmora2.h"
@@ -73,6 +70,11 @@ BOOL presetColDlg::OnInitDialog() {
         delete TexturePane;
         TexturePane = nullptr;
     }
+    GradationPane = new paramGradDlg(Owner);
+    if (!place_pane(GradationPane, 2)) {
+        delete GradationPane;
+        GradationPane = nullptr;
+    }
     return TRUE;
 }
 
@@ -84,7 +86,7 @@ void presetColDlg::SetRadios() {
 }
 
 void presetColDlg::ShowPane(int kind) {
-    PresetPage* panes[3] = {ColorPane, TexturePane, nullptr};
+    PresetPage* panes[3] = {ColorPane, TexturePane, GradationPane};
     for (int i = 0; i < 3; ++i)
         if (panes[i] && panes[i]->m_hWnd) panes[i]->ShowWindow(i == kind ? SW_SHOW : SW_HIDE);
 }
@@ -165,6 +167,7 @@ void presetColDlg::Refresh() {
     SetRadios();
     if (ColorPane) ColorPane->Refresh();
     if (TexturePane) TexturePane->Refresh();
+    if (GradationPane) GradationPane->Refresh();
     switch (Owner->Param.FillKind) {
     case 0: OnColorRadio(); break;
     case 1: OnTextureRadio(); break;
@@ -194,6 +197,7 @@ void DestroyPane(Pane*& pane) {
 void presetColDlg::DestroyPanes() {
     DestroyPane(ColorPane);
     DestroyPane(TexturePane);
+    DestroyPane(GradationPane);
 }
 
 void presetColDlg::OnDestroy() {
@@ -210,7 +214,6 @@ END_MESSAGE_MAP()
 
 paramColorDlg::~paramColorDlg() {
     if (m_hWnd) DestroyWindow();
-    FreeSwatch();
 }
 
 void paramColorDlg::DoDataExchange(DataExchange* dx) {
@@ -225,30 +228,7 @@ BOOL paramColorDlg::OnInitDialog() {
 }
 
 void paramColorDlg::ShowColor(COLORREF colour) {
-    if (!ColorButton.m_hWnd) return;
-    RECT r;
-    ColorButton.GetWindowRect(&r);
-    const int w = r.right - r.left - 8, h = r.bottom - r.top - 8;
-    HBITMAP swatch = nullptr;
-    if (w > 0 && h > 0) {
-        const BITMAPINFO bi = TopDownDib(w, h, 32);
-        void* bits = nullptr;
-        swatch = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (swatch && bits) {
-            const uint32_t pixel = PackBGRA(GetBValue(colour), GetGValue(colour), GetRValue(colour), 255);
-            std::fill_n(static_cast<uint32_t*>(bits), static_cast<size_t>(w) * h, pixel);
-        }
-    }
-    ColorButton.SetBitmap(swatch);
-    FreeSwatch();
-    swatch_ = swatch;
-}
-
-void paramColorDlg::FreeSwatch() {
-    if (!swatch_) return;
-    if (ColorButton.m_hWnd && ColorButton.GetBitmap() == swatch_) ColorButton.SetBitmap(nullptr);
-    DeleteObject(swatch_);
-    swatch_ = nullptr;
+    if (ColorButton.m_hWnd) Swatch.Show(ColorButton, colour);
 }
 
 void paramColorDlg::Refresh() {
@@ -258,18 +238,14 @@ void paramColorDlg::Refresh() {
 bool paramColorDlg::OnColor() {
     if (!Owner) return false;
     PresetDlg* owner = Owner;
-    COLORREF colour = owner->Param.TextColor;
-    const std::shared_ptr<const bool> alive = AliveFlag();
-    if (!ChooseColour(owner->HostRecord, this, colour)) return false;
-    owner->Param.TextColor = colour;
-    if (*alive) ShowColor(colour);
+    if (!ChooseButtonColour(owner->HostRecord, *this, ColorButton, Swatch, owner->Param.TextColor)) return false;
     owner->UpdatePreview(0);
     return true;
 }
 
 void paramColorDlg::OnDestroy() {
     Default();
-    FreeSwatch();
+    Swatch.Free(ColorButton);
 }
 
 // ---- The texture pane ----

@@ -58,6 +58,7 @@ public:
     void ShowColor(COLORREF colour);
 
     CButton ColorButton;
+    ButtonSwatch Swatch;
 
 protected:
     void DoDataExchange(DataExchange* dx) override;
@@ -65,10 +66,6 @@ protected:
     void OnColorButton() { OnColor(); }
     void OnDestroy();
     DECLARE_MESSAGE_MAP()
-
-private:
-    void FreeSwatch();
-    HBITMAP swatch_ = nullptr;  // shown by the button until the next one replaces it
 };
 
 class paramTextureDlg : public PresetPage {

@@ -3,6 +3,8 @@
 // that reaches the settings, and the gradient pane with the per-user gradient files.
 #include <windows.h>
 
+#define VELMORA_BUILDING_DLL  // the exports are linked into this program
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,12 +14,15 @@
 #include <vector>
 
 #include "dialogs/fill_page_win.h"
+#include "dialogs/gradient_pane_win.h"
 #include "dialogs/preset_dlg_win.h"
 #include "effects/render_driver.h"
 #include "effects/shared_state.h"
 #include "framework/png_write.h"
 #include "framework/win/wtext.h"
+#include "host/exec_effect.h"
 #include "host/folders.h"
+#include "host/gradation_files.h"
 #include "host/gdiplus_win.h"
 #include "host/image_helpers.h"
 #include "host/library_hooks.h"
@@ -350,6 +355,238 @@ TEST(FillPage, TheFileDialogOpensOnTheStoredFilterAndTheSettingsKeepWhereItWasLe
         EXPECT_EQ(state.FilterIndex, c.saved);
     }
     EXPECT_EQ(UnexpectedDialogs(), 0);
+}
+
+// ---- The gradient pane and the per-user gradient files ----
+
+std::vector<uint8_t> FileOf(const WString& path) {
+    std::vector<uint8_t> bytes;
+    if (FILE* file = _wfopen(W(path), L"rb")) {
+        uint8_t buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, file)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+        fclose(file);
+    }
+    return bytes;
+}
+
+void PutFile(const WString& path, const std::vector<uint8_t>& bytes) {
+    if (FILE* file = _wfopen(W(path), L"wb")) {
+        fwrite(bytes.data(), 1, bytes.size(), file);
+        fclose(file);
+    }
+}
+
+GradationItem Registered(int n, int angle) {
+    GradationItem g = TwoStops(static_cast<uint8_t>(angle), angle);
+    g.Name = WString(u"登録") + WString(std::u16string(1, static_cast<char16>(u'0' + n)));
+    return g;
+}
+
+// The per-user gradient files as a test starts them, put back as they were afterwards.
+struct UserGradientFiles {
+    std::vector<uint8_t> keptUser, keptChanges;
+    bool hadUser = false, hadChanges = false;
+    UserGradientFiles() {
+        BuildFolderPaths();
+        EnsureUserFolder(nullptr);
+        hadUser = GetFileAttributesW(W(UserGradationFile())) != INVALID_FILE_ATTRIBUTES;
+        hadChanges = GetFileAttributesW(W(SystemGradationFile())) != INVALID_FILE_ATTRIBUTES;
+        keptUser = FileOf(UserGradationFile());
+        keptChanges = FileOf(SystemGradationFile());
+        DeleteFileW(W(SystemGradationFile()));
+    }
+    ~UserGradientFiles() {
+        if (hadUser) PutFile(UserGradationFile(), keptUser); else DeleteFileW(W(UserGradationFile()));
+        if (hadChanges) PutFile(SystemGradationFile(), keptChanges); else DeleteFileW(W(SystemGradationFile()));
+    }
+    void WriteUsers(std::initializer_list<GradationItem> items) const {
+        GradationGroup g;
+        for (const GradationItem& item : items) g.InsertCopy(g.Count(), item);
+        ASSERT_TRUE(WriteGradientFile(UserGradationFile(), g));
+    }
+    GradationGroup ReadUsers() const {
+        GradationGroup g;
+        EXPECT_EQ(ReadGradientFile(UserGradationFile(), g), GradientFileState::Loaded);
+        return g;
+    }
+};
+
+int IndexOf(const GradationGroup& g, const WString& name) {
+    for (int i = 0; i < g.Count(); ++i)
+        if (g[i].Name == name) return i;
+    return -1;
+}
+
+TEST(GradientPane, AnUnreadableUserFileStaysAsItWasAndARegisterThatCannotBeWrittenSaysSo) {
+    UserGradientFiles files;
+    // A newer or damaged file: its header is no gradient file's.
+    const std::vector<uint8_t> damaged = {0x05, 'N', 'e', 'w', 'e', 'r', 1, 0, 0, 0, 0x2A, 0x2B, 0x2C};
+    enum Close { Cancel, Ok, RegisterThenCancel };
+    for (Close close : {Cancel, Ok, RegisterThenCancel}) {
+        SCOPED_TRACE(static_cast<int>(close));
+        PutFile(UserGradationFile(), damaged);
+        FillFixture f;
+        bool registered = true, kept = false;
+        HostWindow host(RECT{60, 60, 760, 360});
+        PresetDlg dlg;
+        dlg.SetHostRecord(&f.record);
+        RunInLoop([&] {
+            Step("unreadable user gradients");
+            presetColDlg* page = dlg.FillPage();
+            paramGradDlg* pane = page ? page->GradationPane : nullptr;
+            if (!pane) {
+                ADD_FAILURE() << "no gradient pane";
+                dlg.OnCancelButton();
+                return;
+            }
+            SeenDialogs().clear();
+            if (close == RegisterThenCancel) {
+                AnswerMessageBox(IDOK);
+                registered = pane->RegisterGradient(TwoStops(9, 33));
+                // This session keeps the gradient.
+                kept = UserGradients().Count() == 1 && IndexOf(pane->Gradients, u"登録1") < 0;
+                pane->SyncUserGradients();
+                kept = kept && IndexOf(pane->Gradients, u"登録1") >= 0;
+            }
+            if (close == Ok) dlg.OnOK(); else dlg.OnCancelButton();
+        });
+        EXPECT_EQ(dlg.DoModal(), close == Ok ? IDOK : IDCANCEL);
+        EXPECT_EQ(FileOf(UserGradationFile()), damaged);
+        if (close == RegisterThenCancel) {
+            EXPECT_FALSE(registered);
+            EXPECT_TRUE(kept);
+            ASSERT_EQ(SeenDialogs().size(), 1u);
+            EXPECT_NE(SeenDialogs()[0].text.find(L"userdata.dgd"), std::wstring::npos);
+            EXPECT_NE(SeenDialogs()[0].text.find(L"保存できませんでした"), std::wstring::npos);
+        } else {
+            EXPECT_TRUE(SeenDialogs().empty());
+        }
+    }
+    EXPECT_EQ(UnexpectedDialogs(), 0);
+}
+
+TEST(GradientPane, DeletingTheSecondOfThreeRegisteredLeavesTwoRenumberedInTheFile) {
+    UserGradientFiles files;
+    files.WriteUsers({Registered(1, 10), Registered(2, 20), Registered(3, 30)});
+    FillFixture f;
+    std::vector<std::string> listed;
+    bool asked = false;
+    f.Run([&](PresetDlg&, presetColDlg& page) {
+        paramGradDlg& pane = *page.GradationPane;
+        pane.SelectedIndex = IndexOf(pane.Gradients, u"登録2");
+        AnswerMessageBox(IDYES);
+        SeenDialogs().clear();
+        pane.OnDelete();
+        asked = SeenDialogs().size() == 1 && SeenDialogs()[0].text == L"'登録2' をリストから削除しますか？";
+        for (int i = 0; i < 3 && i < pane.Gradients.Count(); ++i)
+            listed.push_back(pane.Gradients[i].Name.ToUtf8() + "/" + std::to_string(pane.Gradients[i].Angle));
+    });
+    EXPECT_TRUE(asked);
+    ASSERT_GE(listed.size(), 2u);
+    EXPECT_EQ(listed[0], "登録1/10");
+    EXPECT_EQ(listed[1], "登録2/30");
+    if (listed.size() > 2) EXPECT_EQ(listed[2].rfind("登録", 0), std::string::npos);
+    const GradationGroup saved = files.ReadUsers();
+    ASSERT_EQ(saved.Count(), 2);
+    EXPECT_EQ(saved[0].Name, WString(u"登録1"));
+    EXPECT_EQ(saved[0].Angle, 10);
+    EXPECT_EQ(saved[1].Name, WString(u"登録2"));
+    EXPECT_EQ(saved[1].Angle, 30);
+    EXPECT_EQ(UnexpectedDialogs(), 0);
+}
+
+TEST(GradientPane, ARegisterSurvivesAnImageExportedFromInsideTheDialog) {
+    UserGradientFiles files;
+    files.WriteUsers({Registered(1, 10)});
+    FillFixture f;
+    LogoRecord other{};
+    ExecEffect2 make;
+    make.Param.Text = u"Other";
+    make.Param.FontName = u"DejaVu Sans";
+    other.Data = make.SaveToLogoData();
+    bool registered = false;
+    void* image = nullptr;
+    f.Run([&](PresetDlg&, presetColDlg& page) {
+        registered = page.GradationPane->RegisterGradient(TwoStops(5, 45));
+        int w = 0, h = 0;
+        image = Qx3DString_GetImage(&other, &w, &h);
+    });
+    ASSERT_NE(image, nullptr);
+    GlobalFree(image);
+    GlobalFree(other.Data);
+    EXPECT_TRUE(registered);
+    const GradationGroup saved = files.ReadUsers();
+    ASSERT_EQ(saved.Count(), 2);
+    EXPECT_EQ(saved[0].Angle, 10);
+    EXPECT_EQ(saved[1].Name, WString(u"登録2"));
+    EXPECT_EQ(saved[1].Angle, 45);
+}
+
+TEST(GradientPane, AnApplyWhileOneRendersWaitsAndTheTickAppliesTheStripsSelection) {
+    UserGradientFiles files;
+    files.WriteUsers({Registered(1, 10)});
+    FillFixture f;
+    bool pending = false, timer = false, unchanged = false, applied = false;
+    int selected = -1, gradationIndex = -9, timerAfter = -1;
+    bool systemDeletable = true, userDeletable = false;
+    f.Run([&](PresetDlg& dlg, presetColDlg& page) {
+        paramGradDlg& pane = *page.GradationPane;
+        ASSERT_GE(pane.Gradients.Count(), 3) << "the shipped gradients and the registered one";
+        pane.ApplyGradation(0);
+        userDeletable = pane.DeleteButton.IsWindowEnabled() != FALSE;
+        pane.ApplyGradation(2);
+        systemDeletable = pane.DeleteButton.IsWindowEnabled() != FALSE;
+
+        pane.Busy = 1;  // as if the apply above were still rendering and pumped a click
+        EditPending = 0;
+        pane.ApplyGradation(1);
+        pending = EditPending == 1;
+        timer = pane.TimerId != 0;
+        unchanged = pane.SelectedIndex == 2;
+        pane.Strip.CurSel = 1;
+        Pump(100);  // ticks while busy keep waiting
+        unchanged = unchanged && pane.SelectedIndex == 2 && pane.TimerId != 0;
+        pane.Busy = 0;
+        applied = PumpUntil([&] { return pane.SelectedIndex == 1; }, 2000);
+        selected = pane.SelectedIndex;
+        gradationIndex = dlg.Param.GradationIndex;
+        timerAfter = static_cast<int>(pane.TimerId);
+        applied = applied && EditPending == 0 && dlg.Param.Gradation && dlg.Param.Gradation->Equals(pane.Gradients[1]);
+    });
+    EXPECT_TRUE(userDeletable);
+    EXPECT_FALSE(systemDeletable);
+    EXPECT_TRUE(pending);
+    EXPECT_TRUE(timer);
+    EXPECT_TRUE(unchanged);
+    EXPECT_TRUE(applied);
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(gradationIndex, 0);
+    EXPECT_EQ(timerAfter, 0);
+}
+
+TEST(GradientPane, AClickOnTheStripFillsWithThatGradient) {
+    UserGradientFiles files;
+    files.WriteUsers({Registered(1, 60), Registered(2, -45)});
+    FillFixture f;
+    WString picked, listedThird;
+    int fillKind = -1;
+    f.Run([&](PresetDlg& dlg, presetColDlg& page) {
+        paramGradDlg& pane = *page.GradationPane;
+        dlg.Param.FillKind = 2;
+        FillFixture::ShowPage(dlg, page);
+        // The third cell: the first system gradient after the two registered ones.
+        const int cell = 2;
+        PostClick(pane.Strip.m_hWnd, POINT{pane.Strip.ItemWidth * cell + pane.Strip.ItemWidth / 2, 20});
+        Pump(200);
+        picked = dlg.Param.Gradation ? dlg.Param.Gradation->Name : WString();
+        listedThird = pane.Gradients.Count() > cell ? pane.Gradients[cell].Name : WString();
+        fillKind = dlg.Param.FillKind;
+        CaptureWindowPng(page.m_hWnd, "fill-gradient.png");
+    });
+    EXPECT_FALSE(picked.IsEmpty());
+    EXPECT_EQ(picked, listedThird);
+    EXPECT_EQ(fillKind, 2);
 }
 
 }  // namespace
