@@ -1,5 +1,8 @@
 #include "dialogs/gradient_pane_win.h"
 
+#include <memory>
+
+#include "dialogs/edit_grad_dlg_win.h"
 #include "dialogs/gradient_pane.h"
 #include "dialogs/preset_dlg_win.h"
 #include "effects/render_driver.h"
@@ -125,17 +128,23 @@ void paramGradDlg::OnDelete() {
 }
 
 void paramGradDlg::OnEditGradation() {
-    // The editor is wired in with it.
-}
-
-bool paramGradDlg::RegisterGradient(const GradationItem& gradient) {
-    GradationGroup& users = UserGradients();
-    GradationItem& added = users.InsertCopy(users.Count(), gradient);
-    added.Kind = GradationItem::UserRegistered;
-    RenumberUserGradients(users);
-    if (SaveUserGradations(users, UserFolder())) return true;
-    AppMessageBox(m_hWnd, FormatName(5016, UserGradationFile()), MB_OK | MB_ICONEXCLAMATION);
-    return false;
+    if (SelectedIndex < 0 || SelectedIndex >= Gradients.Count()) return;
+    const int index = SelectedIndex;
+    GradationItem edited;
+    edited.Assign(Gradients[index]);
+    std::unique_ptr<EditGradDlg> editor(new EditGradDlg(nullptr));
+    Editor = editor.get();
+    editor->SetGradient(&edited);
+    editor->SetOwnerPane(this);
+    const std::shared_ptr<const bool> alive = AliveFlag();
+    const INT_PTR result = editor->DoModal();
+    if (!*alive) return;
+    if (result == IDOK) {
+        TakeEditedGradient(Gradients, index, edited, editor->Registered != 0, UserGradients());
+        if (Strip.m_hWnd) Strip.SetGradientGroup(&Gradients);
+    }
+    if (Strip.m_hWnd) Strip.Invalidate(TRUE);
+    Editor = nullptr;
 }
 
 void paramGradDlg::OnDestroy() {

@@ -26,11 +26,9 @@ public:
     void ApplyGradation(int index);
     void SyncUserGradients();
     void OnDelete();
+    // Runs the gradient editor on a copy of the selected entry; on OK the "UserData" entry takes
+    // the edited gradient (the fill itself changes only when an entry is applied).
     void OnEditGradation();
-    // Adds a copy of gradient to the user gradients as "登録<n + 1>" and writes them. When they
-    // cannot be written (their file could not be read, or the write failed) the gradient stays
-    // in the list for this session, the file is left as it was, and the user is told.
-    bool RegisterGradient(const GradationItem& gradient);
 
     MyListBoxG List;
     MyGradList Strip;

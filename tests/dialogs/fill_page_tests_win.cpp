@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/edit_grad_dlg_win.h"
 #include "dialogs/fill_page_win.h"
 #include "dialogs/gradient_pane_win.h"
 #include "dialogs/preset_dlg_win.h"
@@ -418,6 +419,22 @@ int IndexOf(const GradationGroup& g, const WString& name) {
     return -1;
 }
 
+// Opens the editor on entry index and presses its register button from inside its loop.
+void RegisterInEditor(paramGradDlg& pane, int index, bool* registered) {
+    pane.SelectedIndex = index;
+    RunInLoop([&pane, registered] {
+        Step("editor register");
+        if (!pane.Editor) {
+            ADD_FAILURE() << "no editor";
+            return;
+        }
+        pane.Editor->OnRegister();
+        *registered = pane.Editor->Registered != 0;
+    });
+    pane.OnEditGradation();
+    EXPECT_EQ(pane.Editor, nullptr);
+}
+
 TEST(GradientPane, AnUnreadableUserFileStaysAsItWasAndARegisterThatCannotBeWrittenSaysSo) {
     UserGradientFiles files;
     // A newer or damaged file: its header is no gradient file's.
@@ -427,7 +444,7 @@ TEST(GradientPane, AnUnreadableUserFileStaysAsItWasAndARegisterThatCannotBeWritt
         SCOPED_TRACE(static_cast<int>(close));
         PutFile(UserGradationFile(), damaged);
         FillFixture f;
-        bool registered = true, kept = false;
+        bool registered = false, kept = false;
         HostWindow host(RECT{60, 60, 760, 360});
         PresetDlg dlg;
         dlg.SetHostRecord(&f.record);
@@ -443,22 +460,19 @@ TEST(GradientPane, AnUnreadableUserFileStaysAsItWasAndARegisterThatCannotBeWritt
             SeenDialogs().clear();
             if (close == RegisterThenCancel) {
                 AnswerMessageBox(IDOK);
-                registered = pane->RegisterGradient(TwoStops(9, 33));
+                RegisterInEditor(*pane, 0, &registered);
                 // This session keeps the gradient.
-                kept = UserGradients().Count() == 1 && IndexOf(pane->Gradients, u"登録1") < 0;
-                pane->SyncUserGradients();
-                kept = kept && IndexOf(pane->Gradients, u"登録1") >= 0;
+                kept = UserGradients().Count() == 1 && IndexOf(pane->Gradients, u"登録1") >= 0;
             }
             if (close == Ok) dlg.OnOK(); else dlg.OnCancelButton();
         });
         EXPECT_EQ(dlg.DoModal(), close == Ok ? IDOK : IDCANCEL);
         EXPECT_EQ(FileOf(UserGradationFile()), damaged);
         if (close == RegisterThenCancel) {
-            EXPECT_FALSE(registered);
+            EXPECT_TRUE(registered);
             EXPECT_TRUE(kept);
             ASSERT_EQ(SeenDialogs().size(), 1u);
-            EXPECT_NE(SeenDialogs()[0].text.find(L"userdata.dgd"), std::wstring::npos);
-            EXPECT_NE(SeenDialogs()[0].text.find(L"保存できませんでした"), std::wstring::npos);
+            EXPECT_EQ(SeenDialogs()[0].text, L"登録したグラデーションを保存できませんでした。");
         } else {
             EXPECT_TRUE(SeenDialogs().empty());
         }
@@ -508,10 +522,14 @@ TEST(GradientPane, ARegisterSurvivesAnImageExportedFromInsideTheDialog) {
     bool registered = false;
     void* image = nullptr;
     f.Run([&](PresetDlg&, presetColDlg& page) {
-        registered = page.GradationPane->RegisterGradient(TwoStops(5, 45));
+        paramGradDlg& pane = *page.GradationPane;
+        pane.Gradients[0].Angle = 45;  // the entry the editor opens on
+        SeenDialogs().clear();
+        RegisterInEditor(pane, 0, &registered);
         int w = 0, h = 0;
         image = Qx3DString_GetImage(&other, &w, &h);
     });
+    EXPECT_TRUE(SeenDialogs().empty());
     ASSERT_NE(image, nullptr);
     GlobalFree(image);
     GlobalFree(other.Data);
