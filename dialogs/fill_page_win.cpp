@@ -14,16 +14,7 @@
 
 namespace {
 
-// String `id` with its one "%s" filled in.
-WString FormatName(UINT id, const WString& name) {
-    const WString format = LoadResourceString(id);
-    wchar_t buf[1024];
-    _snwprintf(buf, 1023, W(format), W(name));
-    buf[1023] = 0;
-    return FromW(buf);
-}
-
-WString TextureUnreadableMessage(const WString& path) { return FormatName(5005, PathFileName(path)); }
+WString TextureUnreadableMessage(const WString& path) { return FormatResourceString(5005, PathFileName(path)); }
 
 }  // namespace
 
@@ -43,6 +34,24 @@ presetColDlg::~presetColDlg() {
     if (m_hWnd) DestroyWindow();
 }
 
+namespace {
+
+// A pane made over the placeholder's corner; none when its template cannot be made (the page
+// goes on without it).
+template <class Pane>
+Pane* MakePane(PresetDlg* owner, CWnd* page, const RECT& place, bool shown) {
+    Pane* pane = new Pane(owner);
+    if (!pane->Create(pane->TemplateId(), page)) {
+        delete pane;
+        return nullptr;
+    }
+    pane->MoveWindow(place.left, place.top, ScaleDpi(478), ScaleDpi(130), TRUE);
+    pane->ShowWindow(shown ? SW_SHOW : SW_HIDE);
+    return pane;
+}
+
+}  // namespace
+
 BOOL presetColDlg::OnInitDialog() {
     PresetPage::OnInitDialog();
     SetRadios();
@@ -53,28 +62,9 @@ BOOL presetColDlg::OnInitDialog() {
         ::ShowWindow(placeholder, SW_HIDE);
     }
     const int kind = Owner ? Owner->Param.FillKind : 0;
-    auto place_pane = [&](PresetPage* pane, int paneKind) -> bool {
-        if (!pane->Create(pane->TemplateId(), this)) return false;
-        pane->MoveWindow(place.left, place.top, ScaleDpi(478), ScaleDpi(130), TRUE);
-        pane->ShowWindow(kind == paneKind ? SW_SHOW : SW_HIDE);
-        return true;
-    };
-    // A pane whose template cannot be made is left out; the page goes on without it.
-    ColorPane = new paramColorDlg(Owner);
-    if (!place_pane(ColorPane, 0)) {
-        delete ColorPane;
-        ColorPane = nullptr;
-    }
-    TexturePane = new paramTextureDlg(Owner);
-    if (!place_pane(TexturePane, 1)) {
-        delete TexturePane;
-        TexturePane = nullptr;
-    }
-    GradationPane = new paramGradDlg(Owner);
-    if (!place_pane(GradationPane, 2)) {
-        delete GradationPane;
-        GradationPane = nullptr;
-    }
+    ColorPane = MakePane<paramColorDlg>(Owner, this, place, kind == 0);
+    TexturePane = MakePane<paramTextureDlg>(Owner, this, place, kind == 1);
+    GradationPane = MakePane<paramGradDlg>(Owner, this, place, kind == 2);
     return TRUE;
 }
 

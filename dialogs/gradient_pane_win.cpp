@@ -12,17 +12,6 @@
 #include "host/folders.h"
 #include "host/gradation_files.h"
 
-namespace {
-
-WString FormatName(UINT id, const WString& name) {
-    const WString format = LoadResourceString(id);
-    wchar_t buf[1024];
-    _snwprintf(buf, 1023, W(format), W(name));
-    buf[1023] = 0;
-    return FromW(buf);
-}
-
-}  // namespace
 
 BEGIN_MESSAGE_MAP(paramGradDlg, PresetPage)
     ON_LBN_SELCHANGE(11028, OnNothing)
@@ -117,7 +106,7 @@ void paramGradDlg::SyncUserGradients() { ::SyncUserGradients(Gradients, UserGrad
 void paramGradDlg::OnDelete() {
     if (SelectedIndex < 0 || SelectedIndex >= Gradients.Count()) return;
     const std::shared_ptr<const bool> alive = AliveFlag();
-    const int answer = AppMessageBox(m_hWnd, FormatName(5010, Gradients[SelectedIndex].Name), MB_YESNO | MB_ICONEXCLAMATION);
+    const int answer = AppMessageBox(m_hWnd, FormatResourceString(5010, Gradients[SelectedIndex].Name), MB_YESNO | MB_ICONEXCLAMATION);
     if (!*alive || answer != IDYES) return;
     if (!DeleteGradientEntry(Gradients, UserGradients(), SelectedIndex)) return;
     if (Strip.m_hWnd) {
