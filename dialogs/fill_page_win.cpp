@@ -81,27 +81,20 @@ void presetColDlg::ShowPane(int kind) {
         if (panes[i] && panes[i]->m_hWnd) panes[i]->ShowWindow(i == kind ? SW_SHOW : SW_HIDE);
 }
 
-void presetColDlg::OnColorRadio() {
+void presetColDlg::SelectPlainFill(int kind) {
     if (!Owner) return;
     EffectParam& p = Owner->Param;
-    p.UseColor = 1;
+    p.UseColor = kind == 0;
     p.UseTexture = 0;
-    p.UseGradation = 0;
-    p.FillKind = 0;
-    ShowPane(0);
+    p.UseGradation = kind == 2;
+    p.FillKind = kind;
+    ShowPane(kind);
     Owner->UpdatePreview(0);
 }
 
-void presetColDlg::OnGradationRadio() {
-    if (!Owner) return;
-    EffectParam& p = Owner->Param;
-    p.UseColor = 0;
-    p.UseTexture = 0;
-    p.UseGradation = 1;
-    p.FillKind = 2;
-    ShowPane(2);
-    Owner->UpdatePreview(0);
-}
+// Neither the gradient nor FillTexture changes until a gradient is applied.
+void presetColDlg::OnColorRadio() { SelectPlainFill(0); }
+void presetColDlg::OnGradationRadio() { SelectPlainFill(2); }
 
 void presetColDlg::OnTextureRadio() {
     if (!Owner || !TexturePane || IsDlgButtonChecked(m_hWnd, 11011) != BST_CHECKED) return;

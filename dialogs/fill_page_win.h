@@ -40,6 +40,8 @@ protected:
 
 private:
     void SetRadios();
+    // Colour (0) or gradient (2) fill: the parameters' fill flags, its pane, a preview update.
+    void SelectPlainFill(int kind);
     // Shows the pane of fill kind `kind` and hides the other two.
     void ShowPane(int kind);
     void DestroyPanes();

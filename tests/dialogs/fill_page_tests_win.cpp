@@ -177,6 +177,41 @@ TEST(FillPage, TheColourPaneAsksWithItsOwnWindowAndShowsTheColour) {
     EXPECT_EQ(UnexpectedDialogs(), 0);
 }
 
+TEST(FillPage, TheColourAndGradientRadiosSwitchTheFillAndShowTheirPane) {
+    FillFixture f;
+    struct Seen {
+        int fillKind, useColor, useGradation;
+        bool colourShown, textureShown, gradientShown;
+        const Image32* texture;
+    };
+    std::vector<Seen> seen;
+    const Image32* before = nullptr;
+    f.Run([&](PresetDlg& dlg, presetColDlg& page) {
+        dlg.Param.FillKind = 0;
+        FillFixture::ShowPage(dlg, page);
+        before = FillTexture;
+        for (int radio : {11013, 11010, 11013}) {
+            SendMessageW(GetDlgItem(page.m_hWnd, radio), BM_CLICK, 0, 0);
+            seen.push_back({dlg.Param.FillKind, dlg.Param.UseColor, dlg.Param.UseGradation,
+                            page.ColorPane->IsWindowVisible() != FALSE, page.TexturePane->IsWindowVisible() != FALSE,
+                            page.GradationPane->IsWindowVisible() != FALSE, FillTexture});
+        }
+    });
+    const Seen want[] = {{2, 0, 1, false, false, true, nullptr}, {0, 1, 0, true, false, false, nullptr},
+                         {2, 0, 1, false, false, true, nullptr}};
+    ASSERT_EQ(seen.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].fillKind, want[i].fillKind);
+        EXPECT_EQ(seen[i].useColor, want[i].useColor);
+        EXPECT_EQ(seen[i].useGradation, want[i].useGradation);
+        EXPECT_EQ(seen[i].colourShown, want[i].colourShown);
+        EXPECT_EQ(seen[i].textureShown, want[i].textureShown);
+        EXPECT_EQ(seen[i].gradientShown, want[i].gradientShown);
+        EXPECT_EQ(seen[i].texture, before);  // the fill texture waits for an applied gradient
+    }
+}
+
 TEST(FillPage, TheHostsFileChooserPicksTheTextureAndItsBufferIsReadNoFurtherThanItsEnd) {
     FillFixture f;
     const std::wstring good = f.WriteTexture(L"brick.png");
