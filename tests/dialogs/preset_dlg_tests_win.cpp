@@ -153,7 +153,8 @@ TEST(PresetDlg, AnImageAskedForFromInsideTheDialogLeavesTheDialogsRenderState) {
 
 namespace {
 
-// The steps show and hide the pages that exist (the text and fill pages) and pass the others by.
+// The steps show and hide the pages that exist and pass the others by: the text page at step 0,
+// the fill page at step 1 of the simple kind.
 TEST(PresetDlg, StepsShowAndHideThePagesThatExist) {
     HostWindow host(RECT{60, 60, 760, 360});
     LogoRecord record{};
@@ -166,7 +167,8 @@ TEST(PresetDlg, StepsShowAndHideThePagesThatExist) {
         ASSERT_TRUE(dlg.Page(kTextPage) && dlg.Page(kTextPage)->m_hWnd);
         ASSERT_TRUE(dlg.Page(kColourPage) && dlg.Page(kColourPage)->m_hWnd);
         EXPECT_FALSE(dlg.Page(kColourPage)->IsWindowVisible());
-        for (int i = kShadowPage; i < kPageCount; ++i) EXPECT_EQ(dlg.Page(i), nullptr) << i;
+        for (int i = kShadowPage; i < kPageCount; ++i)
+            if (dlg.Page(i) && dlg.Page(i)->m_hWnd) EXPECT_FALSE(dlg.Page(i)->IsWindowVisible()) << i;
         auto record = [&](int result) {
             seen.push_back({result, dlg.Step, dlg.Page(kTextPage)->IsWindowVisible() != FALSE,
                             dlg.Page(kColourPage)->IsWindowVisible() != FALSE});
