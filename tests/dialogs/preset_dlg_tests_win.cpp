@@ -137,6 +137,8 @@ TEST(PresetDlg, AnImageAskedForFromInsideTheDialogLeavesTheDialogsRenderState) {
         image = Qx3DString_GetImage(&other, &w, &h);
         after[0] = OutputLayer, after[1] = TextLayer, after[2] = ShadowLayer;
         gradientsAfter = UserGradients().Count();
+        // The closing dialog writes the user gradients to the prefix's file: the stand-in goes.
+        UserGradients().RemoveAt(0);
         HWND strip = FindThreadWindow(L"#32770", L"riro");
         PostMessageW(strip, WM_COMMAND, IDCANCEL, 0);
     });
