@@ -33,6 +33,18 @@ void SetPos(const CSliderCtrl& slider, int pos) {
 
 int EdgeWidthPos(float width) { return SliderUnits(kEdgeWidth, width); }
 
+// The join radios of both edge pages: 11054 round (1), 11055 square (2).
+void ShowEdgeJoin(const CWnd& page, int join) {
+    Check(page, 11054, join == 1);
+    Check(page, 11055, join == 2);
+}
+
+void StoreEdgeJoin(PresetDlg* owner, int join) {
+    if (!owner) return;
+    owner->Param.EdgeJoin = join;  // stored and shown again even when it is the same
+    owner->UpdatePreview(1);
+}
+
 }  // namespace
 
 // ---- Shadow ----
@@ -301,16 +313,11 @@ void presetEdgeDlg::Refresh() {
     const EffectParam& p = Owner->Param;
     ShowColor(p.EdgeColor);
     SetPos(WidthSlider, EdgeWidthPos(p.EdgeWidth));
-    Check(*this, 11054, p.EdgeJoin == 1);
-    Check(*this, 11055, p.EdgeJoin == 2);
+    ShowEdgeJoin(*this, p.EdgeJoin);
     Check(*this, 11045, p.EdgeRaised != 0);
 }
 
-void presetEdgeDlg::OnJoin(int join) {
-    if (!Owner) return;
-    Owner->Param.EdgeJoin = join;
-    Owner->UpdatePreview(1);
-}
+void presetEdgeDlg::OnJoin(int join) { StoreEdgeJoin(Owner, join); }
 
 void presetEdgeDlg::OnRaised() {
     if (!Owner) return;
@@ -374,8 +381,7 @@ void presetEdge2Dlg::Refresh() {
     ShowColor(11051, p.EdgeColor);
     ShowColor(11047, p.Edge2Color2);
     Check(*this, 11053, p.Edge2UseTextColor != 0);
-    Check(*this, 11054, p.EdgeJoin == 1);
-    Check(*this, 11055, p.EdgeJoin == 2);
+    ShowEdgeJoin(*this, p.EdgeJoin);
 }
 
 void presetEdge2Dlg::ShowColor(int id, COLORREF colour) {
@@ -390,11 +396,7 @@ void presetEdge2Dlg::UpdateEnabling() {
     EnableItems({11051, 11050}, e.first);
 }
 
-void presetEdge2Dlg::OnJoin(int join) {
-    if (!Owner) return;
-    Owner->Param.EdgeJoin = join;
-    Owner->UpdatePreview(1);
-}
+void presetEdge2Dlg::OnJoin(int join) { StoreEdgeJoin(Owner, join); }
 
 void presetEdge2Dlg::OnDoubleLine() {
     if (!Owner) return;

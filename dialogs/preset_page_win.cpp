@@ -26,16 +26,25 @@ void PresetPage::OnColourButton(const CButton& button, ButtonSwatch& swatch, uin
     if (ChooseButtonColour(Owner->HostRecord, *this, button, swatch, field)) Owner->UpdatePreview(0);
 }
 
+namespace {
+
+template <class Field>
+bool PageSlider(PresetDlg* owner, HWND bar, const SliderRule& rule, UINT code, UINT thumb, Field& field) {
+    const bool changed = owner && ApplySliderScroll(bar, rule, code, thumb, field);
+    if (changed) owner->UpdatePreview(1);
+    return changed;
+}
+
+}  // namespace
+
 bool PresetPage::OnPageSlider(HWND bar, const SliderRule& rule, UINT code, UINT thumb, int32_t& field) {
-    const bool changed = Owner && ApplySliderScroll(bar, rule, code, thumb, field);
-    if (changed) Owner->UpdatePreview(1);
+    const bool changed = PageSlider(Owner, bar, rule, code, thumb, field);
     Default();
     return changed;
 }
 
 bool PresetPage::OnPageSlider(HWND bar, const SliderRule& rule, UINT code, UINT thumb, float& field) {
-    const bool changed = Owner && ApplySliderScroll(bar, rule, code, thumb, field);
-    if (changed) Owner->UpdatePreview(1);
+    const bool changed = PageSlider(Owner, bar, rule, code, thumb, field);
     Default();
     return changed;
 }

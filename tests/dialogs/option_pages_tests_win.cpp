@@ -152,6 +152,7 @@ TEST(OptionPages, ColourButtonsAskTheHostOrTheStandardDialogAndShowWhatWasChosen
         bool oldDeleted = false, newShown = false;
     };
     std::vector<Seen> seen;
+    std::vector<HBITMAP> lastShown;
     Seen standard;
     LogoRecord record{};
     record.ColorChooser = &HostChooser;
@@ -185,6 +186,7 @@ TEST(OptionPages, ColourButtonsAskTheHostOrTheStandardDialogAndShowWhatWasChosen
             s.force = dlg.LastPreviewForce;
             s.oldDeleted = GetObjectType(before) == 0;
             s.newShown = after && after != before;
+            lastShown.push_back(after);
             seen.push_back(s);
         }
         // Without a host chooser the standard colour dialog asks.
@@ -219,6 +221,8 @@ TEST(OptionPages, ColourButtonsAskTheHostOrTheStandardDialogAndShowWhatWasChosen
     EXPECT_EQ(standard.force, 0);
     EXPECT_TRUE(standard.refusedKeeps);
     EXPECT_EQ(UnexpectedDialogs(), 0);
+    // The pages freed the swatches they showed last.
+    for (size_t i = 0; i < lastShown.size(); ++i) EXPECT_EQ(GetObjectType(lastShown[i]), 0u) << cases[i].what;
 }
 
 }  // namespace

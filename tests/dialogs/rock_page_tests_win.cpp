@@ -68,6 +68,16 @@ void Pick(presetRockDlg* page, int index) {
     page->SendMessage(WM_NOTIFY, 1001, reinterpret_cast<LPARAM>(&hdr));
 }
 
+// The running dialog's pages made again, over the fixture's rock folder; its rock page.
+presetRockDlg* RockPageOver(const RockFolderFixture& folder, HWND strip, PresetDlg*& dlg) {
+    dlg = static_cast<PresetDlg*>(CWnd::FromHandlePermanent(strip));
+    if (!dlg) return nullptr;
+    RockFolder() = ToW(folder.dir);
+    dlg->CreatePages();
+    auto* page = static_cast<presetRockDlg*>(dlg->Page(kRockPage));
+    return page && page->m_hWnd ? page : nullptr;
+}
+
 int IndexOf(const WString& name) {
     const auto& list = RockTextureList();
     for (size_t i = 0; i < list.size(); ++i)
@@ -118,12 +128,9 @@ TEST(RockPage, PicksLoadAndKeepTheTextureOfTheirFileUntilAnotherFileOrTheEnd) {
     RunInLoop([&] {
         Step("rock page");
         HWND strip = FindThreadWindow(L"#32770", L"riro");
-        auto* dlg = static_cast<PresetDlg*>(CWnd::FromHandlePermanent(strip));
-        ASSERT_TRUE(dlg);
-        RockFolder() = ToW(folder.dir);
-        dlg->CreatePages();  // the pages again, over the test's rock folder
-        auto* page = static_cast<presetRockDlg*>(dlg->Page(kRockPage));
-        ASSERT_TRUE(page && page->m_hWnd);
+        PresetDlg* dlg = nullptr;
+        presetRockDlg* page = RockPageOver(folder, strip, dlg);
+        ASSERT_TRUE(page);
         for (RockTextureItem* item : RockTextureList()) names.push_back(item->Name.str());
         std::sort(names.begin(), names.end());
         const int a = IndexOf(u"A"), b = IndexOf(u"b");
@@ -215,12 +222,9 @@ TEST(RockPage, AFileThatDoesNotDecodeLeavesNoTextureButNamesTheFile) {
     RunInLoop([&] {
         Step("broken texture");
         HWND strip = FindThreadWindow(L"#32770", L"riro");
-        auto* dlg = static_cast<PresetDlg*>(CWnd::FromHandlePermanent(strip));
-        ASSERT_TRUE(dlg);
-        RockFolder() = ToW(folder.dir);
-        dlg->CreatePages();
-        auto* page = static_cast<presetRockDlg*>(dlg->Page(kRockPage));
-        ASSERT_TRUE(page && page->m_hWnd);
+        PresetDlg* dlg = nullptr;
+        presetRockDlg* page = RockPageOver(folder, strip, dlg);
+        ASSERT_TRUE(page);
         Pick(page, IndexOf(u"A"));
         Pick(page, IndexOf(u"e"));
         file = dlg->Param.RockTextureFile;
