@@ -12,3 +12,6 @@ std::wstring ClassOf(HWND h);
 HWND FindStrip();
 // The screen inside r, opaque.
 Image32 CaptureScreen(const RECT& r);
+// The strip at its template's size, so the pages under its placeholder are whole, stepped by its
+// hidden Next button `steps` times and redrawn.
+void StepStrip(HWND strip, int steps);

@@ -106,14 +106,7 @@ void CALLBACK Walk(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     g_fill.strip = FindStrip();
     if (!g_fill.strip) return;
-    // The strip at its template's size, so the page under its placeholder is whole.
-    RECT t{0, 0, 472, 241};
-    MapDialogRect(g_fill.strip, &t);
-    RECT r;
-    GetWindowRect(g_fill.strip, &r);
-    MoveWindow(g_fill.strip, r.left, r.top, t.right + 60, t.bottom, TRUE);
-    SendMessageW(g_fill.strip, WM_COMMAND, MAKEWPARAM(11065, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(g_fill.strip, 11065)));
+    StepStrip(g_fill.strip, 1);
     g_fill.page = ChildDialogWith(g_fill.strip, 11013);
     if (!g_fill.page) {
         std::printf("  no fill page\n");
