@@ -576,6 +576,49 @@ TEST(GradientPane, ARegisterSurvivesAnImageExportedFromInsideTheDialog) {
     EXPECT_EQ(saved[1].Angle, 45);
 }
 
+TEST(GradientPane, TheEditorsOkBecomesTheFillEntryAndCancelChangesNothing) {
+    UserGradientFiles files;
+    files.WriteUsers({Registered(1, 10)});
+    FillFixture f;
+    struct Run {
+        INT_PTR answer;
+        std::vector<std::string> top;
+        bool fillUnchanged;
+    };
+    std::vector<Run> runs;
+    for (INT_PTR answer : {IDOK, IDCANCEL}) {
+        f.Run([&](PresetDlg& dlg, presetColDlg& page) {
+            paramGradDlg& pane = *page.GradationPane;
+            const GradationItem* fillBefore = dlg.Param.Gradation;
+            pane.SelectedIndex = 2;  // a system gradient after the registered one
+            RunInLoop([&pane, answer] {
+                Step("editor closes");
+                if (!pane.Editor || !pane.Editor->Gradient) {
+                    ADD_FAILURE() << "no editor";
+                    return;
+                }
+                pane.Editor->Gradient->Angle = 77;
+                if (answer == IDOK) pane.Editor->OnOK(); else pane.Editor->EndDialog(IDCANCEL);
+            });
+            pane.OnEditGradation();
+            Run run{answer, {}, dlg.Param.Gradation == fillBefore};
+            for (int i = 0; i < 3 && i < pane.Gradients.Count(); ++i)
+                run.top.push_back(pane.Gradients[i].Name.ToUtf8() + "/" + std::to_string(pane.Gradients[i].Angle));
+            runs.push_back(run);
+        });
+    }
+    ASSERT_EQ(runs.size(), 2u);
+    // OK: a "UserData" entry with the edit comes first, the registered one after it.
+    ASSERT_EQ(runs[0].top.size(), 3u);
+    EXPECT_EQ(runs[0].top[0], "UserData/77");
+    EXPECT_EQ(runs[0].top[1], "登録1/10");
+    EXPECT_TRUE(runs[0].fillUnchanged);  // the fill changes only when an entry is applied
+    ASSERT_GE(runs[1].top.size(), 2u);
+    EXPECT_EQ(runs[1].top[0], "登録1/10");
+    EXPECT_NE(runs[1].top[1].substr(runs[1].top[1].find('/')), "/77");
+    EXPECT_TRUE(runs[1].fillUnchanged);
+}
+
 TEST(GradientPane, AnApplyWhileOneRendersWaitsAndTheTickAppliesTheStripsSelection) {
     UserGradientFiles files;
     files.WriteUsers({Registered(1, 10)});
