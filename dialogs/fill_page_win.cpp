@@ -97,7 +97,11 @@ void presetColDlg::OnColorRadio() { SelectPlainFill(0); }
 void presetColDlg::OnGradationRadio() { SelectPlainFill(2); }
 
 void presetColDlg::OnTextureRadio() {
-    if (!Owner || !TexturePane || IsDlgButtonChecked(m_hWnd, 11011) != BST_CHECKED) return;
+    if (!Owner || IsDlgButtonChecked(m_hWnd, 11011) != BST_CHECKED) return;
+    if (!TexturePane) {  // no pane to load or choose a texture with: the fill stays
+        SetRadios();
+        return;
+    }
     const std::shared_ptr<const bool> alive = AliveFlag();
     EffectParam& p = Owner->Param;
     const EffectParam kept(p);
