@@ -241,9 +241,11 @@ TEST(FillPage, TheHostsFileChooserPicksTheTextureAndItsBufferIsReadNoFurtherThan
         int browse = -2, fileChosen = -1;
         EffectParam after;
         bool textureShown = false;
+        HWND paneWindow = nullptr;
         f.Run([&](PresetDlg& dlg, presetColDlg& page) {
             dlg.Param.FillKind = 2;
             paramTextureDlg& pane = *page.TexturePane;
+            paneWindow = pane.m_hWnd;
             SeenDialogs().clear();
             if (!c.messages.empty()) AnswerMessageBox(IDOK);
             browse = pane.OnBrowse();
@@ -257,7 +259,7 @@ TEST(FillPage, TheHostsFileChooserPicksTheTextureAndItsBufferIsReadNoFurtherThan
         });
         EXPECT_EQ(g_file.calls, 1);
         EXPECT_EQ(g_file.mode, 1);
-        EXPECT_NE(g_file.owner, nullptr);
+        EXPECT_EQ(g_file.owner, paneWindow);
         EXPECT_EQ(browse, c.browse);
         EXPECT_EQ(fileChosen, c.browse == paramTextureDlg::NothingChosen ? 0 : 1);
         EXPECT_EQ(after.FillKind, c.fillKind);
