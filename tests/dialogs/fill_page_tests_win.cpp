@@ -52,6 +52,7 @@ GradationItem TwoStops(uint8_t red = 200, int angle = 0) {
 struct FillFixture {
     LogoRecord record{};
     std::string dir;
+    mutable std::vector<std::string> written;
 
     FillFixture() {
         EXPECT_TRUE(GdiplusReady());
@@ -60,6 +61,10 @@ struct FillFixture {
         GetTempPathA(MAX_PATH, temp);
         dir = std::string(temp) + "velmora-fill-" + std::to_string(GetCurrentProcessId());
         CreateDirectoryA(dir.c_str(), nullptr);
+    }
+    ~FillFixture() {
+        for (const std::string& file : written) DeleteFileA(file.c_str());
+        RemoveDirectoryA(dir.c_str());
     }
 
     std::wstring Wide(const std::string& path) const { return std::wstring(path.begin(), path.end()); }
@@ -71,10 +76,12 @@ struct FillFixture {
                 image.Pixels[static_cast<size_t>(y) * image.Width + x] =
                     PackBGRA(static_cast<uint8_t>(x * 5), static_cast<uint8_t>(((x / 8 + y / 8) & 1) ? 160 : 60), 90, 255);
         EXPECT_TRUE(WritePng(path, image));
+        written.push_back(path);
         return Wide(path);
     }
     std::wstring WriteBytes(const wchar_t* name, const std::string& bytes) const {
         const std::string path = dir + "\\" + std::string(name, name + wcslen(name));
+        written.push_back(path);
         FILE* file = fopen(path.c_str(), "wb");
         if (file) {
             fwrite(bytes.data(), 1, bytes.size(), file);
