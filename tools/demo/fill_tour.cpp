@@ -4,8 +4,6 @@
 
 #include <cstdio>
 
-#include "framework/wstring.h"
-#include "host/image_helpers.h"
 #include "tools/demo/demo_windows.h"
 
 namespace {
@@ -18,8 +16,6 @@ struct FillTour {
     int chooserCalls = 0;
 } g_fill;
 
-UINT_PTR Later(UINT ms, TIMERPROC step) { return SetTimer(nullptr, 0, ms, step); }
-
 // The child dialog of `parent` that holds control `id`.
 HWND ChildDialogWith(HWND parent, int id) {
     for (HWND h = GetWindow(parent, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
@@ -28,10 +24,7 @@ HWND ChildDialogWith(HWND parent, int id) {
 }
 
 void Shoot(HWND window, const wchar_t* name) {
-    RECT r;
-    GetWindowRect(window, &r);
-    const std::wstring file = g_fill.screens + L"\\" + name;
-    if (SavePng(CaptureScreen(r), WString(reinterpret_cast<const char16*>(file.c_str())))) {
+    if (SaveWindowShot(window, g_fill.screens, name)) {
         ++g_fill.written;
         std::printf("  %ls\n", name);
     } else {
@@ -59,7 +52,7 @@ void CALLBACK Close(HWND, UINT, UINT_PTR id, DWORD) {
 
 void CALLBACK ShootEditor(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
-    HWND editor = FindWindowW(L"#32770", L"グラデーション編集");
+    HWND editor = FindDialog(L"グラデーション編集");
     if (editor) {
         Shoot(editor, L"demo-grad-editor.png");
         PostMessageW(editor, WM_COMMAND, IDCANCEL, 0);
@@ -129,8 +122,7 @@ std::wstring DataTexture() {
 
 int RunFillTour(PFN_Qx3DString_PropertyDialog dialog, PFN_Qx3DString_SetParam2 setParam,
                 const std::wstring& screensDir) {
-    HWND host = CreateWindowExW(0, L"STATIC", L"Velmora demo fill", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 800,
-                                200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND host = OpenDemoHost(200);
     if (!host) return 0;
     g_fill = FillTour{};
     g_fill.screens = screensDir;
@@ -144,7 +136,6 @@ int RunFillTour(PFN_Qx3DString_PropertyDialog dialog, PFN_Qx3DString_SetParam2 s
     record.Data = setParam(nullptr, &in);
     record.FileChooser = &PickTexture;
     if (record.Data) {
-        SetForegroundWindow(host);
         Later(400, Walk);
         dialog(&record);
         GlobalFree(record.Data);
