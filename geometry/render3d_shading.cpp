@@ -44,9 +44,9 @@ void CubicRenderer::PlotPixel(int x, int y, int coverage) {
     if (col >= 0 && col < CanvasWidth && row >= 0 && row < CanvasHeight) {
         ColorCursor = ColorPlane + static_cast<size_t>(row) * Stride + static_cast<size_t>(col) * 3;
         AlphaCursor = AlphaPlane + static_cast<size_t>(row) * CanvasWidth + col;
-        // Within a fill the terms are ready and a run of one is cheaper than ShadePixel.
+        // Within a fill the terms are ready and the pixel joins the row's waiting ones.
         if (TermsReady)
-            ShadeRun(col, col + 1, row, coverage);
+            Pend(col, col + 1, row, coverage);
         else
             ShadePixel(col, row, coverage);
     }
@@ -58,7 +58,13 @@ void CubicRenderer::PlotRun(int x0, int x1, int y, int coverage) {
     if (start < CanvasWidth && end >= 0 && row >= 0 && row < CanvasHeight) {
         start = std::max(start, 0);
         end = std::min(end, CanvasWidth);
-        ShadeRun(start, end, row, coverage);
+        // A short run waits with the pixels beside it; a long one takes four at a time anyway.
+        if (TermsReady && end - start <= kPendingPixels / 2) {
+            Pend(start, end, row, coverage);
+        } else {
+            ShadePending();
+            ShadeRun(start, end, row, coverage);
+        }
         ColorCursor = ColorPlane + static_cast<size_t>(row) * Stride + static_cast<size_t>(end) * 3;
         AlphaCursor = AlphaPlane + static_cast<size_t>(row) * CanvasWidth + end;
     }
@@ -187,8 +193,35 @@ void CubicRenderer::LightTerms(const ShadeTerms& t, float L, float hl, float* KL
 }
 
 void CubicRenderer::BeginShading() {
+    ShadePending();
     MakeShadeTerms(&Terms);
     TermsReady = true;
+}
+
+void CubicRenderer::EndShading() {
+    ShadePending();
+    TermsReady = false;
+}
+
+void CubicRenderer::Pend(int start, int end, int row, int coverage) {
+    if (end <= start) return;
+    if (PendingEnd != PendingStart &&
+        (row != PendingRow || start != PendingEnd || PendingEnd - PendingStart + (end - start) > kPendingPixels))
+        ShadePending();
+    if (PendingEnd == PendingStart) {
+        PendingRow = row;
+        PendingStart = PendingEnd = start;
+    }
+    const int w = coverage + coverage / 32768;
+    std::memset(PendingAlpha + (PendingEnd - PendingStart), (255 * w) >> 16, static_cast<size_t>(end - start));
+    PendingEnd = end;
+}
+
+void CubicRenderer::ShadePending() {
+    if (PendingEnd == PendingStart) return;
+    const int start = PendingStart, end = PendingEnd;
+    PendingEnd = PendingStart;
+    ShadeSpan(start, end, PendingRow, 0, PendingAlpha);
 }
 
 namespace {
@@ -204,6 +237,8 @@ struct RunState {
     uint8_t* Alpha = nullptr;
     uint8_t* Color = nullptr;
     int FullAlpha = 0;  // alpha of a fetched colour at the run's coverage
+    const uint8_t* Alphas = nullptr;  // or each pixel's, from column AlphaStart on
+    int AlphaStart = 0;
     bool Shaded = false;
     int MinCol = 0, MaxCol = 0;
     // The box of the shaded points in the character's frame, NaN coordinates kept apart.
@@ -247,6 +282,8 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
     const bool grey = T.Grey;
     const int channels = grey ? 1 : 3;
     const int fullAlpha = run.FullAlpha;
+    const uint8_t* const alphas = run.Alphas;
+    const int alphaStart = run.AlphaStart;
     // The run's totals live in locals: the byte stores of the planes could alias run's fields.
     bool shaded = run.Shaded;
     int minCol = run.MinCol, maxCol = run.MaxCol;
@@ -433,7 +470,7 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
             if (!(passBits >> i & 1)) continue;
             const int a0i = a0s[i];
             uint8_t* const v = colorRow + static_cast<size_t>(col + i) * 3;
-            int a = fullAlpha;
+            int a = alphas ? alphas[col + i - alphaStart] : fullAlpha;
             if (a0i != 0) {
                 if (!(writeBits >> i & 1) && a0i + a > 255) a = 255 - a0i;
                 int na = std::min(a0i + a, 255);
@@ -535,6 +572,8 @@ __attribute__((always_inline)) inline void ShadeRunScalar(CubicRenderer& rendere
     const bool grey = T.Grey;
     const int channels = grey ? 1 : 3;
     const int fullAlpha = run.FullAlpha;
+    const uint8_t* const alphas = run.Alphas;
+    const int alphaStart = run.AlphaStart;
     // The run's totals live in locals: the byte stores of the planes could alias run's fields.
     bool shaded = run.Shaded;
     int minCol = run.MinCol, maxCol = run.MaxCol;
@@ -667,7 +706,7 @@ __attribute__((always_inline)) inline void ShadeRunScalar(CubicRenderer& rendere
         if (grey) out[1] = out[2] = out[0];
         // out[] holds red, green, blue; the plane holds blue, green, red.
         uint8_t* const v = colorRow + static_cast<size_t>(col) * 3;
-        int a = fullAlpha;
+        int a = alphas ? alphas[col - alphaStart] : fullAlpha;
         if (a0 != 0) {
             if (r == 2 && a0 + a > 255) a = 255 - a0;
             int na = std::min(a0 + a, 255);
@@ -701,6 +740,11 @@ __attribute__((always_inline)) inline void ShadeRunScalar(CubicRenderer& rendere
 }  // namespace
 
 void CubicRenderer::ShadeRun(int start, int end, int row, int c) {
+    const int w = c + c / 32768;
+    ShadeSpan(start, end, row, (255 * w) >> 16, nullptr);  // the fetched colour's alpha is always 255
+}
+
+void CubicRenderer::ShadeSpan(int start, int end, int row, int alpha, const uint8_t* alphas) {
     ShadeTerms own;
     if (!TermsReady) MakeShadeTerms(&own);
     const ShadeTerms& T = TermsReady ? Terms : own;
@@ -709,8 +753,9 @@ void CubicRenderer::ShadeRun(int start, int end, int row, int c) {
     run.Depth = DepthBuffer.get() + static_cast<size_t>(row) * CanvasWidth;
     run.Alpha = AlphaPlane + static_cast<size_t>(row) * CanvasWidth;
     run.Color = ColorPlane + static_cast<size_t>(row) * Stride;
-    const int w = c + c / 32768;
-    run.FullAlpha = (255 * w) >> 16;  // the fetched colour's alpha is always 255
+    run.FullAlpha = alpha;
+    run.Alphas = alphas;
+    run.AlphaStart = start;
     run.LightDot = LightDot;
     int col = start;
     if (T.Uniform && T.CharFrame && !T.FlatColor && !T.Band && T.DrawPixels && end - start >= 4)
