@@ -335,12 +335,25 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
     const __m128 vQInf = _mm_set1_ps(INFINITY), vQNegInf = _mm_set1_ps(-INFINITY);
     __m128 vQMinX = vQInf, vQMaxX = vQNegInf, vQMinY = vQInf, vQMaxY = vQNegInf;
     __m128 vXNaN = zero, vYNaN = zero;
-    for (; col + 4 <= end; col += 4) {
-        uint8_t* const alphaAt = alphaRow + col;
+    // Four columns at a time; a span that does not end on a fourth takes its last four columns
+    // once more (those shaded already, or left of the span, are masked off), where the row has
+    // them, rather than going on one pixel at a time.
+    int base = col;
+    __m128 valid = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    for (;; col = base + 4) {
+        if (col + 4 <= end) {
+            base = col;
+        } else if (col < end && end >= 4) {
+            base = end - 4;
+            valid = _mm_castsi128_ps(_mm_cmpgt_epi32(vLane, _mm_set1_epi32(col - base - 1)));
+        } else {
+            break;
+        }
+        uint8_t* const alphaAt = alphaRow + base;
         const int a0s[4] = {alphaAt[0], alphaAt[1], alphaAt[2], alphaAt[3]};
         const __m128i a0 = _mm_set_epi32(a0s[3], a0s[2], a0s[1], a0s[0]);
         // Projection back to the plane.
-        const __m128 colF = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(col), vLane));
+        const __m128 colF = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(base), vLane));
         const __m128 dX = _mm_sub_ps(_mm_sub_ps(colF, vCenterX), vOffsetX);
         const __m128 sv = _mm_add_ps(_mm_add_ps(_mm_mul_ps(vNX, dX), vNYdY), vNZdZ);
         const __m128 sNonZero = _mm_cmpneq_ps(sv, zero);
@@ -354,7 +367,7 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
         }
         // Depth test.
         const __m128 clear = _mm_castsi128_ps(_mm_cmpeq_epi32(a0, _mm_setzero_si128()));
-        const __m128 old = _mm_loadu_ps(depth + col);
+        const __m128 old = _mm_loadu_ps(depth + base);
         __m128 pass, newDepth;
         if (face) {
             pass = _mm_castsi128_ps(_mm_set1_epi32(-1));
@@ -368,16 +381,17 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
                                                  _mm_cmplt_epi32(a0, _mm_set1_epi32(255)));
             pass = _mm_or_ps(write, _mm_castsi128_ps(partly));
         }
-        _mm_storeu_ps(depth + col, newDepth);
+        pass = _mm_and_ps(pass, valid);
+        _mm_storeu_ps(depth + base, sel(valid, newDepth, old));
         const int passBits = _mm_movemask_ps(pass);
         if (passBits == 0) continue;
         const int firstLane = __builtin_ctz(static_cast<unsigned>(passBits));
         const int lastLane = 31 - __builtin_clz(static_cast<unsigned>(passBits));
         if (!shaded) {
-            minCol = col + firstLane;
+            minCol = base + firstLane;
             shaded = true;
         }
-        maxCol = col + lastLane;
+        maxCol = base + lastLane;
         // Whether it was a nearer pixel (1) or a fill-up behind (2), per lane.
         int writeBits = 15;
         if (!face) writeBits = _mm_movemask_ps(_mm_or_ps(clear, _mm_cmpge_ps(old, pZ)));
@@ -469,8 +483,8 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
         for (int i = 0; i < 4; ++i) {
             if (!(passBits >> i & 1)) continue;
             const int a0i = a0s[i];
-            uint8_t* const v = colorRow + static_cast<size_t>(col + i) * 3;
-            int a = alphas ? alphas[col + i - alphaStart] : fullAlpha;
+            uint8_t* const v = colorRow + static_cast<size_t>(base + i) * 3;
+            int a = alphas ? alphas[base + i - alphaStart] : fullAlpha;
             if (a0i != 0) {
                 if (!(writeBits >> i & 1) && a0i + a > 255) a = 255 - a0i;
                 int na = std::min(a0i + a, 255);
@@ -758,7 +772,8 @@ void CubicRenderer::ShadeSpan(int start, int end, int row, int alpha, const uint
     run.AlphaStart = start;
     run.LightDot = LightDot;
     int col = start;
-    if (T.Uniform && T.CharFrame && !T.FlatColor && !T.Band && T.DrawPixels && end - start >= 4)
+    // Four at a time wherever the row has four columns up to the span's end.
+    if (T.Uniform && T.CharFrame && !T.FlatColor && !T.Band && T.DrawPixels && end >= 4)
         col = ShadeRunVector(T, run, col, end);
     ShadeRunScalar(*this, T, run, col, end);
 
