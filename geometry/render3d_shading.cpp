@@ -775,7 +775,7 @@ void CubicRenderer::ShadeSpan(int start, int end, int row, int alpha, const uint
     // Four at a time wherever the row has four columns up to the span's end.
     if (T.Uniform && T.CharFrame && !T.FlatColor && !T.Band && T.DrawPixels && end >= 4)
         col = ShadeRunVector(T, run, col, end);
-    ShadeRunScalar(*this, T, run, col, end);
+    if (col < end) ShadeRunScalar(*this, T, run, col, end);
 
     if (!run.Shaded) return;
     Grow(PixelBox, run.MinCol, row);
