@@ -6,6 +6,8 @@
 #include "controls/picked_font.h"
 #include "controls/redraw_win.h"
 #include "dialogs/choice_tables.h"
+#include "dialogs/edit_dlg_win.h"
+#include "dialogs/fill_page_win.h"
 #include "dialogs/font_list.h"
 #include "dialogs/option_pages_win.h"
 #include "dialogs/preset_rock_dlg_win.h"
@@ -307,9 +309,24 @@ void PresetDlg::LoadDialogSettings() {
         wp.showCmd = SW_HIDE;  // the modal run shows the window
         wp.ptMinPosition = POINT{plan.Placement.MinX, plan.Placement.MinY};
         wp.ptMaxPosition = POINT{plan.Placement.MaxX, plan.Placement.MaxY};
-        wp.rcNormalPosition = RECT{plan.Placement.Left, plan.Placement.Top, plan.Placement.Right, plan.Placement.Bottom};
-        if (wp.rcNormalPosition.right > wp.rcNormalPosition.left && wp.rcNormalPosition.bottom > wp.rcNormalPosition.top)
+        StoredPlacement stored = plan.Placement;
+        if (stored.Right > stored.Left && stored.Bottom > stored.Top) {
+            // A stored rectangle of any size would be made as it is (a huge one costs seconds and
+            // gigabytes): it is fitted to the work area of its monitor first. The normal rectangle
+            // is in work-area coordinates, which start at the primary work area's corner.
+            const RECT asStored{stored.Left, stored.Top, stored.Right, stored.Bottom};
+            MONITORINFO mi{};
+            mi.cbSize = sizeof mi;
+            RECT primary{};
+            if (GetMonitorInfoW(MonitorFromRect(&asStored, MONITOR_DEFAULTTONEAREST), &mi) &&
+                SystemParametersInfoW(SPI_GETWORKAREA, 0, &primary, 0))
+                FitPlacementToWorkArea(stored, mi.rcWork.left - primary.left, mi.rcWork.top - primary.top,
+                                       mi.rcWork.right - primary.left, mi.rcWork.bottom - primary.top);
+            else
+                FitPlacementToWorkArea(stored, 0, 0, sw, sh);
+            wp.rcNormalPosition = RECT{stored.Left, stored.Top, stored.Right, stored.Bottom};
             SetWindowPlacement(m_hWnd, &wp);
+        }
     } else if (plan.What == DialogWindowPlan::Move) {
         MoveWindow(plan.X, plan.Y, plan.W + 1, plan.H);
         MoveWindow(plan.X, plan.Y, plan.W, plan.H);
@@ -349,7 +366,9 @@ void PresetDlg::SaveDialogSettings(int cancelled) {
     save.ScreenW = GetDeviceCaps(screen, HORZRES);
     save.ScreenH = GetDeviceCaps(screen, VERTRES);
     ReleaseDC(nullptr, screen);
-    save.FilterIndex = TextureFilterIndex;
+    // The texture pane's file dialog keeps the index it was left on.
+    const presetColDlg* fill = FillPage();
+    save.FilterIndex = fill ? fill->GetTextureFilterIndex() : 6;
     save.AllPreview = ShowAllCheck.m_hWnd ? ShowAllCheck.GetCheck() : 0;
     save.TextSize = Param.Size;
     WriteDialogRegistry(save, cancelled);
@@ -407,7 +426,7 @@ constexpr int kFixedLeft = -1;  // the text page sits 50 pixels in from the dial
 
 const PageRow kPageRows[kPageCount] = {
     {11020, [](PresetDlg& owner) -> PresetPage* { return new presetTextDlg(&owner); }, kFixedLeft, 560, true},  // text
-    {11021, nullptr, 0, 560, false},          // colour (fill)
+    {11021, [](PresetDlg& owner) -> PresetPage* { return new presetColDlg(&owner); }, 0, 560, false},  // fill
     {11022, [](PresetDlg& owner) -> PresetPage* { return new presetShadowDlg(&owner); }, 0, 273, false},
     {11023, [](PresetDlg& owner) -> PresetPage* { return new presetSolidDlg(&owner); }, 257, 250, false},
     {11024, [](PresetDlg& owner) -> PresetPage* { return new presetReliefDlg(&owner); }, 257, 250, false},
@@ -451,6 +470,12 @@ void PresetDlg::CreatePages() {
         page->MoveWindow(left, place.top, ScaleDpi(row.width), height, TRUE);
         page->ShowWindow(row.shown ? SW_SHOW : SW_HIDE);
     }
+    if (presetColDlg* fill = FillPage()) fill->SetTextureFilterIndex(TextureFilterIndex);
+}
+
+presetColDlg* PresetDlg::FillPage() const {
+    PresetPage* page = Pages[kColourPage];
+    return page && page->m_hWnd ? static_cast<presetColDlg*>(page) : nullptr;
 }
 
 presetTextDlg* PresetDlg::TextPage() const {
@@ -530,7 +555,26 @@ void PresetDlg::SelectSizeChoice() {
 }
 
 void PresetDlg::OnDetails() {
-    // The details button stays disabled and hidden: the wizard it opens is not part of this build.
+    // The details button stays disabled and hidden, so only a command sent by a program opens it.
+    EditDlg wizard;
+    wizard.Param.Assign(Param);
+    wizard.HostRecord = HostRecord;
+    const auto alive = AliveFlag();
+    if (wizard.DoModal() != IDOK || !*alive) return;
+    Param.Assign(wizard.Param);
+    if (FontCombo.m_hWnd) FontCombo.SetCurSel(FontCombo.FindStringExact(-1, Param.FontName));
+    const WString text = Param.Text;
+    if (SizeEdit.m_hWnd) SizeEdit.SetWindowText(FromW(std::to_wstring(Param.Size).c_str()));
+    if (TextEdit.m_hWnd) TextEdit.SetWindowText(text);
+    Param.Text = text;
+    // The pages show what the wizard made, the palette its text too. The face stays the
+    // wizard's even where the main dialog's list, which keeps fewer character sets, lacks it.
+    const WString face = Param.FontName;
+    for (int i : kRefreshOrder)
+        if (Pages[i] && Pages[i]->m_hWnd) Pages[i]->Refresh();
+    Param.FontName = face;
+    if (presetTextDlg* page = TextPage()) page->SetEditText(Param.Text);
+    UpdatePreview(1);
 }
 
 // ---- The template's own editing controls (hidden, kept working) ----

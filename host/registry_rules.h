@@ -26,6 +26,12 @@ WString FormatPlacement(const StoredPlacement& p);
 // Starts from all zero; fields that do not parse stay 0.
 StoredPlacement ParsePlacement(const WString& text);
 
+// The stored placement's normal rectangle made to fit the work area (left, top, right, bottom,
+// right and bottom exclusive): a side longer than the area's is cut to it, then the rectangle is
+// moved inside the area. The numbers come from outside and may be anything; an empty or inverted
+// rectangle is left as it is (it is never applied).
+void FitPlacementToWorkArea(StoredPlacement& p, int32_t left, int32_t top, int32_t right, int32_t bottom);
+
 // "x,y,w,h" of a window. False unless all four fields parse and the size is positive: a damaged
 // value then counts as absent.
 bool ParseWindowPosition(const WString& text, int32_t& x, int32_t& y, int32_t& w, int32_t& h);
@@ -84,3 +90,17 @@ struct DialogRegistrySave {
     int32_t AllPreview = 0;
     int32_t TextSize = 0;
 };
+
+// What the wizard reads when it opens: the screen size the settings were saved on and its own
+// window, "Position-Edit".
+struct WizardRegistryState {
+    bool HasScreen = false;
+    int32_t ScreenW = 640, ScreenH = 480;
+    bool HasPosition = false;  // a complete, sound position string
+    int32_t X = 0, Y = 0, W = 0, H = 0;
+};
+// Where the wizard's window goes on a screen of sw x sh: false (the default placement stays)
+// without a sound position; else the stored one, re-centred by ResolveWindowPosition, a screen
+// size that was not stored counting as the current one.
+bool PlanWizardPosition(const WizardRegistryState& s, int32_t sw, int32_t sh, int32_t& x, int32_t& y, int32_t& w,
+                        int32_t& h);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "dialogs/preset_dlg_win.h"
 #include "dialogs/progress_dlg_win.h"
 #include "effects/shared_state.h"
@@ -135,6 +137,8 @@ TEST(PresetDlg, AnImageAskedForFromInsideTheDialogLeavesTheDialogsRenderState) {
         image = Qx3DString_GetImage(&other, &w, &h);
         after[0] = OutputLayer, after[1] = TextLayer, after[2] = ShadowLayer;
         gradientsAfter = UserGradients().Count();
+        // The closing dialog writes the user gradients to the prefix's file: the stand-in goes.
+        UserGradients().RemoveAt(0);
         HWND strip = FindThreadWindow(L"#32770", L"riro");
         PostMessageW(strip, WM_COMMAND, IDCANCEL, 0);
     });
@@ -151,8 +155,7 @@ TEST(PresetDlg, AnImageAskedForFromInsideTheDialogLeavesTheDialogsRenderState) {
 
 namespace {
 
-// The steps show and hide the pages: the fill page, which this build does not make yet, is passed
-// by; every other page exists.
+// The steps show and hide the pages, every one of which exists.
 TEST(PresetDlg, StepsShowAndHideThePagesThatExist) {
     HostWindow host(RECT{60, 60, 760, 360});
     LogoRecord record{};
@@ -162,8 +165,7 @@ TEST(PresetDlg, StepsShowAndHideThePagesThatExist) {
     std::vector<Seen> seen;
     RunInLoop([&] {
         Step("steps");
-        for (int i = kTextPage; i < kPageCount; ++i)
-            if (i != kColourPage) EXPECT_TRUE(dlg.Page(i) && dlg.Page(i)->m_hWnd) << i;
+        for (int i = kTextPage; i < kPageCount; ++i) EXPECT_TRUE(dlg.Page(i) && dlg.Page(i)->m_hWnd) << i;
         auto record = [&](int result) {
             uint32_t shown = 0;
             for (int i = 0; i < kPageCount; ++i)
@@ -172,7 +174,7 @@ TEST(PresetDlg, StepsShowAndHideThePagesThatExist) {
         };
         dlg.Param.Kind = 2;
         dlg.Param.Text = u"ABC";
-        record(dlg.SetStep(1));   // the text page goes, the (missing) colour page is passed by
+        record(dlg.SetStep(1));   // the text page goes, the fill page comes
         record(dlg.SetStep(2));   // the shadow page
         record(dlg.SetStep(3));   // no such step: nothing changes
         dlg.Param.Kind = 0;
@@ -189,15 +191,43 @@ TEST(PresetDlg, StepsShowAndHideThePagesThatExist) {
         dlg.OnCancelButton();
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    const uint32_t T = PageBit(kTextPage), S = PageBit(kShadowPage), R = PageBit(kReliefPage),
-                   K = PageBit(kRockPage), M = PageBit(kMetalPage);
-    const Seen expected[] = {{1, 1, 0}, {1, 2, S}, {0, 2, S}, {1, 2, S | R}, {1, 1, K}, {1, 1, M}, {1, 0, T}, {0, 0, T}};
+    const uint32_t T = PageBit(kTextPage), C = PageBit(kColourPage), S = PageBit(kShadowPage),
+                   R = PageBit(kReliefPage), K = PageBit(kRockPage), M = PageBit(kMetalPage);
+    const Seen expected[] = {{1, 1, C}, {1, 2, S}, {0, 2, S}, {1, 2, S | R}, {1, 1, K}, {1, 1, M}, {1, 0, T}, {0, 0, T}};
     ASSERT_EQ(seen.size(), std::size(expected));
     for (size_t i = 0; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i].result, expected[i].result) << i;
         EXPECT_EQ(seen[i].step, expected[i].step) << i;
         EXPECT_EQ(seen[i].shown, expected[i].shown) << i;
     }
+}
+
+TEST(PresetDlg, ThePresetListDrawsItsRowsAndItsMarkFollowsEditsWhileTracking) {
+    HostWindow host(RECT{60, 60, 760, 360});
+    LogoRecord record{};
+    PresetDlg dlg;
+    dlg.SetHostRecord(&record);
+    std::vector<int> marks;
+    RunInLoop([&] {
+        Step("preset mark");
+        const DWORD style = dlg.PresetList.GetStyle();
+        EXPECT_TRUE(style & LBS_OWNERDRAWFIXED);
+        EXPECT_TRUE(style & LBS_DISABLENOSCROLL);
+        EXPECT_TRUE(style & LBS_HASSTRINGS);
+        EXPECT_FALSE(dlg.PresetList.IsWindowVisible());
+        marks.push_back(dlg.PresetList.SelectionCurrent);  // set by the start-up
+        dlg.SetPresetMark(0);  // an edit on a page
+        marks.push_back(dlg.PresetList.SelectionCurrent);
+        dlg.MarkTracking = 0;  // while a preset is being applied, its own edits leave the mark
+        dlg.SetPresetMark(1);
+        marks.push_back(dlg.PresetList.SelectionCurrent);
+        dlg.MarkTracking = 1;
+        dlg.SetPresetMark(1);
+        marks.push_back(dlg.PresetList.SelectionCurrent);
+        dlg.OnCancelButton();
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(marks, (std::vector<int>{1, 0, 0, 1}));
 }
 
 }  // namespace
