@@ -45,6 +45,16 @@ inline uint32_t OverPixel(uint32_t dst, uint32_t src) {
     if (sa == 0) return dst;
     const uint32_t da = dst >> 24;
     if (da == 0) return src;
+    if (da == 255) {
+        // The weights are then sa and 255 - sa out of 255: the same bytes, without a division
+        // by a varying alpha.
+        uint32_t out = 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const uint32_t sc = (src >> shift) & 0xFF, dc = (dst >> shift) & 0xFF;
+            out |= ((sc * sa + dc * (255 - sa) + 127) / 255) << shift;
+        }
+        return out;
+    }
     // Destination weight, in 1/255 units of alpha.
     const uint32_t dw = (da * (255 - sa) + 127) / 255;
     const uint32_t oa = sa + dw;

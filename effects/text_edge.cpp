@@ -42,8 +42,17 @@ struct Painter {
         Inked.top = std::min(Inked.top, y);
         Inked.bottom = std::max(Inked.bottom, y + 1);
     }
+    // Most reports of a stroke are single pixels of its edges: the same as Run over one column.
     static void OnPixel(void* user, int x, int y, int coverage) {
-        static_cast<Painter*>(user)->Run(x, x + 1, y, coverage);
+        Painter& p = *static_cast<Painter*>(user);
+        const uint32_t a = static_cast<uint32_t>(coverage) >> 8;
+        if (a == 0 || y < 0 || y >= p.Image.Height || x < 0 || x >= p.Image.Width) return;
+        uint32_t& px = p.Image.Row(y)[x];
+        px = OverPixel(px, p.Color | (a << 24));
+        p.Inked.left = std::min(p.Inked.left, x);
+        p.Inked.right = std::max(p.Inked.right, x + 1);
+        p.Inked.top = std::min(p.Inked.top, y);
+        p.Inked.bottom = std::max(p.Inked.bottom, y + 1);
     }
     static void OnRun(void* user, int x0, int x1, int y, int coverage) {
         static_cast<Painter*>(user)->Run(x0, x1, y, coverage);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "effects/gauss_blur.h"
@@ -198,6 +199,24 @@ TEST(ShadowDraw, WholePixelDrawIsSourceOverAtEveryPixel) {
                 for (int x = 0; x < w; ++x)
                     ASSERT_EQ(want.At(x, 0), dst.At(x, 0)) << "x " << x << " source " << sk << " target " << tk
                                                            << " shift " << shift;
+            }
+}
+
+// Over an opaque destination the weights are whole; every source alpha and a spread of channel
+// values give what the weighting for any destination alpha gives.
+TEST(ShadowDraw, SourceOverAnOpaquePixelKeepsTheGeneralWeights) {
+    for (uint32_t sa = 1; sa < 255; ++sa)
+        for (uint32_t sc = 0; sc < 256; sc += 15)
+            for (uint32_t dc = 0; dc < 256; dc += 17) {
+                const uint32_t src = PackBGRA(uint8_t(sc), uint8_t(255 - sc), uint8_t(dc), uint8_t(sa));
+                const uint32_t dst = PackBGRA(uint8_t(dc), uint8_t(sc / 2), uint8_t(255 - dc), 255);
+                const uint32_t dw = (255 * (255 - sa) + 127) / 255, oa = sa + dw;
+                uint32_t want = oa << 24;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const uint32_t c = (((src >> shift) & 0xFF) * sa + ((dst >> shift) & 0xFF) * dw + oa / 2) / oa;
+                    want |= std::min(c, 255u) << shift;
+                }
+                ASSERT_EQ(OverPixel(dst, src), want) << "alpha " << sa << " source " << sc << " target " << dc;
             }
 }
 
