@@ -310,9 +310,11 @@ void TextEdge2::StrokeLines(LineStrokes* out) {
     out->Outer.clear();
     out->Inner.clear();
     out->ReachLeft = out->ReachTop = 0;
-    // Each contour is drawn as an open chain of its curves, closed by a straight segment and
-    // followed by its first curve again, so the join at the start point is drawn like every
-    // other. Both passes walk the same chains.
+    // Each contour is drawn as the chain of its curves, closed by a straight segment, with the
+    // join at the start point drawn like every other. Stroked as a closed figure that is what
+    // an open chain followed by its first curve again covers, but as two loops that, where the
+    // pen fits the curves, neither cross nor overlap: the filler takes its cells instead of the
+    // sweep. Both passes walk the same chains.
     std::vector<PathFigure> chains;
     float glyphLeft = 1e30f, glyphTop = 1e30f;
     size_t k = 0;
@@ -325,13 +327,12 @@ void TextEdge2::StrokeLines(LineStrokes* out) {
                 const DynArray<Vec2>& pts = Curves[ci].Points;
                 if (pts.Count < 4) continue;
                 std::vector<Vec2> chain;
-                chain.reserve(pts.Count + 6);
+                chain.reserve(pts.Count + 3);
                 for (int p = 0; p < pts.Count; ++p) chain.emplace_back(pts[p].X + OriginX, pts[p].Y + OriginY);
                 const Vec2 last = chain.back(), first = chain.front();
                 chain.push_back(last);
                 chain.push_back(first);
                 chain.push_back(first);
-                for (int p = 1; p <= 3; ++p) chain.push_back(chain[p]);
                 chains.emplace_back();
                 PathFigure& poly = chains.back();
                 poly.Points.Add(chain[0]);
@@ -351,7 +352,7 @@ void TextEdge2::StrokeLines(LineStrokes* out) {
         for (const PathFigure& p : chains) {
             strokes.emplace_back(0, 4);
             DynArray<Contour>& stroke = strokes.back();
-            StrokePolyline(p.Points.Data, p.Points.Count, false, pen, kFlatness, &stroke);
+            StrokePolyline(p.Points.Data, p.Points.Count, true, pen, kFlatness, &stroke);
             for (int ci = 0; ci < stroke.Count; ++ci)
                 for (int q = 0; q < stroke[ci].Points.Count; ++q) {
                     lineLeft = std::min(lineLeft, stroke[ci].Points[q].X);

@@ -51,7 +51,7 @@ void Join(const Vec2& v, const D2& a, const D2& b, double lenIn, double lenOut, 
         // of each segment, their crossing point closes the corner (what it cuts off lies in
         // both bands); otherwise the side goes through the vertex, so both bands stay whole.
         const double back = h * std::tan(std::atan2(-cross, dot) / 2.0);
-        if (dot > 0.0 && back <= lenIn / 2.0 && back <= lenOut / 2.0) {
+        if (back <= lenIn / 2.0 && back <= lenOut / 2.0) {
             Put(out, v, h * na.X - back * a.X, h * na.Y - back * a.Y);
             return;
         }
