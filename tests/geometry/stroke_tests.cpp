@@ -98,6 +98,34 @@ TEST(Stroke, ClosedSquareAreaPerJoinInEitherDirection) {
         }
 }
 
+TEST(Stroke, ConvexCornersCoverThePenWidthTimesThePerimeter) {
+    // Mitred corners within the limit: the stroke of a convex polygon is the pen's width times
+    // its perimeter, with turns of 90 to 150 degrees whose inner sides close at the band edges.
+    struct Case { const char* name; std::vector<Vec2> pts; };
+    const double leg = 120.0, half = leg * std::sin(kPi / 12);
+    const Case cases[] = {
+        {"equilateral", {{20, 110}, {120, 110}, {70, 110 - 50 * static_cast<float>(std::sqrt(3.0))}}},
+        {"right", {{20, 20}, {120, 20}, {20, 120}}},
+        {"thirty degrees", {{20, 60}, {20 + static_cast<float>(leg * std::cos(kPi / 12)), 60 - static_cast<float>(half)},
+                            {20 + static_cast<float>(leg * std::cos(kPi / 12)), 60 + static_cast<float>(half)}}},
+    };
+    for (const Case& c : cases)
+        for (bool reversed : {false, true}) {
+            std::vector<Vec2> pts = c.pts;
+            if (reversed) std::swap(pts[1], pts[2]);
+            double perimeter = 0, cx = 0, cy = 0;
+            for (size_t i = 0; i < pts.size(); ++i) {
+                const Vec2 &p = pts[i], &q = pts[(i + 1) % pts.size()];
+                perimeter += std::hypot(double(q.X) - p.X, double(q.Y) - p.Y);
+                cx += p.X / 3.0, cy += p.Y / 3.0;
+            }
+            Coverage cov = Fill(Stroke(pts, true, Pen(10, PenJoin::Miter)));
+            EXPECT_NEAR(Area(cov), 10.0 * perimeter, 0.5) << c.name << reversed;
+            for (const auto& kv : cov) EXPECT_LE(kv.second, 1.0 + 1e-4) << c.name << reversed;
+            EXPECT_NEAR(At(cov, static_cast<int>(cx), static_cast<int>(cy)), 0.0, 1e-4) << c.name << reversed;
+        }
+}
+
 TEST(Stroke, WidePenOverATightCurveLeavesNoHole) {
     // A circle of radius 3 with a pen 20 wide: the offset curves fold over; the whole disc of
     // radius 13 must be covered, the centre included.
