@@ -126,6 +126,18 @@ TEST(Stroke, ConvexCornersCoverThePenWidthTimesThePerimeter) {
         }
 }
 
+TEST(Stroke, CornersOnSidesShorterThanThePenLeaveNoHole) {
+    // A square of side 8 with a pen 10 wide: cut at the band edges' crossing, the inner side
+    // would turn inside out and leave a hole in the middle; the mitred square of side 18 must
+    // be covered whole, once.
+    for (bool clockwise : {true, false}) {
+        Coverage cov = Fill(Stroke(Square(20, 20, 8, clockwise), true, Pen(10, PenJoin::Miter)));
+        EXPECT_NEAR(Area(cov), 18.0 * 18.0, 0.05) << clockwise;
+        for (int y = 15; y < 33; ++y)
+            for (int x = 15; x < 33; ++x) EXPECT_NEAR(At(cov, x, y), 1.0, 1e-4) << x << "," << y << " " << clockwise;
+    }
+}
+
 TEST(Stroke, WidePenOverATightCurveLeavesNoHole) {
     // A circle of radius 3 with a pen 20 wide: the offset curves fold over; the whole disc of
     // radius 13 must be covered, the centre included.
