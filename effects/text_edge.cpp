@@ -78,15 +78,13 @@ void Paint(Image32& image, const DynArray<Contour>& figures, bool nonzero, uint3
 // Figures whose boxes, grown by reach, overlap directly or through others: the groups that
 // must be filled together (a glyph's holes with its outline, strokes that meet), while apart
 // they are filled one by one, which keeps each fill's sweep narrow.
-// Taken over the figures listed in `of` (all when it is null); the groups hold their indices.
-std::vector<std::vector<int>> Clusters(const std::vector<PathFigure>& figures, float reach,
-                                       const std::vector<int>* of = nullptr) {
-    const int n = of ? static_cast<int>(of->size()) : static_cast<int>(figures.size());
+std::vector<std::vector<int>> Clusters(const std::vector<PathFigure>& figures, float reach) {
+    const int n = static_cast<int>(figures.size());
     std::vector<float> x0(n), y0(n), x1(n), y1(n);
     for (int i = 0; i < n; ++i) {
         x0[i] = y0[i] = 1e30f;
         x1[i] = y1[i] = -1e30f;
-        const DynArray<Vec2>& pts = figures[of ? (*of)[i] : i].Points;
+        const DynArray<Vec2>& pts = figures[i].Points;
         for (int k = 0; k < pts.Count; ++k) {
             x0[i] = std::min(x0[i], pts[k].X);
             x1[i] = std::max(x1[i], pts[k].X);
@@ -113,72 +111,10 @@ std::vector<std::vector<int>> Clusters(const std::vector<PathFigure>& figures, f
             groupOf[r] = static_cast<int>(groups.size());
             groups.emplace_back();
         }
-        groups[groupOf[r]].push_back(of ? (*of)[i] : i);
+        groups[groupOf[r]].push_back(i);
     }
     return groups;
 }
-
-// Coverage of fills whose figures cover disjoint areas, summed per pixel of a box: the coverage
-// of their union, as one fill of them all gives it (within the filler's rounding, once per fill).
-struct CoverageSum {
-    int X0 = 0, Y0 = 0, W = 0, H = 0;
-    std::vector<uint32_t> Cov;
-
-    // The pixels within reach of the figures' points, clipped to the image; false when none is
-    // left.
-    bool Reset(const std::vector<PathFigure>& figures, const std::vector<int>& group, float reach,
-               const Image32& image) {
-        float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-        for (int i : group)
-            for (int k = 0; k < figures[i].Points.Count; ++k) {
-                const Vec2& p = figures[i].Points[k];
-                minX = std::min(minX, p.X), maxX = std::max(maxX, p.X);
-                minY = std::min(minY, p.Y), maxY = std::max(maxY, p.Y);
-            }
-        if (!(minX <= maxX && minY <= maxY)) return false;
-        minX -= reach, minY -= reach, maxX += reach, maxY += reach;
-        auto clamp = [](float v, int hi) { return static_cast<int>(std::floor(std::min(std::max(v, 0.0f), float(hi)))); };
-        X0 = clamp(minX, image.Width);
-        Y0 = clamp(minY, image.Height);
-        W = std::min(clamp(maxX, image.Width) + 1, image.Width) - X0;
-        H = std::min(clamp(maxY, image.Height) + 1, image.Height) - Y0;
-        if (W <= 0 || H <= 0) return false;
-        Cov.assign(static_cast<size_t>(W) * H, 0u);
-        return true;
-    }
-    void Add(int x0, int x1, int y, int coverage) {
-        if (coverage <= 0 || y < Y0 || y >= Y0 + H) return;
-        x0 = std::max(x0, X0);
-        x1 = std::min(x1, X0 + W);
-        uint32_t* row = Cov.data() + static_cast<size_t>(y - Y0) * W;
-        for (int x = x0; x < x1; ++x) row[x - X0] += static_cast<uint32_t>(coverage);
-    }
-    static void OnPixel(void* user, int x, int y, int coverage) {
-        static_cast<CoverageSum*>(user)->Add(x, x + 1, y, coverage);
-    }
-    static void OnRun(void* user, int x0, int x1, int y, int coverage) {
-        static_cast<CoverageSum*>(user)->Add(x0, x1, y, coverage);
-    }
-    // The sums, as runs of equal coverage.
-    void PaintOver(Image32& image, uint32_t colorRef, IntRect& inked) const {
-        IntRect box = IntRect::Empty();
-        Painter painter{image, Bgr(colorRef), box};
-        for (int y = 0; y < H; ++y) {
-            const uint32_t* row = Cov.data() + static_cast<size_t>(y) * W;
-            int x = 0;
-            while (x < W) {
-                const uint32_t v = row[x];
-                int e = x + 1;
-                while (e < W && row[e] == v) ++e;
-                if (v) painter.Run(X0 + x, X0 + e, Y0 + y, static_cast<int>(std::min(v, 65535u)));
-                x = e;
-            }
-        }
-        if (!box.HasInk()) return;
-        AddLayerInk(image, box.left, box.top, box.right, box.bottom);
-        inked.Merge(box);
-    }
-};
 
 }  // namespace
 
@@ -282,29 +218,12 @@ void TextEdge::DrawOutlinedText(Image32* image) {
         pen.Join = PenJoin::Round;
         pen.StartCap = pen.EndCap = PenCap::Round;
         DynArray<Contour> stroke(0, 64);
-        CoverageSum sum;
         for (const std::vector<int>& group : groups) {
-            // Figures further apart than the pen reaches cover disjoint areas, so they are filled
-            // one part at a time and their coverage summed: a part that crosses itself keeps the
-            // filler's sweep to its own width, and the others take the cells.
-            const std::vector<std::vector<int>> parts = Clusters(figures, PenWidth / 2.0f + 0.01f, &group);
             stroke.RemoveAll();
-            if (parts.size() == 1) {
-                for (int i : group)
-                    StrokePolyline(figures[i].Points.Data, figures[i].Points.Count, figures[i].Closed, pen,
-                                   kFlatness, &stroke);
-                Paint(*image, stroke, true, Param.EdgeColor, Inked);
-                continue;
-            }
-            if (!sum.Reset(figures, group, PenWidth / 2.0f + 1.0f, *image)) continue;
-            for (const std::vector<int>& part : parts) {
-                stroke.RemoveAll();
-                for (int i : part)
-                    StrokePolyline(figures[i].Points.Data, figures[i].Points.Count, figures[i].Closed, pen,
-                                   kFlatness, &stroke);
-                FillPolygon(stroke, &CoverageSum::OnPixel, &CoverageSum::OnRun, &sum, 65535, true);
-            }
-            sum.PaintOver(*image, Param.EdgeColor, Inked);
+            for (int i : group)
+                StrokePolyline(figures[i].Points.Data, figures[i].Points.Count, figures[i].Closed, pen, kFlatness,
+                               &stroke);
+            Paint(*image, stroke, true, Param.EdgeColor, Inked);
         }
     }
     // The path's alternate fill mode is the even-odd rule; every figure is filled as closed.
