@@ -135,6 +135,32 @@ TEST_F(EdgeKinds, NoOutlineWithWidthRatioMinusOne) {
     EXPECT_GT(fill, 1000);
 }
 
+// Two upright strokes whose pens come within a pixel of each other without overlapping: one
+// group. Each covers 0.3 of the column between them, which must show the 0.6 of one fill of
+// both, not the 0.51 of one drawn over the other.
+bool TwoUprights(const PathTextRequest&, PathPoints* out) {
+    out->Points = {{100.3f, 150.0f}, {100.3f, 250.0f}, {130.7f, 150.0f}, {130.7f, 250.0f}};
+    out->Types = {0, 1, 0, 1};
+    return true;
+}
+
+TEST_F(EdgeKinds, NeighbouringStrokesAddUpWhereTheyShareAPixel) {
+    const PathTextFn installed = EdgePathTextHook;
+    EdgePathTextHook = TwoUprights;
+    TextEdge e;
+    EffectParam p = Params(KindEdge);
+    p.EdgeWidth = 5.0f;  // a pen of 30 with edgeMul 300: the uprights' sides at 115.3 and 115.7
+    e.LoadParamEx(p, nullptr);
+    e.Render();
+    EdgePathTextHook = installed;
+    for (int y : {170, 200, 230}) {
+        EXPECT_EQ(PixelA(OutputLayer->At(114, y)), 255) << y;
+        EXPECT_NEAR(PixelA(OutputLayer->At(115, y)), 153, 1) << y;
+        EXPECT_EQ(PixelA(OutputLayer->At(116, y)), 255) << y;
+        EXPECT_EQ(Classify(OutputLayer->At(115, y)), Outer) << y;
+    }
+}
+
 TEST_F(EdgeKinds, RightAlignedTextKeepsItsWholeOutlineAndLinesDoNotWrap) {
     TextEdge e;
     EffectParam p = Params(KindEdge);
