@@ -254,38 +254,45 @@ uint32_t MetalBump(uint32_t color, const Image32* texture, int x, int y, int box
 
 namespace {
 
-// The smoothing of four inked pixels row[0..3] whose four neighbours are all inked too (the
-// inside of a letter): each colour channel is (4 centre + the neighbours) / 8, as the pixel loop
-// works it out, in 16-bit lanes. False, with nothing written, for any other four.
-bool SmoothFourInside(uint32_t* row, const uint32_t* m, int w) {
-    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
-    const __m128i centre = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m));
-    const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m - w));
-    const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + w));
-    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m - 1));
-    const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + 1));
+// The smoothing of the four pixels row[0..3], as the pixel loop works it out, in 16-bit lanes:
+// each colour channel of an inked pixel is (4 centre + its inked neighbours) divided by 4 plus
+// their count; transparent pixels stay as they are. The sums are at most 8 * 255, where the
+// high half of the product with ceil(65536 / n) is exactly the quotient by n (n = 4..8).
+void SmoothFour(uint32_t* row, const uint32_t* m, int w) {
+    auto load = [](const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const __m128i px = load(row);
     const __m128i zero = _mm_setzero_si128();
-    // Inked pixels, and mapped values all marked inked (the top bit).
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(px, 24), zero)) != 0) return false;
-    const __m128i marks = _mm_and_si128(_mm_and_si128(_mm_and_si128(centre, up), _mm_and_si128(down, left)), right);
-    if (_mm_movemask_ps(_mm_castsi128_ps(marks)) != 15) return false;
     const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
-    auto sum = [&](auto unpack) {
-        const __m128i c = unpack(_mm_and_si128(centre, rgb), zero);
-        __m128i t = _mm_slli_epi16(c, 2);
-        for (const __m128i& n : {up, down, left, right}) t = _mm_add_epi16(t, unpack(_mm_and_si128(n, rgb), zero));
-        return _mm_srli_epi16(t, 3);
-    };
-    const __m128i lo = sum([](__m128i a, __m128i b) { return _mm_unpacklo_epi8(a, b); });
-    const __m128i hi = sum([](__m128i a, __m128i b) { return _mm_unpackhi_epi8(a, b); });
+    const __m128i centre = _mm_and_si128(load(m), rgb);
+    const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(px, 24), zero);
+    __m128i count = _mm_set1_epi32(4);
+    __m128i lo = _mm_slli_epi16(_mm_unpacklo_epi8(centre, zero), 2);
+    __m128i hi = _mm_slli_epi16(_mm_unpackhi_epi8(centre, zero), 2);
+    for (const uint32_t* at : {m - w, m - 1, m + 1, m + w}) {
+        const __m128i n = load(at);
+        // The top bit marks an inked neighbour.
+        const __m128i inked = _mm_srai_epi32(n, 31);
+        count = _mm_sub_epi32(count, inked);
+        const __m128i c = _mm_and_si128(_mm_and_si128(n, rgb), inked);
+        lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(c, zero));
+        hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(c, zero));
+    }
+    __m128i magic = zero;
+    static const int kMagic[5] = {16384, 13108, 10923, 9363, 8192};
+    for (int n = 4; n <= 8; ++n)
+        magic = _mm_or_si128(magic, _mm_and_si128(_mm_cmpeq_epi32(count, _mm_set1_epi32(n)), _mm_set1_epi32(kMagic[n - 4])));
+    // Each pixel's multiplier in its four 16-bit lanes.
+    magic = _mm_or_si128(magic, _mm_slli_epi32(magic, 16));
+    lo = _mm_mulhi_epu16(lo, _mm_unpacklo_epi32(magic, magic));
+    hi = _mm_mulhi_epu16(hi, _mm_unpackhi_epi32(magic, magic));
     // COLORREF (red low) to the layer's blue, green, red, under the pixels' own alpha.
     const __m128i c = _mm_packus_epi16(lo, hi);
     const __m128i g = _mm_and_si128(c, _mm_set1_epi32(0x0000FF00));
     const __m128i r = _mm_slli_epi32(_mm_and_si128(c, _mm_set1_epi32(0xFF)), 16);
     const __m128i b = _mm_and_si128(_mm_srli_epi32(c, 16), _mm_set1_epi32(0xFF));
     const __m128i alpha = _mm_and_si128(px, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm_or_si128(_mm_or_si128(alpha, g), _mm_or_si128(r, b)));
-    return true;
+    const __m128i lit = _mm_or_si128(_mm_or_si128(alpha, g), _mm_or_si128(r, b));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm_or_si128(_mm_and_si128(clear, px), _mm_andnot_si128(clear, lit)));
 }
 
 }  // namespace
@@ -342,17 +349,16 @@ void ApplyMetalColors(Image32& layer, const IntRect& box, const MetalRamp& ramp,
     for (int y = s.y0; y < s.y1; ++y) {
         uint32_t* row = layer.Row(y);
         const uint32_t* m = mapped.data() + static_cast<size_t>(y - offsetY) * w + (s.x0 - offsetX);
-        for (int x = s.x0; x < s.x1; ++x, ++m) {
+        int x = s.x0;
+        if (vectors)
+            for (; x + 4 <= s.x1; x += 4, m += 4)
+                if (!FourClear(row + x)) SmoothFour(row + x, m, w);
+        for (; x < s.x1; ++x, ++m) {
             if ((row[x] >> 24) == 0) {
                 if (clearRuns && x + 4 <= s.x1 && FourClear(row + x)) {
                     x += 3;
                     m += 3;
                 }
-                continue;
-            }
-            if (vectors && x + 4 <= s.x1 && SmoothFourInside(row + x, m, w)) {
-                x += 3;
-                m += 3;
                 continue;
             }
             const uint32_t centre = m[0];
