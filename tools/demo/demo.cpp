@@ -402,12 +402,6 @@ int wmain(int argc, wchar_t** argv) {
     std::replace(outDir.begin(), outDir.end(), L'/', L'\\');
     std::replace(screensDir.begin(), screensDir.end(), L'/', L'\\');
 
-    std::printf("The preset list, shown for one screenshot:\n");
-    if (ShootPresetList(api.PropertyDialog, screensDir))
-        std::printf("  %s\\demo-preset-list.png written\n", Utf8(screensDir).c_str());
-    else
-        status = 1;
-
     std::printf("The property dialog, typed into and sent:\n");
     PaletteRun palette;
     if (RunPalette(api.PropertyDialog, api.GetImage, api.GetParam2, screensDir, palette)) {
@@ -418,6 +412,11 @@ int wmain(int argc, wchar_t** argv) {
     } else {
         status = 1;
     }
+    std::printf("The preset list, shown for one screenshot:\n");
+    if (ShootPresetList(api.PropertyDialog, screensDir))
+        std::printf("  %s\\demo-preset-list.png written\n", Utf8(screensDir).c_str());
+    else
+        status = 1;
     status |= Gallery(api, outDir, palette);
     return status;
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/image_helpers.h"
-#include "tools/demo/demo_windows.h"
+#include "tools/demo/palette_run.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ struct Shot {
     bool written = false;
 } g_shot;
 
-UINT_PTR After(UINT ms, TIMERPROC step) { return SetTimer(nullptr, 0, ms, step); }
+UINT_PTR Later(UINT ms, TIMERPROC step) { return SetTimer(nullptr, 0, ms, step); }
 
 // The client size the main dialog's template asks for, in pixels of this strip; 0 x 0 when the
 // template cannot be read.
@@ -71,7 +71,7 @@ void CALLBACK ShowList(HWND, UINT, UINT_PTR id, DWORD) {
     g_shot.strip = strip;
     const SIZE size = strip ? TemplateSize(strip) : SIZE{0, 0};
     if (!strip || size.cx <= 0 || size.cy <= 0) {
-        After(2000, GiveUp);
+        Later(2000, GiveUp);
         return;
     }
     GetWindowRect(strip, &g_shot.placed);
@@ -92,32 +92,22 @@ void CALLBACK ShowList(HWND, UINT, UINT_PTR id, DWORD) {
     // A row marked as a user's pick would be (the product clears the list's selection).
     SendDlgItemMessageW(strip, kPresetList, LB_SETCURSEL, 1, 0);
     RedrawWindow(strip, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    After(400, TakeAndPutBack);
+    Later(400, TakeAndPutBack);
 }
 
 }  // namespace
 
 bool ShootPresetList(PFN_Qx3DString_PropertyDialog dialog, const std::wstring& screensDir) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"VelmoraDemoListHost";
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
-    RegisterClassW(&wc);
-    HWND host = CreateWindowExW(0, wc.lpszClassName, L"Velmora demo host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 80, 60,
-                                760, 200, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND host = OpenDemoHost(200);
     if (!host) {
         std::printf("  no display: the preset list is not shown\n");
         return false;
     }
-    SetForegroundWindow(host);
-    UpdateWindow(host);
     g_shot = Shot{};
     g_shot.screens = screensDir;
     CreateDirectoryW(screensDir.c_str(), nullptr);
     LogoRecord record{};
-    After(500, ShowList);
+    Later(500, ShowList);
     dialog(&record);
     DestroyWindow(host);
     if (record.Data) GlobalFree(record.Data);
