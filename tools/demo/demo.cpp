@@ -20,6 +20,7 @@
 #include "host/folders.h"
 #include "host/image_helpers.h"
 #include "host/velmora2.h"
+#include "tools/demo/page_tour.h"
 #include "tools/demo/palette_run.h"
 #include "tools/demo/preset_list_shot.h"
 
@@ -412,6 +413,9 @@ int wmain(int argc, wchar_t** argv) {
     } else {
         status = 1;
     }
+    std::printf("The option pages, which the product never shows, one kind at a time:\n");
+    const int pages = RunPageTour(api.PropertyDialog, api.SetParam2, screensDir);
+    if (pages != 9) status = 1;
     std::printf("The preset list, shown for one screenshot:\n");
     if (ShootPresetList(api.PropertyDialog, screensDir))
         std::printf("  %s\\demo-preset-list.png written\n", Utf8(screensDir).c_str());

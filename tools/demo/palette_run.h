@@ -21,11 +21,3 @@ struct PaletteRun {
 // (with a message) when there is no display or a step did not happen.
 bool RunPalette(PFN_Qx3DString_PropertyDialog dialog, PFN_Qx3DString_GetImage image,
                 PFN_Qx3DString_GetParam2 getParam, const std::wstring& screensDir, PaletteRun& run);
-
-// A visible, active top-level window of the demo standing in for a host's main window, 760 wide;
-// none without a display.
-HWND OpenDemoHost(int height);
-// The property dialog's strip while it is up (a visible dialog of this thread titled "riro").
-HWND FindStrip();
-// A rectangle of the screen as it shows now, opaque.
-Image32 CaptureScreen(const RECT& r);
