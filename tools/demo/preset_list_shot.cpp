@@ -20,8 +20,6 @@ struct Shot {
     bool written = false;
 } g_shot;
 
-UINT_PTR After(UINT ms, TIMERPROC step) { return SetTimer(nullptr, 0, ms, step); }
-
 // The client size the main dialog's template asks for, in pixels of this strip; 0 x 0 when the
 // template cannot be read.
 SIZE TemplateSize(HWND strip) {
@@ -71,7 +69,7 @@ void CALLBACK ShowList(HWND, UINT, UINT_PTR id, DWORD) {
     g_shot.strip = strip;
     const SIZE size = strip ? TemplateSize(strip) : SIZE{0, 0};
     if (!strip || size.cx <= 0 || size.cy <= 0) {
-        After(2000, GiveUp);
+        Later(2000, GiveUp);
         return;
     }
     GetWindowRect(strip, &g_shot.placed);
@@ -92,7 +90,7 @@ void CALLBACK ShowList(HWND, UINT, UINT_PTR id, DWORD) {
     // A row marked as a user's pick would be (the product clears the list's selection).
     SendDlgItemMessageW(strip, kPresetList, LB_SETCURSEL, 1, 0);
     RedrawWindow(strip, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    After(400, TakeAndPutBack);
+    Later(400, TakeAndPutBack);
 }
 
 }  // namespace
@@ -107,7 +105,7 @@ bool ShootPresetList(PFN_Qx3DString_PropertyDialog dialog, const std::wstring& s
     g_shot.screens = screensDir;
     CreateDirectoryW(screensDir.c_str(), nullptr);
     LogoRecord record{};
-    After(500, ShowList);
+    Later(500, ShowList);
     dialog(&record);
     DestroyWindow(host);
     if (record.Data) GlobalFree(record.Data);
