@@ -7,6 +7,7 @@
 #include "controls/redraw_win.h"
 #include "dialogs/choice_tables.h"
 #include "dialogs/edit_dlg_win.h"
+#include "dialogs/fill_page_win.h"
 #include "dialogs/font_list.h"
 #include "dialogs/option_pages_win.h"
 #include "dialogs/preset_rock_dlg_win.h"
@@ -46,7 +47,9 @@ StripRect ToStrip(const RECT& r) { return StripRect{r.left, r.top, r.right, r.bo
 }  // namespace
 
 PresetDlg::PresetDlg(CWnd* parent) : CDialog(IDD, parent) {
-    // The strip's minimum follows the DPI known now: 96 until the first dialog has read the screen.
+    // The strip's minimum follows the screen's DPI, read here so that the first strip of a process
+    // is sized like every later one.
+    InitScreenDpi();
     StripWidth = ScaleDpi(481);
     StripHeight = ScaleDpi(160);
 }
@@ -180,7 +183,8 @@ BOOL PresetDlg::OnInitDialog() {
         c->ShowWindow(SW_HIDE);
     for (int id : {11061, 11062, 11063}) ShowDlgItem(id, SW_HIDE);
 
-    LoadTextSettings();
+    // What the last send remembered starts a new logo; an opened one keeps its own text and look.
+    if (!HostDataLoaded) LoadTextSettings();
     ApplyInitValues();
     const WString startFont = Param.FontName;
 
@@ -263,10 +267,15 @@ BOOL PresetDlg::OnInitDialog() {
 void PresetDlg::ApplyInitValues() {
     const InitValues* init = HostInitValues;
     if (!init) return;
-    const WString text = WString::FromZ(reinterpret_cast<const char16*>(init->Text));
-    if (init->UseText && !text.IsEmpty()) Param.Text = LfToCrLf(text);
-    const WString face = WString::FromZ(reinterpret_cast<const char16*>(init->FontName));
-    if (init->UseFont && !face.IsEmpty()) Param.FontName = face;
+    // A pointer whose flag is clear may be anything: it is never read.
+    if (init->UseText) {
+        const WString text = WString::FromZ(reinterpret_cast<const char16*>(init->Text));
+        if (!text.IsEmpty()) Param.Text = LfToCrLf(text);
+    }
+    if (init->UseFont) {
+        const WString face = WString::FromZ(reinterpret_cast<const char16*>(init->FontName));
+        if (!face.IsEmpty()) Param.FontName = face;
+    }
     if (init->UseAlignment) Param.Alignment = init->Alignment;
     if (init->UseColor) Param.TextColor = init->Color;
 }
@@ -365,7 +374,9 @@ void PresetDlg::SaveDialogSettings(int cancelled) {
     save.ScreenW = GetDeviceCaps(screen, HORZRES);
     save.ScreenH = GetDeviceCaps(screen, VERTRES);
     ReleaseDC(nullptr, screen);
-    save.FilterIndex = TextureFilterIndex;
+    // The texture pane's file dialog keeps the index it was left on.
+    const presetColDlg* fill = FillPage();
+    save.FilterIndex = fill ? fill->GetTextureFilterIndex() : 6;
     save.AllPreview = ShowAllCheck.m_hWnd ? ShowAllCheck.GetCheck() : 0;
     save.TextSize = Param.Size;
     WriteDialogRegistry(save, cancelled);
@@ -423,7 +434,7 @@ constexpr int kFixedLeft = -1;  // the text page sits 50 pixels in from the dial
 
 const PageRow kPageRows[kPageCount] = {
     {11020, [](PresetDlg& owner) -> PresetPage* { return new presetTextDlg(&owner); }, kFixedLeft, 560, true},  // text
-    {11021, nullptr, 0, 560, false},          // colour (fill)
+    {11021, [](PresetDlg& owner) -> PresetPage* { return new presetColDlg(&owner); }, 0, 560, false},  // fill
     {11022, [](PresetDlg& owner) -> PresetPage* { return new presetShadowDlg(&owner); }, 0, 273, false},
     {11023, [](PresetDlg& owner) -> PresetPage* { return new presetSolidDlg(&owner); }, 257, 250, false},
     {11024, [](PresetDlg& owner) -> PresetPage* { return new presetReliefDlg(&owner); }, 257, 250, false},
@@ -467,6 +478,12 @@ void PresetDlg::CreatePages() {
         page->MoveWindow(left, place.top, ScaleDpi(row.width), height, TRUE);
         page->ShowWindow(row.shown ? SW_SHOW : SW_HIDE);
     }
+    if (presetColDlg* fill = FillPage()) fill->SetTextureFilterIndex(TextureFilterIndex);
+}
+
+presetColDlg* PresetDlg::FillPage() const {
+    PresetPage* page = Pages[kColourPage];
+    return page && page->m_hWnd ? static_cast<presetColDlg*>(page) : nullptr;
 }
 
 presetTextDlg* PresetDlg::TextPage() const {
@@ -712,7 +729,7 @@ BOOL PresetDlg::PreTranslateMessage(MSG* msg) {
     if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) return TRUE;
     if (msg->message == WM_SYSKEYDOWN) {
         if (msg->wParam == 69 || msg->wParam == 101) {
-            KindCombo.SetFocus();
+            FocusKindCombo(KindCombo);
             return TRUE;
         }
         if (msg->wParam == 84 || msg->wParam == 116) {

@@ -80,3 +80,28 @@ struct GdiObjectDeleter {
 };
 template <class Handle>
 using GdiPtr = std::unique_ptr<std::remove_pointer_t<Handle>, GdiObjectDeleter>;
+
+// A menu resource, destroyed with the holder. Its submenus belong to it.
+class OwnedMenu {
+public:
+    OwnedMenu(HINSTANCE instance, UINT id) : menu_(LoadMenuW(instance, MAKEINTRESOURCEW(id))) {}
+    ~OwnedMenu() {
+        if (menu_) DestroyMenu(menu_);
+    }
+    OwnedMenu(const OwnedMenu&) = delete;
+    OwnedMenu& operator=(const OwnedMenu&) = delete;
+    HMENU get() const { return menu_; }
+    HMENU SubMenu(int index) const { return menu_ ? GetSubMenu(menu_, index) : nullptr; }
+    // Greys (or enables) a command wherever it sits in the menu.
+    void Enable(UINT command, bool enable) const {
+        if (menu_) EnableMenuItem(menu_, command, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+    }
+    // Tracks submenu index at a screen point; its command is posted to owner as WM_COMMAND.
+    BOOL Track(int index, POINT screen, HWND owner) const {
+        HMENU sub = SubMenu(index);
+        return sub ? TrackPopupMenu(sub, TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, 0, owner, nullptr) : FALSE;
+    }
+
+private:
+    HMENU menu_;
+};
