@@ -415,6 +415,23 @@ TEST(GradEditor, EnterAndEscAreIgnoredAndOkCloses) {
     EXPECT_EQ(result, IDOK);
 }
 
+// The strip is shown at its size, which the picture scales by the DPI: at any DPI the shown strip
+// is as wide as its window, so the whole gradient is in view.
+TEST(GradEditor, TheWholeStripIsShownAtEveryDpi) {
+    for (int dpi : {96, 120, 144, 192}) {
+        ScreenDpiX = dpi;
+        GradationItem g = Gradient({{kRed, 0}, {kBlue, 1000}});
+        int window = 0, shown = -1;
+        RunEditor(g, nullptr, [&](EditGradDlg& dlg) {
+            window = dlg.StripRect().Width;
+            if (dlg.StripPicture.DisplayImage) shown = dlg.StripPicture.DisplayImage->Width;
+        });
+        EXPECT_GE(shown, window) << dpi;
+        EXPECT_LE(shown, window + 1) << dpi;
+    }
+    ScreenDpiX = 96;
+}
+
 // A register with a per-user folder of its own: the gradient joins the user gradients under the
 // next number and is written; without a pane the button only closes.
 TEST(GradEditor, RegisterNamesTheNextNumberWritesTheFileAndClosesWithOk) {
