@@ -139,17 +139,15 @@ void EditGradDlg::OnOK() { CDialog::OnOK(); }
 
 void EditGradDlg::SetButtonIcon(int id, int icon) {
     HWND button = GetDlgItem(id);
-    if (!button) return;
+    const int slot = icon - kFirstIcon;
+    if (!button || slot < 0 || slot >= kIcons) return;
     const int side = ScaleDpi(32);
     HICON image = static_cast<HICON>(
         LoadImageW(FrameworkInstance(), MAKEINTRESOURCEW(icon), IMAGE_ICON, side, side, LR_DEFAULTCOLOR));
     if (!image) return;
-    HICON old = reinterpret_cast<HICON>(
-        ::SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(image)));
-    // The button does not own its image: the dialog keeps each one until it goes.
-    const int slot = id == IDC_REVERSE ? 0 : id == IDC_SHIFT_BACK ? 1 : id == IDC_SHIFT_FORWARD ? 2 : 3;
-    if (icons_[slot] && icons_[slot] != old) DestroyIcon(icons_[slot]);
-    if (old && old != icons_[slot]) DestroyIcon(old);
+    ::SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(image));
+    // A button does not own its image: the dialog keeps each one until it goes.
+    if (icons_[slot]) DestroyIcon(icons_[slot]);
     icons_[slot] = image;
 }
 

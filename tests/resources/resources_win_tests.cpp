@@ -36,6 +36,7 @@ const struct {
     {5013, u"すべてプリセットデータに設定されますが、よろしいですか\uFF1F"},
     {5014, u"ロゴのサイズが縦の最大長の%dピクセルを超えています。\n%dピクセル以上の文字は表示されませんが、よろしいですか\uFF1F"},
     {5015, u"ここに文字を入力してください。"},
+    {5016, u"登録したグラデーションを保存できませんでした。"},
     {57344, u"riro"},
 };
 
@@ -84,7 +85,7 @@ TEST_P(Modules, EveryStringCodeUnitForCodeUnit) {
         EXPECT_EQ(Hex(got), Hex(want)) << "string " << s.id;
     }
     // Nothing beyond the table: no framework strings.
-    for (UINT id : {4999u, 5016u, 57345u, 61440u, 61441u, 61446u, 61700u}) EXPECT_EQ(Load(module_, id), u"") << id;
+    for (UINT id : {4999u, 5017u, 57345u, 61440u, 61441u, 61446u, 61700u}) EXPECT_EQ(Load(module_, id), u"") << id;
 }
 
 // The details a careless copy loses: the LF of 5008 and 5014 (one code unit 0x0A, no CR), the
