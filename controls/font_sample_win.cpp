@@ -1,5 +1,6 @@
 #include "controls/font_sample_win.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "framework/win/gdi.h"
@@ -128,6 +129,54 @@ struct FontFamilyOwner {
 
 }  // namespace
 
+namespace {
+
+// The family GDI+ makes of name, only when it is that family and not a stand-in GDI+ put in its
+// place. Ours to delete.
+GpFontFamily* ExactFamily(const wchar_t* name) {
+    GpFontFamily* family = nullptr;
+    if (GdipCreateFontFamilyFromName(name, nullptr, &family) != Ok || !family) return nullptr;
+    wchar_t got[LF_FACESIZE] = {};
+    if (GdipGetFamilyName(family, got, LANG_NEUTRAL) == Ok && lstrcmpiW(got, name) == 0) return family;
+    GdipDeleteFontFamily(family);
+    return nullptr;
+}
+
+// The installed family GDI draws a face with: a logical face ("MS Shell Dlg") is whatever the
+// system maps it to, a face with the user's script, where GDI+ knows no such family or puts one
+// of its own choosing in its place. None when GDI maps it to nothing GDI+ can make. Ours to delete.
+GpFontFamily* FamilyGdiMapsTo(const WString& face) {
+    LOGFONTW lf{};
+    lf.lfHeight = -12;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    const size_t n = std::min<size_t>(face.Length(), LF_FACESIZE - 1);
+    std::copy(W(face), W(face) + n, lf.lfFaceName);
+    HFONT font = CreateFontIndirectW(&lf);
+    HDC dc = font ? CreateCompatibleDC(nullptr) : nullptr;
+    GpFontFamily* family = nullptr;
+    if (dc) {
+        HGDIOBJ old = SelectObject(dc, font);
+        const UINT size = GetOutlineTextMetricsW(dc, 0, nullptr);
+        std::vector<char> buffer(size);
+        auto* otm = reinterpret_cast<OUTLINETEXTMETRICW*>(buffer.data());
+        if (size >= sizeof *otm && GetOutlineTextMetricsW(dc, size, otm)) {
+            // The family first; a mapped face may report the requested name there and its own
+            // only as the full name.
+            for (PSTR offset : {otm->otmpFamilyName, otm->otmpFaceName}) {
+                const size_t at = reinterpret_cast<size_t>(offset);
+                if (family || at < sizeof *otm || at >= size) continue;
+                family = ExactFamily(reinterpret_cast<const wchar_t*>(buffer.data() + at));
+            }
+        }
+        SelectObject(dc, old);
+        DeleteDC(dc);
+    }
+    if (font) DeleteObject(font);
+    return family;
+}
+
+}  // namespace
+
 void DrawTextRequest(GpGraphics* g, QxMyFontData& request) {
     const TextBox layout = request.LayoutRect;
     if (layout.Width < 0) return;
@@ -143,10 +192,12 @@ void DrawTextRequest(GpGraphics* g, QxMyFontData& request) {
         style = FontStyleItalic;
 
     // Logical faces (the dialog font above all) are GDI's, not installed families: GDI+ cannot
-    // make them, and the text would not appear at all.
+    // make them, and the text would not appear at all, or puts a family of its own in their place
+    // that may lack the user's script.
     FontFamilyOwner family;
-    if (GdipCreateFontFamilyFromName(W(request.FaceName), nullptr, &family.family) != Ok) {
-        family.family = nullptr;
+    family.family = ExactFamily(W(request.FaceName));
+    if (!family.family) family.family = FamilyGdiMapsTo(request.FaceName);
+    if (!family.family) {
         GpFontFamily* generic = nullptr;
         if (GdipGetGenericFontFamilySansSerif(&generic) != Ok || !generic) return;
         // The generic family is GDI+'s own: a clone is ours to delete.

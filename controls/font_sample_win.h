@@ -57,7 +57,8 @@ public:
 
 // Draws the request's text on g and sets ResultRect to the box it was drawn in. A layout box of
 // negative width draws nothing and leaves ResultRect alone. A face GDI+ cannot make (a logical
-// face such as "MS Shell Dlg") is drawn in the generic sans-serif family. When the text cannot be
+// face such as "MS Shell Dlg") is drawn in the family GDI maps it to, so the user's script shows,
+// else in the generic sans-serif family. When the text cannot be
 // measured it is drawn into the layout box itself, which becomes the result; when no font at all
 // can be made nothing is drawn and the result is the layout box.
 void DrawTextRequest(Gdiplus::GpGraphics* g, QxMyFontData& request);

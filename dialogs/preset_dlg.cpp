@@ -2,6 +2,7 @@
 
 #include "effects/render_driver.h"
 #include "effects/shared_state.h"
+#include "effects/text_rock.h"
 #include "host/folders.h"
 #include "host/gradation_files.h"
 #include "host/host_state.h"
@@ -91,6 +92,8 @@ void PresetDlgCore::PrepareRendering() {
 }
 
 void PresetDlgCore::UpdatePreview(int force) {
+    ++PreviewRequests;
+    LastPreviewForce = force;
     if (!PreviewEnabled || UpdateRunning) return;
     if (!force && (!LastRendered || !LastRendered->Differs(Param))) return;
     UpdateRunning = 1;
@@ -166,17 +169,19 @@ struct SharedRenderStateScope::Saved {
     Image32* Shadow;
     Image32* Fill;
     Image32* Result;
+    const Image32* Rock;
     int MaxWidth, MaxHeight;
     int32_t EditPending, HostRender, RenderBusy, DialogMode, SelectedKindId;
     GradationGroup UserGradients;
 };
 
 SharedRenderStateScope::SharedRenderStateScope()
-    : saved_(new Saved{OutputLayer, TextLayer, ShadowLayer, FillTexture, ResultImage, maxWidth, maxHeight,
+    : saved_(new Saved{OutputLayer, TextLayer, ShadowLayer, FillTexture, ResultImage, RockTexture, maxWidth, maxHeight,
                        EditPending, HostRender, RenderBusy, DialogMode, SelectedKindId, GradationGroup()}) {
     saved_->UserGradients = std::move(UserGradients());
     UserGradients() = GradationGroup();
     OutputLayer = TextLayer = ShadowLayer = FillTexture = ResultImage = nullptr;
+    RockTexture = nullptr;  // the rock page's texture is of the dialog's logo, not the nested one's
     RenderBusy = 0;
 }
 
@@ -188,6 +193,7 @@ SharedRenderStateScope::~SharedRenderStateScope() {
     ShadowLayer = saved_->Shadow;
     FillTexture = saved_->Fill;
     ResultImage = saved_->Result;
+    RockTexture = saved_->Rock;
     maxWidth = saved_->MaxWidth;
     maxHeight = saved_->MaxHeight;
     EditPending = saved_->EditPending;

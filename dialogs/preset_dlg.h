@@ -69,6 +69,9 @@ public:
     std::vector<WString> PresetOrder;
     PresetEntryList PresetEntries;
     int LastFitRenders = 0;  // renders the last preview update took (benchmarks report it)
+    // Preview updates asked for so far and the force of the last one (tests read them).
+    int PreviewRequests = 0;
+    int LastPreviewForce = -1;
 
 protected:
     // Where the preview picture, the send buttons and the dialog's own objects join in; the
@@ -85,7 +88,8 @@ protected:
 WString& TextureFilePath();
 
 // Sets aside the process-wide state a running dialog renders with (layers, fill texture, result,
-// maximum logo size, the render and edit flags, the listed kind, the user gradients) for a call
+// maximum logo size, the rock texture, the render and edit flags, the listed kind, the user
+// gradients) for a call
 // nested in its message loop, such as a host asking for an image from inside a chooser, and puts
 // it back when the nested call is over; what the nested call made is freed.
 class SharedRenderStateScope {

@@ -7,6 +7,8 @@
 #include "controls/redraw_win.h"
 #include "dialogs/choice_tables.h"
 #include "dialogs/font_list.h"
+#include "dialogs/option_pages_win.h"
+#include "dialogs/preset_rock_dlg_win.h"
 #include "dialogs/preset_text_dlg_win.h"
 #include "dialogs/strip_geometry.h"
 #include "effects/shared_state.h"
@@ -26,16 +28,6 @@ using namespace Gdiplus::DllExports;
 
 int StripWidth = 481;
 int StripHeight = 160;
-
-WString& AppTitle() {
-    static WString title;
-    return title;
-}
-
-int AppMessageBox(HWND owner, const WString& text, UINT type) {
-    const WString caption = AppTitle().IsEmpty() ? LoadResourceString(57344) : AppTitle();
-    return MessageBoxW(owner, W(text), W(caption), type);
-}
 
 namespace {
 
@@ -394,8 +386,8 @@ void PresetDlg::AddFace(const WString& face, int charset) {
 
 void PresetDlg::ClearFaceList() { ClearChoiceList(FaceList); }
 
-void PresetDlg::SetPresetMark(int) {
-    // The preset list marks its current row once it draws its rows itself; a plain list has none.
+void PresetDlg::SetPresetMark(int value) {
+    if (MarkTracking) PresetList.SetSelectionCurrent(value);
 }
 
 namespace {
@@ -416,15 +408,15 @@ constexpr int kFixedLeft = -1;  // the text page sits 50 pixels in from the dial
 const PageRow kPageRows[kPageCount] = {
     {11020, [](PresetDlg& owner) -> PresetPage* { return new presetTextDlg(&owner); }, kFixedLeft, 560, true},  // text
     {11021, nullptr, 0, 560, false},          // colour (fill)
-    {11022, nullptr, 0, 273, false},          // shadow
-    {11023, nullptr, 257, 250, false},        // solid
-    {11024, nullptr, 257, 250, false},        // relief
-    {11025, nullptr, 257, 250, false},        // cut-out
-    {11026, nullptr, 257, 250, false},        // edge
-    {11027, nullptr, 257, 250, false},        // double edge
-    {11028, nullptr, 0, 560, false},          // rock
-    {11029, nullptr, 0, 560, false},          // metal
-    {11030, nullptr, 257, 250, false},        // emboss
+    {11022, [](PresetDlg& owner) -> PresetPage* { return new presetShadowDlg(&owner); }, 0, 273, false},
+    {11023, [](PresetDlg& owner) -> PresetPage* { return new presetSolidDlg(&owner); }, 257, 250, false},
+    {11024, [](PresetDlg& owner) -> PresetPage* { return new presetReliefDlg(&owner); }, 257, 250, false},
+    {11025, [](PresetDlg& owner) -> PresetPage* { return new presetCutoutDlg(&owner); }, 257, 250, false},
+    {11026, [](PresetDlg& owner) -> PresetPage* { return new presetEdgeDlg(&owner); }, 257, 250, false},
+    {11027, [](PresetDlg& owner) -> PresetPage* { return new presetEdge2Dlg(&owner); }, 257, 250, false},
+    {11028, [](PresetDlg& owner) -> PresetPage* { return new presetRockDlg(&owner); }, 0, 560, false},
+    {11029, [](PresetDlg& owner) -> PresetPage* { return new presetMetalDlg(&owner); }, 0, 560, false},
+    {11030, [](PresetDlg& owner) -> PresetPage* { return new presetEmbossDlg(&owner); }, 257, 250, false},
 };
 
 // The order a preset's values are shown again in.
@@ -439,6 +431,7 @@ void ShowPage(PresetPage* page, bool show) {
 
 void PresetDlg::CreatePages() {
     DestroyPages();
+    RegisterPageControls();
     RECT place{};
     if (HWND placeholder = GetDlgItem(11066)) {
         ::GetWindowRect(placeholder, &place);

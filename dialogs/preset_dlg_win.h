@@ -11,10 +11,12 @@
 #include "controls/my_button_win.h"
 #include "controls/my_combo_box_win.h"
 #include "controls/my_font_select_win.h"
+#include "controls/my_list_box_win.h"
 #include "controls/qx_my_picture_win.h"
 #include "dialogs/page_steps.h"
 #include "dialogs/preset_dlg.h"
 #include "dialogs/preset_page_win.h"
+#include "framework/win/app.h"
 #include "framework/win/controls.h"
 #include "framework/win/dialog.h"
 #include "host/choice_item.h"
@@ -24,10 +26,6 @@
 // sets the width from the owner.
 extern int StripWidth;
 extern int StripHeight;
-// The caption of every message box: string 57344.
-WString& AppTitle();
-// A message box of the library, captioned AppTitle (string 57344 while it is not loaded yet).
-int AppMessageBox(HWND owner, const WString& text, UINT type);
 
 class presetTextDlg;
 
@@ -82,7 +80,7 @@ public:
     CComboBox SizeCombo;
     CEdit SizeEdit;
     CSpinButtonCtrl SizeSpin;
-    CListBox PresetList;
+    MyListBox PresetList;
     MyComboBox FontCombo;
     HBRUSH ButtonFaceBrush = nullptr;
     int ComboItemHeight = 18;

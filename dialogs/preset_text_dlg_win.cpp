@@ -56,7 +56,7 @@ presetTextDlg::presetTextDlg(PresetDlg* owner) : PresetPage(IDD, owner) {}
 
 presetTextDlg::~presetTextDlg() {
     if (Owner && Owner->FontSelector == &FontSelect) Owner->FontSelector = nullptr;
-    FreeSwatch();
+    Swatch.Free(ColorButton);
     if (EditFont) DeleteObject(EditFont);
 }
 
@@ -513,32 +513,7 @@ void presetTextDlg::OnColorButton() {
     if (*alive) SetColorSwatch(Owner->Param.TextColor);
 }
 
-void presetTextDlg::SetColorSwatch(COLORREF colour) {
-    if (!ColorButton.m_hWnd) return;
-    RECT r;
-    ColorButton.GetWindowRect(&r);
-    const int w = r.right - r.left - 8, h = r.bottom - r.top - 8;
-    HBITMAP swatch = nullptr;
-    if (w > 0 && h > 0) {
-        const BITMAPINFO bi = TopDownDib(w, h, 32);
-        void* bits = nullptr;
-        swatch = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (swatch && bits) {
-            const uint32_t pixel = PackBGRA(GetBValue(colour), GetGValue(colour), GetRValue(colour), 255);
-            std::fill_n(static_cast<uint32_t*>(bits), static_cast<size_t>(w) * h, pixel);
-        }
-    }
-    ColorButton.SetBitmap(swatch);
-    FreeSwatch();
-    Swatch = swatch;
-}
-
-void presetTextDlg::FreeSwatch() {
-    if (!Swatch) return;
-    if (ColorButton.m_hWnd && ColorButton.GetBitmap() == Swatch) ColorButton.SetBitmap(nullptr);
-    DeleteObject(Swatch);
-    Swatch = nullptr;
-}
+void presetTextDlg::SetColorSwatch(COLORREF colour) { Swatch.Show(ColorButton, colour); }
 
 // ---- Buttons, keys and the mouse ----
 
@@ -591,12 +566,9 @@ BOOL presetTextDlg::PreTranslateMessage(MSG* msg) {
             return TRUE;
         }
     }
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) return TRUE;
-    if (msg->message == WM_SYSKEYDOWN && (msg->wParam == 69 || msg->wParam == 101) && Owner) {
-        Owner->KindCombo.SetFocus();
-        return TRUE;
-    }
-    return PresetPage::PreTranslateMessage(msg);
+    // Enter in the text edit is the edit's own: a line break.
+    if (PageKeys(*msg, true)) return TRUE;
+    return CDialog::PreTranslateMessage(msg);
 }
 
 bool presetTextDlg::InTextRect(POINT p) const { return PtInRect(&TextRect, p) != FALSE; }
@@ -625,6 +597,6 @@ void presetTextDlg::OnDestroy() {
         DeleteObject(EditFont);
         EditFont = nullptr;
     }
-    FreeSwatch();
+    Swatch.Free(ColorButton);
     Default();
 }

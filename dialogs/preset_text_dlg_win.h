@@ -66,16 +66,13 @@ public:
     int BlinkOn = 1;
     RECT TextRect{};
     HFONT EditFont = nullptr;
-    HBITMAP Swatch = nullptr;  // shown on the colour button; freed when replaced and at the end
+    ButtonSwatch Swatch;  // shown on the colour button
 
 protected:
     void DoDataExchange(DataExchange* dx) override;
     BOOL OnInitDialog() override;
     BOOL OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) override;
     BOOL PreTranslateMessage(MSG* msg) override;
-    // A page never ends itself: Enter and Esc are the main dialog's business.
-    void OnOK() override {}
-    void OnCancel() override {}
 
     void OnDestroy();
     void OnSize(UINT type, int cx, int cy);
@@ -108,7 +105,6 @@ private:
     void Debounce(UINT ms);
     void OnNumberEdit(int id);
     bool InTextRect(POINT p) const;
-    void FreeSwatch();
 
     int refreshing_ = 0;  // the page writes its own controls: their change notices are no edits
 };

@@ -167,9 +167,9 @@ ColorRGB ToolGradation::ColorAtLinear(int x, int y) {
                     mix(lower.Color.B, upper.Color.B));
 }
 
-void PaintGradation(const GradationItem* item, Image32* image) {
-    if (!item || !image || item->Points.size() < 2 || image->Empty()) return;
-    if (image->Pixels.size() != static_cast<size_t>(image->Width) * static_cast<size_t>(image->Height)) return;
+bool PaintGradation(const GradationItem* item, Image32* image) {
+    if (!item || !image || item->Points.size() < 2 || image->Empty()) return false;
+    if (image->Pixels.size() != static_cast<size_t>(image->Width) * static_cast<size_t>(image->Height)) return false;
     ToolGradation tool;
     tool.Set(item->Points, ToolGradation::kLinear, item->Angle, item->Value3, image->Width, image->Height);
     for (int y = 0; y < image->Height; ++y) {
@@ -180,4 +180,5 @@ void PaintGradation(const GradationItem* item, Image32* image) {
             row[x] = PackBGRA(c.B, c.G, c.R, 255);
         }
     }
+    return true;
 }

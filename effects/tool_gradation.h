@@ -38,5 +38,5 @@ private:
 };
 
 // Paints the whole image opaque with the gradient; does nothing without an item or an image, or
-// when the item has fewer than 2 stops.
-void PaintGradation(const GradationItem* item, Image32* image);
+// when the item has fewer than 2 stops. True when it painted.
+bool PaintGradation(const GradationItem* item, Image32* image);

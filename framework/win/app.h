@@ -59,5 +59,10 @@ private:
 class WString;
 WString LoadResourceString(UINT id);
 
+// The caption of every message box of the library: string 57344 once the main dialog loaded it.
+WString& AppTitle();
+// A message box of the library, captioned AppTitle (string 57344 while it is not loaded yet).
+int AppMessageBox(HWND owner, const WString& text, UINT type);
+
 // Makes every ANSI conversion of the framework use the system ANSI code page (CP_ACP).
 void InstallSystemAnsiCodec();

@@ -24,3 +24,13 @@ WString LoadResourceString(UINT id) {
     const int n = LoadStringW(FrameworkInstance(), id, reinterpret_cast<LPWSTR>(&text), 0);
     return n > 0 && text ? FromW(text, static_cast<size_t>(n)) : WString();
 }
+
+WString& AppTitle() {
+    static WString title;
+    return title;
+}
+
+int AppMessageBox(HWND owner, const WString& text, UINT type) {
+    const WString caption = AppTitle().IsEmpty() ? LoadResourceString(57344) : AppTitle();
+    return MessageBoxW(owner, W(text), W(caption), type);
+}

@@ -237,4 +237,21 @@ TEST(DrawTextRequest, AFaceGdiplusCannotMakeFallsBackToSansSerifAndANegativeBoxD
     EXPECT_LE(ink.right, 41);
 }
 
+TEST(DrawTextRequest, TheDialogFaceDrawsInTheFaceGdiMapsItTo) {
+    ASSERT_TRUE(GdiplusReady());
+    // The test prefix maps "MS Shell Dlg" to IPAPGothic for GDI; GDI+ alone would put a family
+    // without Japanese glyphs in its place, and the caption would show boxes.
+    auto draw = [](const char16* face) {
+        Canvas c;
+        QxMyFontData r = Request(face, 0);
+        r.Text = WString(u"夕焼けゴールド");
+        DrawTextRequest(c.graphics.get(), r);
+        GdipFlush(c.graphics.get(), FlushIntentionSync);
+        return c.image.Pixels;
+    };
+    const std::vector<uint32_t> mapped = draw(u"MS Shell Dlg"), direct = draw(u"IPAPGothic");
+    EXPECT_EQ(mapped, direct);
+    EXPECT_NE(direct, draw(u"DejaVu Sans"));
+}
+
 }  // namespace

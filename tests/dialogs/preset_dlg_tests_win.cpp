@@ -151,27 +151,36 @@ TEST(PresetDlg, AnImageAskedForFromInsideTheDialogLeavesTheDialogsRenderState) {
 
 namespace {
 
-// Only the text page is part of this build: the steps show and hide the pages that exist and pass
-// the others by.
+// The steps show and hide the pages: the fill page, which this build does not make yet, is passed
+// by; every other page exists.
 TEST(PresetDlg, StepsShowAndHideThePagesThatExist) {
     HostWindow host(RECT{60, 60, 760, 360});
     LogoRecord record{};
     PresetDlg dlg;
     dlg.SetHostRecord(&record);
-    struct Seen { int result, step; bool textShown; };
+    struct Seen { int result, step; uint32_t shown; };
     std::vector<Seen> seen;
     RunInLoop([&] {
         Step("steps");
-        ASSERT_TRUE(dlg.Page(kTextPage) && dlg.Page(kTextPage)->m_hWnd);
-        for (int i = kColourPage; i < kPageCount; ++i) EXPECT_EQ(dlg.Page(i), nullptr) << i;
+        for (int i = kTextPage; i < kPageCount; ++i)
+            if (i != kColourPage) EXPECT_TRUE(dlg.Page(i) && dlg.Page(i)->m_hWnd) << i;
         auto record = [&](int result) {
-            seen.push_back({result, dlg.Step, dlg.Page(kTextPage)->IsWindowVisible() != FALSE});
+            uint32_t shown = 0;
+            for (int i = 0; i < kPageCount; ++i)
+                if (dlg.Page(i) && dlg.Page(i)->IsWindowVisible()) shown |= PageBit(i);
+            seen.push_back({result, dlg.Step, shown});
         };
         dlg.Param.Kind = 2;
         dlg.Param.Text = u"ABC";
         record(dlg.SetStep(1));   // the text page goes, the (missing) colour page is passed by
-        record(dlg.SetStep(2));
+        record(dlg.SetStep(2));   // the shadow page
         record(dlg.SetStep(3));   // no such step: nothing changes
+        dlg.Param.Kind = 0;
+        record(dlg.SetStep(2));   // shadow and relief
+        dlg.Param.Kind = 5;
+        record(dlg.SetStep(1));   // rock
+        dlg.Param.Kind = 10;
+        record(dlg.SetStep(1));   // metal
         record(dlg.SetStep(0));
         dlg.Param.Kind = 17;      // neon has no sequence
         record(dlg.SetStep(1));
@@ -180,12 +189,14 @@ TEST(PresetDlg, StepsShowAndHideThePagesThatExist) {
         dlg.OnCancelButton();
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    ASSERT_EQ(seen.size(), 5u);
-    const Seen expected[] = {{1, 1, false}, {1, 2, false}, {0, 2, false}, {1, 0, true}, {0, 0, true}};
-    for (size_t i = 0; i < 5; ++i) {
+    const uint32_t T = PageBit(kTextPage), S = PageBit(kShadowPage), R = PageBit(kReliefPage),
+                   K = PageBit(kRockPage), M = PageBit(kMetalPage);
+    const Seen expected[] = {{1, 1, 0}, {1, 2, S}, {0, 2, S}, {1, 2, S | R}, {1, 1, K}, {1, 1, M}, {1, 0, T}, {0, 0, T}};
+    ASSERT_EQ(seen.size(), std::size(expected));
+    for (size_t i = 0; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i].result, expected[i].result) << i;
         EXPECT_EQ(seen[i].step, expected[i].step) << i;
-        EXPECT_EQ(seen[i].textShown, expected[i].textShown) << i;
+        EXPECT_EQ(seen[i].shown, expected[i].shown) << i;
     }
 }
 

@@ -9,7 +9,7 @@
 #include "effects/shared_state.h"
 #include "host/image_helpers.h"
 #include "host/velmora2.h"
-#include "tests/support/window_test_win.h"
+#include "tests/support/main_dialog_win.h"
 
 using namespace wintest;
 
@@ -19,12 +19,7 @@ Watchdog g_watchdog(40);
 
 // Runs `script` on the text page of a main dialog opened over a host window, then cancels.
 void WithTextPage(std::function<void(PresetDlg&, presetTextDlg&)> script) {
-    ASSERT_TRUE(GdiplusReady());
-    HostWindow host(RECT{60, 60, 760, 360});
-    LogoRecord record{};
-    PresetDlg dlg;
-    dlg.SetHostRecord(&record);
-    RunInLoop([&] {
+    WithMainDialog([&](PresetDlg& dlg) {
         Step("text page");
         presetTextDlg* page = dlg.TextPage();
         if (!page) {
@@ -32,9 +27,7 @@ void WithTextPage(std::function<void(PresetDlg&, presetTextDlg&)> script) {
         } else {
             script(dlg, *page);
         }
-        dlg.OnCancelButton();
     });
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
 TEST(TextPage, ADebouncedEditWaitsOutARenderAndClearsEditPendingOnItsTick) {

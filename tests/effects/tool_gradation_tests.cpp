@@ -221,7 +221,7 @@ TEST(PaintGradation, PaintsOpaqueBlueGreenRedPixels) {
     item.Angle = 30;
     item.Points = {Stop(0, 255, 0, 0), Stop(500, 0, 255, 0), Stop(1000, 0, 0, 255)};
     Image32 image(50, 40, 0x12345678);
-    PaintGradation(&item, &image);
+    EXPECT_TRUE(PaintGradation(&item, &image));
     ToolGradation t;
     t.Set(item.Points, 10, 30, 0, 50, 40);
     for (int y = 0; y < 40; ++y)
@@ -238,13 +238,13 @@ TEST(PaintGradation, NothingWithoutAGradientOfTwoStopsOrAnImage) {
     GradationItem one;
     one.Points = {Stop(0, 255, 255, 255)};
     Image32 image(8, 8, 0xAABBCCDD);
-    PaintGradation(&one, &image);
-    PaintGradation(nullptr, &image);
+    EXPECT_FALSE(PaintGradation(&one, &image));
+    EXPECT_FALSE(PaintGradation(nullptr, &image));
     for (uint32_t p : image.Pixels) ASSERT_EQ(p, 0xAABBCCDDu);
     GradationItem two;
     two.Points = kBlackToWhite;
-    PaintGradation(&two, nullptr);
+    EXPECT_FALSE(PaintGradation(&two, nullptr));
     Image32 empty;
-    PaintGradation(&two, &empty);
+    EXPECT_FALSE(PaintGradation(&two, &empty));
     EXPECT_TRUE(empty.Pixels.empty());
 }

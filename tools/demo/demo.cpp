@@ -20,6 +20,7 @@
 #include "host/folders.h"
 #include "host/image_helpers.h"
 #include "host/velmora2.h"
+#include "tools/demo/page_tour.h"
 #include "tools/demo/palette_run.h"
 
 namespace {
@@ -411,6 +412,9 @@ int wmain(int argc, wchar_t** argv) {
     } else {
         status = 1;
     }
+    std::printf("The option pages, which the product never shows, one kind at a time:\n");
+    const int pages = RunPageTour(api.PropertyDialog, api.SetParam2, screensDir);
+    if (pages != 9) status = 1;
     status |= Gallery(api, outDir, palette);
     return status;
 }
