@@ -47,7 +47,7 @@ case "${1:-}" in
     wine_prefix
     mkdir -p out/gallery out/screens
     xvfb-run -a cmake/wine-run.sh build/win/bin/velmora_demo.exe out/gallery out/screens
-    echo "Gallery written to out/gallery/, the palette to out/screens/demo-palette.png"
+    echo "Gallery written to out/gallery/, the palette to out/screens/demo-palette.png, the preset list to out/screens/demo-preset-list.png, the wizard to out/screens/demo-wizard-*.png"
     ;;
   test)
     setup

@@ -5,10 +5,18 @@
 
 #include "framework/win/wtext.h"
 
-MyComboBox::MyComboBox() : WorkPixels(size_t(kWorkWidth) * kWorkHeight * 3) {
-    HDC screen = GetDC(nullptr);
-    WorkBitmap = CreateCompatibleBitmap(screen, kWorkWidth, kWorkHeight);
-    ReleaseDC(nullptr, screen);
+MyComboBox::MyComboBox() = default;
+
+bool MyComboBox::EnsureWorkSurface() {
+    // Made at the first row drawn: a combo box that never draws (a window-less dialog's) costs
+    // no screen bitmap and no buffer.
+    if (!WorkBitmap) {
+        HDC screen = GetDC(nullptr);
+        WorkBitmap = CreateCompatibleBitmap(screen, kWorkWidth, kWorkHeight);
+        ReleaseDC(nullptr, screen);
+    }
+    if (WorkBitmap && WorkPixels.empty()) WorkPixels.resize(size_t(kWorkWidth) * kWorkHeight * 3);
+    return WorkBitmap != nullptr;
 }
 
 MyComboBox::~MyComboBox() {
@@ -56,7 +64,7 @@ void MyComboBox::DrawItem(DRAWITEMSTRUCT* dis) {
     } else {
         FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
     }
-    if (static_cast<int>(dis->itemID) >= 0 && WorkBitmap) {
+    if (static_cast<int>(dis->itemID) >= 0 && EnsureWorkSurface()) {
         const WString face = GetLBText(static_cast<int>(dis->itemID));
         const int charset = static_cast<int>(GetItemData(static_cast<int>(dis->itemID)));
         // A symbol face draws pictures: its name is written in the fallback face instead.

@@ -19,6 +19,8 @@ public:
 
     HBITMAP WorkBitmap = nullptr;   // 1000 x 200 scratch surface for one face name at full size
     std::vector<uint8_t> WorkPixels;  // the surface read back as 24-bit rows
+    // Both are made when the first row is drawn; false when the surface cannot be made.
+    bool EnsureWorkSurface();
     InkBox InkRect;
     int ItemDrawHeight = 14;  // an item's picture is drawn ItemDrawHeight - 4 rows high
 

@@ -66,7 +66,8 @@ void SwatchStripCore::Scroll(int code, int thumbPosition) {
     }
     if (p < 0) p = 0;
     if (p > TotalWidth - w) p = TotalWidth - w;
-    ScrollOffset = -p;
+    // A window grown wider than the row since the bar was shown leaves the row at the left.
+    ScrollOffset = std::min(0, -p);
     UpdateScrollBar();
 }
 

@@ -11,8 +11,8 @@ void ClearFontList() { ClearChoiceList(FontList()); }
 
 int IsAllowedCharset(int charset) { return charset == 0 || charset == 1 || charset == 128 ? 1 : 0; }
 
-bool KeepListedFace(const WString& face, bool trueType, int charset) {
-    return trueType && !(face.Length() > 0 && face[0] == u'@') && IsAllowedCharset(charset);
+bool KeepListedFace(const WString& face, bool trueType, int charset, bool filterCharsets) {
+    return trueType && !(face.Length() > 0 && face[0] == u'@') && (!filterCharsets || IsAllowedCharset(charset));
 }
 
 void SortFaces(std::vector<ChoiceItem*>& faces) {

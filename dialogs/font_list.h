@@ -14,8 +14,8 @@ void ClearFontList();
 // 1 for the character sets ANSI (0), default (1) and Shift-JIS (128).
 int IsAllowedCharset(int charset);
 // A face the font list keeps: TrueType, not a vertical-writing face (a name beginning with '@'),
-// of an allowed character set.
-bool KeepListedFace(const WString& face, bool trueType, int charset);
+// of an allowed character set unless the character sets are not filtered (the wizard's list).
+bool KeepListedFace(const WString& face, bool trueType, int charset, bool filterCharsets = true);
 // Ascending by face name, comparing UTF-16 code units (case-sensitive); faces of one name keep
 // the order they came in.
 void SortFaces(std::vector<ChoiceItem*>& faces);
@@ -24,6 +24,9 @@ void SortFaces(std::vector<ChoiceItem*>& faces);
 void DropDuplicateFaces(std::vector<ChoiceItem*>& faces);
 
 #ifdef _WIN32
-// Fills FontList afresh with the installed families of the screen that KeepListedFace takes.
+// Adds the installed families of the screen that KeepListedFace takes to `faces`, sorted, each
+// face once.
+void EnumListedFaces(std::vector<ChoiceItem*>& faces, bool filterCharsets);
+// Fills FontList afresh with them, character sets filtered.
 void EnumFontList();
 #endif

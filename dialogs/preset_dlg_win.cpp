@@ -6,6 +6,7 @@
 #include "controls/picked_font.h"
 #include "controls/redraw_win.h"
 #include "dialogs/choice_tables.h"
+#include "dialogs/edit_dlg_win.h"
 #include "dialogs/font_list.h"
 #include "dialogs/option_pages_win.h"
 #include "dialogs/preset_rock_dlg_win.h"
@@ -530,7 +531,26 @@ void PresetDlg::SelectSizeChoice() {
 }
 
 void PresetDlg::OnDetails() {
-    // The details button stays disabled and hidden: the wizard it opens is not part of this build.
+    // The details button stays disabled and hidden, so only a command sent by a program opens it.
+    EditDlg wizard;
+    wizard.Param.Assign(Param);
+    wizard.HostRecord = HostRecord;
+    const auto alive = AliveFlag();
+    if (wizard.DoModal() != IDOK || !*alive) return;
+    Param.Assign(wizard.Param);
+    if (FontCombo.m_hWnd) FontCombo.SetCurSel(FontCombo.FindStringExact(-1, Param.FontName));
+    const WString text = Param.Text;
+    if (SizeEdit.m_hWnd) SizeEdit.SetWindowText(FromW(std::to_wstring(Param.Size).c_str()));
+    if (TextEdit.m_hWnd) TextEdit.SetWindowText(text);
+    Param.Text = text;
+    // The pages show what the wizard made, the palette its text too. The face stays the
+    // wizard's even where the main dialog's list, which keeps fewer character sets, lacks it.
+    const WString face = Param.FontName;
+    for (int i : kRefreshOrder)
+        if (Pages[i] && Pages[i]->m_hWnd) Pages[i]->Refresh();
+    Param.FontName = face;
+    if (presetTextDlg* page = TextPage()) page->SetEditText(Param.Text);
+    UpdatePreview(1);
 }
 
 // ---- The template's own editing controls (hidden, kept working) ----

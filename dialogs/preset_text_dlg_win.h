@@ -43,6 +43,9 @@ public:
     void SelectSizeChoice();
     void OnColorButton();
     void KillTimers();
+    // The text was set by the page itself: what a change of it brings, whether or not the edit
+    // reports one.
+    void SetEditText(const WString& text);
 
     CEdit TextEdit;          // 1003
     MyFontSelect FontSelect;  // 11094
@@ -99,9 +102,6 @@ private:
     void FillFaceCombo();
     void PlaceControls();
     void HideOlderControls();
-    // The text was set by the page itself: what a change of it brings, whether or not the edit
-    // reports one.
-    void SetEditText(const WString& text);
     void Debounce(UINT ms);
     void OnNumberEdit(int id);
     bool InTextRect(POINT p) const;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include <emmintrin.h>
+
 #include "effects/gauss_blur.h"
 #include "effects/layer_ink.h"
 #include "effects/relief_window.h"
@@ -58,10 +60,10 @@ const GreyTables& Grey() {
     return tables;
 }
 
-inline int PixelGrey(uint32_t p) {
-    const GreyTables& t = Grey();
+inline int PixelGrey(const GreyTables& t, uint32_t p) {
     return static_cast<int>(t.R[(p >> 16) & 0xFF] + t.G[(p >> 8) & 0xFF] + t.B[p & 0xFF]);
 }
+inline int PixelGrey(uint32_t p) { return PixelGrey(Grey(), p); }
 
 // A COLORREF colour as a layer pixel's blue, green and red (alpha 0).
 inline uint32_t ColorRefToPixel(uint32_t c) {
@@ -164,11 +166,12 @@ void MetalBlurLuminance(Image32& layer, const IntRect& box, int radius, GaussBlu
     } catch (const std::bad_alloc&) {
         return;
     }
+    const GreyTables& grey = Grey();
     for (i64 y = 0; y < h; ++y) {
         const uint32_t* src = layer.Row(static_cast<int>(top + y)) + left;
         uint8_t* dst = plane.data() + static_cast<size_t>(y) * stride;
         for (i64 x = 0; x < w; ++x)
-            dst[x] = (src[x] >> 24) == 0 ? 128 : static_cast<uint8_t>(std::min(PixelGrey(src[x]), 255));
+            dst[x] = (src[x] >> 24) == 0 ? 128 : static_cast<uint8_t>(std::min(PixelGrey(grey, src[x]), 255));
     }
     blur.Blur(plane.data(), static_cast<int>(w), static_cast<int>(h), radius);
     // Transparent pixels of the window take the grey too, so the whole window counts as inked.
@@ -205,6 +208,44 @@ uint32_t MetalBump(uint32_t color, const Image32* texture, int x, int y, int box
     return ColorRef(cr, cg, cb);
 }
 
+namespace {
+
+// The smoothing of four inked pixels row[0..3] whose four neighbours are all inked too (the
+// inside of a letter): each colour channel is (4 centre + the neighbours) / 8, as the pixel loop
+// works it out, in 16-bit lanes. False, with nothing written, for any other four.
+bool SmoothFourInside(uint32_t* row, const uint32_t* m, int w) {
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+    const __m128i centre = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m));
+    const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m - w));
+    const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + w));
+    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m - 1));
+    const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + 1));
+    const __m128i zero = _mm_setzero_si128();
+    // Inked pixels, and mapped values all marked inked (the top bit).
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(px, 24), zero)) != 0) return false;
+    const __m128i marks = _mm_and_si128(_mm_and_si128(_mm_and_si128(centre, up), _mm_and_si128(down, left)), right);
+    if (_mm_movemask_ps(_mm_castsi128_ps(marks)) != 15) return false;
+    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+    auto sum = [&](auto unpack) {
+        const __m128i c = unpack(_mm_and_si128(centre, rgb), zero);
+        __m128i t = _mm_slli_epi16(c, 2);
+        for (const __m128i& n : {up, down, left, right}) t = _mm_add_epi16(t, unpack(_mm_and_si128(n, rgb), zero));
+        return _mm_srli_epi16(t, 3);
+    };
+    const __m128i lo = sum([](__m128i a, __m128i b) { return _mm_unpacklo_epi8(a, b); });
+    const __m128i hi = sum([](__m128i a, __m128i b) { return _mm_unpackhi_epi8(a, b); });
+    // COLORREF (red low) to the layer's blue, green, red, under the pixels' own alpha.
+    const __m128i c = _mm_packus_epi16(lo, hi);
+    const __m128i g = _mm_and_si128(c, _mm_set1_epi32(0x0000FF00));
+    const __m128i r = _mm_slli_epi32(_mm_and_si128(c, _mm_set1_epi32(0xFF)), 16);
+    const __m128i b = _mm_and_si128(_mm_srli_epi32(c, 16), _mm_set1_epi32(0xFF));
+    const __m128i alpha = _mm_and_si128(px, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm_or_si128(_mm_or_si128(alpha, g), _mm_or_si128(r, b)));
+    return true;
+}
+
+}  // namespace
+
 void ApplyMetalColors(Image32& layer, const IntRect& box, const MetalRamp& ramp,
                       const Image32* texture) {
     if (!Usable(layer) || !box.HasInk()) return;
@@ -226,16 +267,23 @@ void ApplyMetalColors(Image32& layer, const IntRect& box, const MetalRamp& ramp,
     } catch (const std::bad_alloc&) {
         return;
     }
+    const GreyTables& grey = Grey();
     for (size_t i = 0; i < mapped.size(); ++i) {
         const uint32_t p = win.Copy.Pixels[i];
-        mapped[i] = (p >> 24) ? (ramp.Colors[std::min(PixelGrey(p), 255)] | 0x80000000u) : 0u;
+        mapped[i] = (p >> 24) ? (ramp.Colors[std::min(PixelGrey(grey, p), 255)] | 0x80000000u) : 0u;
     }
     const int w = win.Copy.Width;
+    const bool vectors = relief::VectorsOn && !texture;
     for (int y = s.y0; y < s.y1; ++y) {
         uint32_t* row = layer.Row(y);
         const uint32_t* m = mapped.data() + static_cast<size_t>(y - win.OffsetY) * w + (s.x0 - win.OffsetX);
         for (int x = s.x0; x < s.x1; ++x, ++m) {
             if ((row[x] >> 24) == 0) continue;
+            if (vectors && x + 4 <= s.x1 && SmoothFourInside(row + x, m, w)) {
+                x += 3;
+                m += 3;
+                continue;
+            }
             const uint32_t centre = m[0];
             int count = 4;
             int sr = 4 * static_cast<int>(centre & 0xFF), sg = 4 * static_cast<int>((centre >> 8) & 0xFF),

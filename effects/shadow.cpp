@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include <emmintrin.h>
+
 #include "effects/gauss_blur.h"
 #include "effects/layer_ink.h"
 #include "effects/render_stats.h"
@@ -27,6 +29,32 @@ uint32_t ShadowRGB(uint32_t colorRef) {
 }
 
 int ClampAlpha(int a) { return a < 0 ? 0 : (a > 255 ? 255 : a); }
+
+// d[x] = OverPixel(d[x], s[x]) for x0 <= x < x1. Four pixels at a time where OverPixel needs no
+// arithmetic: opaque sources replace, clear sources leave, and a clear destination (all zero, as
+// a cleared layer is) takes the source, its clear pixels as zero. What a compose of text visits
+// is mostly that: the inside of letters, the space between them, a layer drawn onto a fresh one.
+void OverRow(uint32_t* d, const uint32_t* s, int x0, int x1) {
+    int x = x0;
+    const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(255);
+    for (; x + 4 <= x1; x += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+        const __m128i sa = _mm_srli_epi32(sv, 24);
+        const __m128i sClear = _mm_cmpeq_epi32(sa, zero);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, opaque)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), sv);
+            continue;
+        }
+        if (_mm_movemask_epi8(sClear) == 0xFFFF) continue;
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(dv, zero)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_andnot_si128(sClear, sv));
+            continue;
+        }
+        for (int k = 0; k < 4; ++k) d[x + k] = OverPixel(d[x + k], s[x + k]);
+    }
+    for (; x < x1; ++x) d[x] = OverPixel(d[x], s[x]);
+}
 
 } // namespace
 
@@ -84,11 +112,7 @@ void DrawImageOver(Image32& dst, const Image32& src, float dx, float dy) {
         const int x0 = std::max(0, ox + ink.Left), x1 = std::min(dst.Width, ox + ink.Right);
         const int y0 = std::max(0, oy + ink.Top), y1 = std::min(dst.Height, oy + ink.Bottom);
         AddLayerInk(dst, x0, y0, x1, y1);
-        for (int y = y0; y < y1; ++y) {
-            uint32_t* d = dst.Row(y);
-            const uint32_t* s = src.Row(y - oy) - ox;
-            for (int x = x0; x < x1; ++x) d[x] = OverPixel(d[x], s[x]);
-        }
+        for (int y = y0; y < y1; ++y) OverRow(dst.Row(y), src.Row(y - oy) - ox, x0, x1);
         return;
     }
 

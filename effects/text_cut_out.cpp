@@ -98,11 +98,12 @@ void TextCutout::MakePlate(Image32* image, COLORREF32 colour) {
     const uint32_t shadowAlpha = uint32_t(ClampInt(Param.ShadowAlpha, 0, 255));
     for (int y = y0; y <= y1; ++y) {
         uint32_t* row = image->Row(y);
-        for (int x = x0; x <= x1; ++x) {
-            uint32_t a = 255u - PixelA(row[x]);
-            if (MaskMode) a = a * shadowAlpha / 255;
-            row[x] = rgb | (a << 24);
+        if (!MaskMode) {
+            // 255 - alpha is the alpha byte's complement: a loop the compiler widens.
+            for (int x = x0; x <= x1; ++x) row[x] = rgb | (~row[x] & 0xFF000000u);
+            continue;
         }
+        for (int x = x0; x <= x1; ++x) row[x] = rgb | (((255u - PixelA(row[x])) * shadowAlpha / 255) << 24);
     }
     // The plate reaches beyond the mask's ink: the layer must know, or the blits stop at the text.
     if (x1 >= x0 && y1 >= y0) AddLayerInk(*image, x0, y0, x1 + 1, y1 + 1);
@@ -116,14 +117,7 @@ void TextCutout::FillPlate(Image32* image) {
     ClearLayerInk(*image);
     const PixelSpan s = ClipExclusive(TextBounds, image->Width, image->Height);
     AddLayerInk(*image, s.x0, s.y0, s.x1, s.y1);
-    for (int y = s.y0; y < s.y1; ++y) {
-        uint32_t* row = image->Row(y);
-        for (int x = s.x0; x < s.x1; ++x) {
-            FillColor c;
-            FillColorAt(x, y, &c);
-            row[x] = PackBGRA(uint8_t(c.B), uint8_t(c.G), uint8_t(c.R), uint8_t(c.A));
-        }
-    }
+    FillBox(*image, s.x0, s.y0, s.x1, s.y1);
 }
 
 void TextCutout::ClearOutside() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "effects/glyph_source.h"
 #include "effects/layer_ink.h"
@@ -123,16 +124,15 @@ void TextEffectBase::MakeRoomForShadow(int extentLeft, int extentTop) {
 
 void TextEffectBase::FillOutline() { FillPolygon(Outline, OnPixel, OnRun, this, 65535, false); }
 
-void TextEffectBase::MeasureText() {
+void TextEffectBase::MeasureText(bool draw) {
     uint32_t* saved = LayerPixels;
-    LayerPixels = nullptr;
+    if (!draw) LayerPixels = nullptr;
     LayoutBounds = IntRect::Empty();
     CharRects.clear();
-    if (KeepLayout) {
-        Kept.Valid = false;
-        Kept.Outlines.clear();
-        Kept.Curves.clear();
-    }
+    // The outlines are kept for the drawing pass (and, with KeepLayout, for later renders).
+    Kept.Valid = false;
+    Kept.Outlines.clear();
+    Kept.Curves.clear();
     // The line boxes stay where their characters are drawn: the layout has put the line gaps
     // between the lines already.
     size_t next = 0;
@@ -141,19 +141,24 @@ void TextEffectBase::MeasureText() {
         for (size_t i = 0; i < Lines[l].Length() && next < Chars.size(); ++i, ++next) {
             const dataOfChar2& c = Chars[next];
             GetCharOutline(c.Text);
-            if (KeepLayout) {
-                Kept.Outlines.push_back(Outline);
-                Kept.Curves.push_back(Curves);
-            }
+            Kept.Outlines.push_back(Outline);
+            Kept.Curves.push_back(Curves);
             SetCharOrigin(c, l);
             ResetTextBounds();
             FillOutline();
             CharRects.push_back(TextBounds);
             lineBox.Merge(TextBounds);
+            if (draw && IsInterrupted()) {
+                LayerPixels = saved;
+                return;
+            }
         }
         LayoutBounds.Merge(lineBox);
         TextBounds = lineBox;
     }
+    // Drawn as measured: the drawing pass would have grown the last line's box by every
+    // character, which gives the whole text's.
+    if (draw) TextBounds = LayoutBounds;
     // A text without ink has no size (rather than the empty box's negative one).
     TextWidth = LayoutBounds.HasInk() ? LayoutBounds.Width() : 0;
     TextHeight = LayoutBounds.HasInk() ? LayoutBounds.Height() : 0;
@@ -180,14 +185,41 @@ Vec2 TextEffectBase::BezierPoint(const Vec2& c0, const Vec2& c1, const Vec2& c2,
 }
 
 int TextEffectBase::GetGlyphOutline(const WString& character, DynArray<Contour>* out) {
+    return ReadGlyphOutline(MakeFontRequest(true), character.At(0), out);
+}
+
+struct TextEffectBase::ReadGlyphs {
+    const GlyphSource* Source = nullptr;
+    FontRequest Font;
+    std::unordered_map<char16, DynArray<Contour>> Curves;
+    bool Serves(const GlyphSource* source, const FontRequest& f) const {
+        return Source == source && Font.Face == f.Face && Font.Size == f.Size && Font.CharSet == f.CharSet &&
+               Font.Italic == f.Italic && Font.Bold == f.Bold;
+    }
+};
+
+int TextEffectBase::ReadGlyphOutline(const FontRequest& font, char16 code, DynArray<Contour>* out) {
     GlyphSource* source = CurrentGlyphSource();
     if (!source || !out) return 0;
-    std::vector<uint8_t> buffer;
-    int ascent = 0;
-    if (source->GetNativeOutline(MakeFontRequest(true), character.At(0), &buffer, &ascent) !=
-        GlyphSource::Read)
-        return 0;
-    ParseNativeOutline(buffer.data(), buffer.size(), ascent, out);
+    // A platform read makes a font and a device context each time, and every kind reads each
+    // character several times (measured, drawn, stroked, in 3D).
+    if (!Glyphs || !Glyphs->Serves(source, font)) {
+        if (!Glyphs) Glyphs.reset(new ReadGlyphs());
+        Glyphs->Source = source;
+        Glyphs->Font = font;
+        Glyphs->Curves.clear();
+    }
+    auto it = Glyphs->Curves.find(code);
+    if (it == Glyphs->Curves.end()) {
+        std::vector<uint8_t> buffer;
+        int ascent = 0;
+        // A read that fails is not kept: it is asked again, as it always was.
+        if (source->GetNativeOutline(font, code, &buffer, &ascent) != GlyphSource::Read) return 0;
+        DynArray<Contour> curves(0, 16);
+        ParseNativeOutline(buffer.data(), buffer.size(), ascent, &curves);
+        it = Glyphs->Curves.emplace(code, curves).first;
+    }
+    for (int k = 0; k < it->second.Count; ++k) out->Add(it->second[k]);
     return 1;
 }
 

@@ -6,6 +6,7 @@
 // measures and fills every character), the kind's own stage, DrawShadow, ComposeLayers.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "effects/gauss_blur.h"
@@ -78,11 +79,12 @@ public:
     // drawing or its shadow reaches beyond the text (MakeRoomForShadow).
     float MarginX = kMargin;
     float MarginY = kMargin;
-    // Set by kinds that fill the same text several times in one render: the first RenderChars
-    // keeps the layout, the measuring pass and the outlines, and later ones reuse them while the
-    // text, font, spacing, alignment, glyph source and layer size stay the same (the fill and
-    // colours may change). The pixels are those of laying out and measuring afresh.
-    bool KeepLayout = false;
+    // Kinds fill the same text several times in one render (a shadow plate, copies, the text):
+    // the first RenderChars keeps the layout, the measuring pass and the outlines, and later ones
+    // reuse them while the text, font, spacing, alignment, glyph source and layer size stay the
+    // same (the fill and colours may change), so each outline is read once per render. The pixels
+    // are those of laying out and measuring afresh; off, every RenderChars lays out anew.
+    bool KeepLayout = true;
 
     TextEffectBase();
     TextEffectBase(const TextEffectBase&) = delete;
@@ -105,8 +107,11 @@ public:
     float LetterGap() const;
     // Fills Chars and LineOffsets from Lines.
     void LayoutChars();
-    // Fills every character without drawing: CharRects, LayoutBounds, TextWidth, TextHeight.
-    void MeasureText();
+    // Fills every character: CharRects, LayoutBounds, TextWidth, TextHeight, the outlines the
+    // drawing pass takes. Without draw nothing is drawn; with it the characters go into
+    // LayerPixels as RenderChars would draw them in the current fill, and TextBounds ends as the
+    // drawing pass leaves it.
+    void MeasureText(bool draw = false);
     // The x offset of a line's alignment (0 for a line without one).
     int LineOffset(size_t line) const { return line < LineOffsets.size() ? LineOffsets[line] : 0; }
     // Places the writers' origin at a character of the given line.
@@ -124,6 +129,9 @@ public:
     // Raw cubic outline of a character's first UTF-16 unit in the styled font; 0 when the font
     // cannot be made or the outline cannot be read, else 1 (no contours for a blank glyph).
     int GetGlyphOutline(const WString& character, DynArray<Contour>* out);
+    // The same for one UTF-16 unit in any font. Each outline is read from the glyph source once
+    // per effect (a render): later requests in the same font from the same source get a copy.
+    int ReadGlyphOutline(const FontRequest& font, char16 code, DynArray<Contour>* out);
     // Advance box (0, 0, cx, cy) of line[index] in the unstyled font.
     void GetCharSize(const WString& line, int index, IntRect* out);
     static Vec2 BezierPoint(const Vec2& c0, const Vec2& c1, const Vec2& c2, const Vec2& c3, float t);
@@ -148,6 +156,9 @@ public:
     // Fill colour of layer pixel (x, y): shadow colour in mask mode, else the texture or
     // gradient sample when one is loaded, else the text colour.
     void FillColorAt(int x, int y, FillColor* out);
+    // Sets the pixels x0..x1 - 1 of the rows y0..y1 - 1 of image to FillColorAt's colour, alpha
+    // included (no coverage, nothing blended).
+    void FillBox(Image32& image, int x0, int y0, int x1, int y1);
 
     // ---- Shadow and composition ----
     void ShadowOffset(float& dx, float& dy) const;
@@ -177,10 +188,17 @@ private:
         std::vector<DynArray<Contour>> Outlines, Curves;  // per character
     };
     KeptLayout Kept;
+    // The outlines read so far, all in one font from one source.
+    struct ReadGlyphs;
+    std::unique_ptr<ReadGlyphs> Glyphs;
     bool KeptLayoutFits() const;
     void KeepLayoutFacts();
     void TakeKeptLayout();
 
     bool FillIsUniform() const;
+    // The texel column (of layer column at) or row (of layer row at) of a texture or gradient
+    // fill: each follows its own coordinate alone. FitGradientBox makes the gradient's box usable.
+    long long FillTexel(int at, bool column);
+    void FitGradientBox();
     void LoadMaskTexture();
 };

@@ -5,8 +5,6 @@
 
 class TextManySteps : public TextEffectBase {
 public:
-    // Every copy and the text are the same text at the same size: laid out and measured once.
-    TextManySteps() { KeepLayout = true; }
     void LoadParam(const EffectParam& param) override { TextEffectBase::LoadParam(param); }
     void Render();
 

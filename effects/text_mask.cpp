@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "effects/glyph_source.h"
 #include "effects/layer_ink.h"
@@ -9,6 +10,9 @@
 #include "effects/text_effect_base.h"
 
 namespace {
+
+// 64-bit arithmetic: the products of a large texture scale and a wide box overflow int.
+using i64 = long long;
 
 // Truncation toward zero, saturated to the int range (damaged sizes can put glyphs anywhere).
 int TruncToInt(float v) {
@@ -72,21 +76,28 @@ void TextEffectBase::RenderChars(uint32_t* pixels, int width, int height) {
     LayerPixels = pixels;
     if (IsInterrupted()) return;
     ResetTextBounds();
+    bool drawn = false;
     if (KeepLayout && KeptLayoutFits()) {
         TakeKeptLayout();
     } else {
         LayoutChars();
-        MeasureText();
+        // A fill that is the same everywhere needs nothing of the measurements: the text is
+        // measured while it is drawn. A texture or gradient is fitted to the measured box first.
+        drawn = LayerPixels && (MaskMode != 0 || Param.FillKind == 0);
+        MeasureText(drawn);
         if (KeepLayout) KeepLayoutFacts();
+        // Stopped part way, the text has no measured box to fit a texture to.
+        if (drawn && IsInterrupted()) return;
     }
     LoadMaskTexture();
+    if (drawn) return;
     // TextBounds goes on from the last line box of the measuring pass.
-    const bool kept = KeepLayout && Kept.Valid;
+    const bool kept = Kept.Outlines.size() == Chars.size() && Kept.Curves.size() == Chars.size();
     size_t next = 0;
     for (size_t l = 0; l < Lines.size(); ++l) {
         for (size_t i = 0; i < Lines[l].Length() && next < Chars.size(); ++i, ++next) {
             const dataOfChar2& c = Chars[next];
-            if (kept && next < Kept.Outlines.size()) {
+            if (kept) {
                 Outline = Kept.Outlines[next];
                 Curves = Kept.Curves[next];
             } else {
@@ -219,50 +230,85 @@ void TextEffectBase::FillColorAt(int x, int y, FillColor* out) {
         ColorRefInto(Param.TextColor, Param.TextAlpha, out);
         return;
     }
-    // 64-bit arithmetic: the products of a large texture scale and a wide box overflow int.
-    using i64 = long long;
-    const i64 tw = FillTexture->Width;
-    const i64 th = FillTexture->Height;
-    const i64 dx = std::llabs(static_cast<i64>(x) - LayoutBounds.left);
-    const i64 dy = std::llabs(static_cast<i64>(y) - LayoutBounds.top);
-    i64 u, v;
-    if (Param.FillKind == 1) {
-        // Cover-fit: one copy of the texture scaled to cover the ink box, aspect kept, centred
-        // and repeated TextureScale / 100 times across it. Degenerate boxes (a one-pixel ink
-        // box has width and height 0) keep the divisors at least 1.
-        const i64 bw = static_cast<i64>(LayoutBounds.right) - LayoutBounds.left;
-        const i64 bh = static_cast<i64>(LayoutBounds.bottom) - LayoutBounds.top;
-        i64 sw = bw;
-        i64 sh = bw * th / tw;
-        if (sh < bh) {
-            sh = bh;
-            sw = bh * tw / th;
-        }
-        sw = std::max<i64>(sw, 1);
-        sh = std::max<i64>(sh, 1);
-        i64 mx = tw - 1;
-        i64 my = th - 1;
-        if (Param.TextureScale != 100) {
-            mx = mx * Param.TextureScale / 100;
-            my = my * Param.TextureScale / 100;
-        }
-        u = mx * (dx + (sw - bw) / 2) / sw - (mx - tw) / 2;
-        v = my * (dy + (sh - bh) / 2) / sh - (my - th) / 2;
-        // Same texel as adding the size while negative, without looping.
-        u = ((u % tw) + tw) % tw;
-        v = ((v % th) + th) % th;
-    } else {
-        // Gradient sample stretched over the text box.
-        if (TextWidth == 0) TextWidth = TextHeight;
-        if (TextHeight == 0) TextHeight = TextWidth;
-        TextWidth = std::max(TextWidth, 1);
-        TextHeight = std::max(TextHeight, 1);
-        u = std::min(std::max<i64>(tw * dx / TextWidth, 0), tw - 1);
-        v = std::min(std::max<i64>(th * dy / TextHeight, 0), th - 1);
-    }
-    const uint32_t texel = FillTexture->Pixels[static_cast<size_t>(v * tw + u)];
+    const i64 v = FillTexel(y, false), u = FillTexel(x, true);
+    const uint32_t texel = FillTexture->Pixels[static_cast<size_t>(v * FillTexture->Width + u)];
     out->B = PixelB(texel);
     out->G = PixelG(texel);
     out->R = PixelR(texel);
     out->A = ClampByte(Param.TextAlpha);
+}
+
+void TextEffectBase::FillBox(Image32& image, int x0, int y0, int x1, int y1) {
+    if (x1 <= x0 || y1 <= y0) return;
+    FillColor c;
+    if (FillIsUniform()) {
+        FillColorAt(x0, y0, &c);
+        const uint32_t colour = PackBGRA(uint8_t(c.B), uint8_t(c.G), uint8_t(c.R), uint8_t(c.A));
+        for (int y = y0; y < y1; ++y) std::fill(image.Row(y) + x0, image.Row(y) + x1, colour);
+        return;
+    }
+    // A texel's column follows x alone and its row y alone: FillColorAt's pixels, with the
+    // columns worked out once for every row.
+    std::vector<uint32_t> columns(static_cast<size_t>(x1 - x0));
+    for (int x = x0; x < x1; ++x) columns[size_t(x - x0)] = static_cast<uint32_t>(FillTexel(x, true));
+    const uint32_t alpha = uint32_t(ClampByte(Param.TextAlpha)) << 24;
+    for (int y = y0; y < y1; ++y) {
+        const i64 v = FillTexel(y, false);
+        const uint32_t* texels = FillTexture->Pixels.data() + static_cast<size_t>(v * FillTexture->Width);
+        uint32_t* row = image.Row(y) + x0;
+        for (size_t i = 0; i < columns.size(); ++i) row[i] = (texels[columns[i]] & 0xFFFFFFu) | alpha;
+    }
+}
+
+namespace {
+
+// Cover-fit: one copy of the texture scaled to cover the ink box (bw x bh), aspect kept, centred
+// and repeated TextureScale / 100 times across it. Degenerate boxes (a one-pixel ink box has
+// width and height 0) keep the copy's size at least 1.
+void CoverSize(i64 bw, i64 bh, i64 tw, i64 th, i64* sw, i64* sh) {
+    *sw = bw;
+    *sh = bw * th / tw;
+    if (*sh < bh) {
+        *sh = bh;
+        *sw = bh * tw / th;
+    }
+    *sw = std::max<i64>(*sw, 1);
+    *sh = std::max<i64>(*sh, 1);
+}
+
+// One axis of the cover fit: d pixels into a box of extent box, a copy of extent copy, a texture
+// of size t along the axis.
+i64 CoverTexel(i64 d, i64 box, i64 copy, i64 t, int scale) {
+    i64 m = t - 1;
+    if (scale != 100) m = m * scale / 100;
+    const i64 c = m * (d + (copy - box) / 2) / copy - (m - t) / 2;
+    // Same texel as adding the size while negative, without looping.
+    return ((c % t) + t) % t;
+}
+
+// One axis of a gradient sample stretched over the text box.
+i64 StretchTexel(i64 d, i64 t, int extent) { return std::min(std::max<i64>(t * d / extent, 0), t - 1); }
+
+}  // namespace
+
+long long TextEffectBase::FillTexel(int at, bool column) {
+    const i64 tw = FillTexture->Width, th = FillTexture->Height;
+    const i64 d = std::llabs(static_cast<i64>(at) - (column ? LayoutBounds.left : LayoutBounds.top));
+    const i64 t = column ? tw : th;
+    if (Param.FillKind != 1) {
+        FitGradientBox();
+        return StretchTexel(d, t, column ? TextWidth : TextHeight);
+    }
+    const i64 bw = static_cast<i64>(LayoutBounds.right) - LayoutBounds.left;
+    const i64 bh = static_cast<i64>(LayoutBounds.bottom) - LayoutBounds.top;
+    i64 sw, sh;
+    CoverSize(bw, bh, tw, th, &sw, &sh);
+    return CoverTexel(d, column ? bw : bh, column ? sw : sh, t, Param.TextureScale);
+}
+
+void TextEffectBase::FitGradientBox() {
+    if (TextWidth == 0) TextWidth = TextHeight;
+    if (TextHeight == 0) TextHeight = TextWidth;
+    TextWidth = std::max(TextWidth, 1);
+    TextHeight = std::max(TextHeight, 1);
 }

@@ -1,9 +1,6 @@
 #include "geometry/render3d_effect.h"
 
-#include <vector>
-
 #include "effects/glyph_source.h"
-#include "effects/outline_parser.h"
 #include "effects/shared_state.h"
 
 StringCubic::StringCubic() : source_(this) { Core.SetSource(&source_); }
@@ -27,13 +24,8 @@ bool StringCubic::Source::MeasureChar(char16 code, int* cx, int* cy) {
 }
 
 bool StringCubic::Source::CharOutline(char16 code, DynArray<Contour>* out) {
-    GlyphSource* glyphs = CurrentGlyphSource();
-    if (!glyphs) return false;
-    std::vector<uint8_t> buffer;
-    int ascent = 0;
-    if (glyphs->GetNativeOutline(owner_->CharFont(), code, &buffer, &ascent) != GlyphSource::Read) return false;
-    ParseNativeOutline(buffer.data(), buffer.size(), ascent, out);
-    return true;
+    // The outlines the measuring pass read.
+    return owner_->ReadGlyphOutline(owner_->CharFont(), code, out) != 0;
 }
 
 void StringCubic::Source::FillColorAt(int x, int y, int* red, int* green, int* blue) {

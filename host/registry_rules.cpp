@@ -144,3 +144,14 @@ DialogWindowPlan PlanDialogWindow(const DialogRegistryState& s, int32_t screenW,
     }
     return plan;
 }
+
+bool PlanWizardPosition(const WizardRegistryState& s, int32_t sw, int32_t sh, int32_t& x, int32_t& y, int32_t& w,
+                        int32_t& h) {
+    if (!s.HasPosition) return false;
+    x = s.X;
+    y = s.Y;
+    w = s.W;
+    h = s.H;
+    ResolveWindowPosition(x, y, w, h, sw, sh, s.HasScreen ? s.ScreenW : sw, s.HasScreen ? s.ScreenH : sh);
+    return true;
+}

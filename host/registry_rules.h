@@ -84,3 +84,17 @@ struct DialogRegistrySave {
     int32_t AllPreview = 0;
     int32_t TextSize = 0;
 };
+
+// What the wizard reads when it opens: the screen size the settings were saved on and its own
+// window, "Position-Edit".
+struct WizardRegistryState {
+    bool HasScreen = false;
+    int32_t ScreenW = 640, ScreenH = 480;
+    bool HasPosition = false;  // a complete, sound position string
+    int32_t X = 0, Y = 0, W = 0, H = 0;
+};
+// Where the wizard's window goes on a screen of sw x sh: false (the default placement stays)
+// without a sound position; else the stored one, re-centred by ResolveWindowPosition, a screen
+// size that was not stored counting as the current one.
+bool PlanWizardPosition(const WizardRegistryState& s, int32_t sw, int32_t sh, int32_t& x, int32_t& y, int32_t& w,
+                        int32_t& h);

@@ -10,6 +10,14 @@ namespace {
 
 bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
 
+// "Screen", the screen size the main dialog saved its window on.
+bool ReadScreenSize(DSCtrlRegist& reg, int32_t& w, int32_t& h) {
+    WString text;
+    if (!reg.ReadText(L"Screen", text)) return false;
+    ParseScreenSize(text, w, h);
+    return true;
+}
+
 }  // namespace
 
 int DSCtrlRegist::Open(HKEY root, const wchar_t* subKey, REGSAM access) {
@@ -85,10 +93,7 @@ bool ReadDialogRegistry(DialogRegistryState& s) {
     if (!reg.Open(HKEY_CURRENT_USER, kRegistryKeyPath, KEY_READ)) return false;
     s.HasSelectId = reg.ReadDword(L"SelectID", s.SelectId);
     WString text;
-    if (reg.ReadText(L"Screen", text)) {
-        s.HasScreen = true;
-        ParseScreenSize(text, s.ScreenW, s.ScreenH);
-    }
+    s.HasScreen = ReadScreenSize(reg, s.ScreenW, s.ScreenH);
     text.Empty();
     if (reg.ReadText(L"DlgWndPlacementOstrel", text) && !text.IsEmpty()) {
         s.HasPlacement = true;
@@ -144,10 +149,22 @@ bool WriteTextSettings(const EffectParam& p) {
 }
 
 bool ReadWizardPosition(int32_t& x, int32_t& y, int32_t& w, int32_t& h) {
+    WizardRegistryState s;
+    if (!ReadWizardPosition(s) || !s.HasPosition) return false;
+    x = s.X;
+    y = s.Y;
+    w = s.W;
+    h = s.H;
+    return true;
+}
+
+bool ReadWizardPosition(WizardRegistryState& s) {
     DSCtrlRegist reg;
     if (!reg.Open(HKEY_CURRENT_USER, kRegistryKeyPath, KEY_READ)) return false;
+    s.HasScreen = ReadScreenSize(reg, s.ScreenW, s.ScreenH);
     WString text;
-    return reg.ReadText(L"Position-Edit", text) && ParseWindowPosition(text, x, y, w, h);
+    if (reg.ReadText(L"Position-Edit", text)) s.HasPosition = ParseWindowPosition(text, s.X, s.Y, s.W, s.H);
+    return true;
 }
 
 bool WriteWizardPosition(int32_t x, int32_t y, int32_t w, int32_t h) {

@@ -58,4 +58,6 @@ bool WriteTextSettings(const EffectParam& param);
 
 // The wizard's window, "Position-Edit" ("x,y,w,h").
 bool ReadWizardPosition(int32_t& x, int32_t& y, int32_t& w, int32_t& h);
+// The same with "Screen"; false when the key cannot be opened.
+bool ReadWizardPosition(WizardRegistryState& state);
 bool WriteWizardPosition(int32_t x, int32_t y, int32_t w, int32_t h);

@@ -1,14 +1,18 @@
-// The relief stages on a 2000 x 2000 layer (the layer size of a 1500-pixel logo), and the relief,
-// emboss, rock and metal kinds against the simple kind on the same text, end to end.
+// The relief stages on a 2000 x 2000 layer (the layer size of a 1500-pixel logo), and the kinds
+// against the simple kind on the same text, end to end, on the tracked layers the DLL renders
+// into and with the glyphs of a real font (the box glyphs where the font is missing).
 #include <benchmark/benchmark.h>
 
 #include "effects/effect_kinds.h"
 #include "effects/gauss_blur.h"
+#include "effects/layer_ink.h"
 #include "effects/relief_stages.h"
 #include "effects/shared_state.h"
 #include "effects/text_rock.h"
 #include "host/exec_effect.h"
 #include "tests/support/box_glyphs.h"
+
+#include "bench/native/font_glyphs.h"
 
 namespace {
 
@@ -104,17 +108,21 @@ void BM_MetalColours(benchmark::State& state) {
 }
 BENCHMARK(BM_MetalColours)->Unit(benchmark::kMillisecond);
 
-// ---- Whole kinds through the dispatcher, box glyphs, 2000 x 2000 layers ----
+// ---- Whole kinds through the dispatcher, 2000 x 2000 tracked layers ----
+
+// The face the default font name stands for in the test prefix.
+const char* const kFontFile = "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf";
 
 struct KindRun {
-    BoxGlyphSource glyphs;
+    BoxGlyphSource boxes;
+    FontGlyphSource font{kFontFile};
     ExecEffect2 exec;
     Image32 rock{512, 512};
     KindRun(int kind, int metal) {
-        SetGlyphSource(&glyphs);
-        OutputLayer = new Image32(kLayer, kLayer);
-        TextLayer = new Image32(kLayer, kLayer);
-        ShadowLayer = new Image32(kLayer, kLayer);
+        SetGlyphSource(font.Ok() ? static_cast<GlyphSource*>(&font) : &boxes);
+        OutputLayer = NewTrackedLayer(kLayer, kLayer);
+        TextLayer = NewTrackedLayer(kLayer, kLayer);
+        ShadowLayer = NewTrackedLayer(kLayer, kLayer);
         HostRender = 1;
         EditPending = 0;
         for (int i = 0; i < 512 * 512; ++i) rock.Pixels[i] = PackBGRA(uint8_t(i * 7), uint8_t(i >> 3), 90, 255);
@@ -128,28 +136,33 @@ struct KindRun {
     }
     ~KindRun() {
         RockTexture = nullptr;
-        delete OutputLayer;
-        delete TextLayer;
-        delete ShadowLayer;
-        OutputLayer = TextLayer = ShadowLayer = nullptr;
+        for (Image32** layer : {&OutputLayer, &TextLayer, &ShadowLayer}) {
+            ForgetLayer(*layer);
+            delete *layer;
+            *layer = nullptr;
+        }
         SetGlyphSource(nullptr);
     }
 };
 
 void BM_Kind(benchmark::State& state) {
     KindRun run(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    if (!run.font.Ok()) state.SetLabel("box glyphs");
     for (auto _ : state) {
         run.exec.RunEffect();
         benchmark::DoNotOptimize(OutputLayer->Pixels.data());
     }
 }
-// Kind, metal kind: simple, relief, emboss, rock, metal gold.
+// Kind, metal kind: simple, relief, emboss, rock, metal gold, solid, cut-out, double edge.
 BENCHMARK(BM_Kind)
     ->Args({KindSimple, 0})
     ->Args({KindRelief, 0})
     ->Args({KindEmboss, 0})
     ->Args({KindRock, 0})
     ->Args({KindMetal, 0})
+    ->Args({KindSolid, 0})
+    ->Args({KindCutOut, 0})
+    ->Args({KindDoubleEdge, 0})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -46,12 +46,19 @@ private:
 // Shows the wait cursor for the lifetime of the object.
 class WaitCursor {
 public:
-    WaitCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
+    WaitCursor() : previous_(SetCursor(Shape())) {}
     ~WaitCursor() { SetCursor(previous_); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 
 private:
+    // The system's wait cursor, a shared handle looked up once: under Wine each lookup costs
+    // more than a small image takes to render.
+    static HCURSOR Shape() {
+        static HCURSOR shape = nullptr;
+        if (!shape) shape = LoadCursorW(nullptr, IDC_WAIT);
+        return shape;
+    }
     HCURSOR previous_;
 };
 

@@ -257,6 +257,10 @@ TEST_F(TenCells, TheRightEndStaysFilledWhenTheWindowWidens) {
     s.width = 800;
     s.UpdateScrollBar();
     EXPECT_EQ(s.ScrollOffset, 0);
+    for (int code : {kStripRight, kStripLineRight, kStripLeft}) {
+        s.Scroll(code, 0);
+        EXPECT_EQ(s.ScrollOffset, 0) << code;
+    }
 }
 
 TEST_F(TenCells, ScrollToSelectionCentresTheCellWhereTheRowAllows) {

@@ -379,6 +379,12 @@ TEST_F(ListControls, RockItemsShowTheTexturesTopLeftSquareCentredOnTheColumn) {
         }
         ScreenDpiX = 96;
         d.rocks.Swatch = NewImage(50, 50);
+        // The small texture right after the big one on the same swatch: nothing of the big one
+        // shows around it.
+        Canvas big1(160, 100), small1(160, 100);
+        PaintItem(d.rocks, big1, 0, Rect(40, 0, 105, 90), false);
+        PaintItem(d.rocks, small1, 1, Rect(40, 0, 105, 90), false);
+        EXPECT_EQ(small1.CountOf(Rect(47, 0, 97, 50), GetSysColor(COLOR_WINDOW)), 50 * 50 - 400);
         // Loaded once and kept in the item; a missing file is tried again and stays without.
         EXPECT_TRUE(rocks.items[0]->Image && rocks.items[1]->Image);
         EXPECT_FALSE(rocks.items[2]->Image);

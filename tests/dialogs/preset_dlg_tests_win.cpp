@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "dialogs/preset_dlg_win.h"
 #include "dialogs/progress_dlg_win.h"
 #include "effects/shared_state.h"
@@ -198,6 +200,34 @@ TEST(PresetDlg, StepsShowAndHideThePagesThatExist) {
         EXPECT_EQ(seen[i].step, expected[i].step) << i;
         EXPECT_EQ(seen[i].shown, expected[i].shown) << i;
     }
+}
+
+TEST(PresetDlg, ThePresetListDrawsItsRowsAndItsMarkFollowsEditsWhileTracking) {
+    HostWindow host(RECT{60, 60, 760, 360});
+    LogoRecord record{};
+    PresetDlg dlg;
+    dlg.SetHostRecord(&record);
+    std::vector<int> marks;
+    RunInLoop([&] {
+        Step("preset mark");
+        const DWORD style = dlg.PresetList.GetStyle();
+        EXPECT_TRUE(style & LBS_OWNERDRAWFIXED);
+        EXPECT_TRUE(style & LBS_DISABLENOSCROLL);
+        EXPECT_TRUE(style & LBS_HASSTRINGS);
+        EXPECT_FALSE(dlg.PresetList.IsWindowVisible());
+        marks.push_back(dlg.PresetList.SelectionCurrent);  // set by the start-up
+        dlg.SetPresetMark(0);  // an edit on a page
+        marks.push_back(dlg.PresetList.SelectionCurrent);
+        dlg.MarkTracking = 0;  // while a preset is being applied, its own edits leave the mark
+        dlg.SetPresetMark(1);
+        marks.push_back(dlg.PresetList.SelectionCurrent);
+        dlg.MarkTracking = 1;
+        dlg.SetPresetMark(1);
+        marks.push_back(dlg.PresetList.SelectionCurrent);
+        dlg.OnCancelButton();
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(marks, (std::vector<int>{1, 0, 0, 1}));
 }
 
 }  // namespace

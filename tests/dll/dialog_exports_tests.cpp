@@ -439,6 +439,17 @@ TEST(DialogPresets, HiddenControlsShownForOneScreenshot) {
         RedrawWindow(strip, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         GetWindowRect(strip, &r);
         shot = CaptureScreenRectPng(r, "main-dialog-hidden-controls.png");
+        // The preset list's first row shows its thumbnail above its name: much of the picture box
+        // is ink, not the row's background.
+        HWND list = GetDlgItem(strip, 1004);
+        RECT row{};
+        ASSERT_NE(SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)), LB_ERR);
+        const COLORREF back = ClientPixel(list, POINT{row.left + 1, row.top + 1});
+        int samples = 0, ink = 0;
+        for (int y = row.top + 4; y < row.top + 46; y += 4)
+            for (int x = row.left + 4; x < row.right - 4; x += 4, ++samples)
+                ink += ClientPixel(list, POINT{x, y}) != back ? 1 : 0;
+        EXPECT_GT(ink * 5, samples) << ink << " of " << samples;
         PostMessageW(strip, WM_COMMAND, IDCANCEL, 0);
     });
     EXPECT_FALSE(shot.empty());

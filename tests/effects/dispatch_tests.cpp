@@ -38,6 +38,28 @@ TEST_F(DispatchTest, RegisteredKindsDrawIntoTheOutputLayer) {
     }
 }
 
+// However often a kind measures, draws, strokes or extrudes its text, each character's outline
+// is read from the font once per image; a character that comes again is not read again, and a
+// font that changes is read anew.
+TEST_F(DispatchTest, EveryKindReadsEachOutlineOncePerImage) {
+    exec.Param.Text = WString(u"ABA\r\nBC");
+    exec.Param.ShadowType = 2;
+    MakeLayers(1300, 900);
+    for (int kind : {KindSimple, KindNeon, KindManySteps, KindRelief, KindEmboss, KindRock, KindMetal, KindCutOut,
+                     KindStainedGlass, KindSolid, KindDoubleEdge})
+        for (int fill : {0, 2}) {
+            SetTexture(new Image32(16, 16));
+            exec.Param.Kind = kind;
+            exec.Param.FillKind = fill;
+            // The solid kind's view a little from the side (edge-on it draws nothing).
+            exec.Param.Extra[0] = exec.Param.Extra[1] = kind == KindSolid ? 5 : 0;
+            glyphs.OutlineCalls = 0;
+            exec.RunEffect();
+            EXPECT_EQ(3, glyphs.OutlineCalls) << "kind " << kind << " fill " << fill;
+            EXPECT_TRUE(InkedBox(*OutputLayer).right > 0) << "kind " << kind << " fill " << fill;
+        }
+}
+
 TEST_F(DispatchTest, KindsOutsideTheTableLeaveTheOutputLayerAsItWas) {
     exec.RunEffect();
     const std::vector<uint32_t> before = OutputLayer->Pixels;

@@ -387,8 +387,8 @@ TEST_F(PlainKindsTest, ManyStepsLaidOutOnceDrawsWhatLayingOutEveryCopyDraws) {
         EXPECT_TRUE(want.shadow == got.shadow) << what;
         EXPECT_EQ(want.bounds, got.bounds) << what;
         EXPECT_EQ(want.layout, got.layout) << what;
-        // Each character's outline is read once in the render instead of twice per copy.
-        EXPECT_EQ(want.outlines, 2 * (c.copies + 1) * got.outlines) << what;
+        // Each character's outline is read once in the render, kept or not.
+        EXPECT_EQ(want.outlines, got.outlines) << what;
     }
     delete texture;
 }

@@ -155,6 +155,38 @@ TEST(MetalStages, ColouringIsTheSmoothedRampWithTheBump) {
     }
 }
 
+// The colouring's four-pixel path (inside the letters, where every neighbour is inked) gives the
+// pixel loop's colours: solid blocks with holes and ragged edges, in widths that do and do not
+// end on four pixels, up to the layer's edges.
+TEST(MetalStages, ColouringFourAtATimeIsThePixelLoop) {
+    MetalKey keys[14];
+    MetalColorKeys(3, keys);
+    MetalRamp ramp;
+    ramp.Build(keys, 14);
+    uint32_t seed = 70;
+    for (int width : {5, 8, 13, 38, 67})
+        for (int holes : {0, 3, 40}) {
+            Image32 scene(width, 24);
+            Lcg rnd(seed++);
+            for (int y = 0; y < 24; ++y)
+                for (int x = 0; x < width; ++x)
+                    if (y > 1 && y < 22 && x > 0 && (holes == 0 || rnd.Next(holes + 1) != 0))
+                        scene.At(x, y) = Bgra(rnd.Next(256), rnd.Next(256), rnd.Next(256), 1 + rnd.Next(255));
+            const IntRect box(0, 0, width, 23);
+            Image32 vector = scene, scalar = scene;
+            {
+                ReliefVectors on(true);
+                ApplyMetalColors(vector, box, ramp, nullptr);
+            }
+            {
+                ReliefVectors off(false);
+                ApplyMetalColors(scalar, box, ramp, nullptr);
+            }
+            ASSERT_TRUE(vector.Pixels == scalar.Pixels) << width << " holes " << holes;
+            ASSERT_FALSE(vector.Pixels == scene.Pixels) << width << " holes " << holes;
+        }
+}
+
 TEST(MetalStages, LuminanceBlurCoversTheBoxGrownByTen) {
     Image32 img(80, 60);
     FillRect(img, 30, 20, 40, 30, Bgra(0, 0, 255, 255));  // red: grey 76

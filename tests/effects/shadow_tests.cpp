@@ -174,6 +174,33 @@ TEST(ShadowDraw, SourceOverKeepsWhatShowsThrough) {
     EXPECT_NEAR(PixelR(dst.At(0, 0)), 127, 1);
 }
 
+// A whole-pixel draw is OverPixel at every pixel, whatever mixes of opaque, clear (colour bits
+// left in) and partial sources meet whatever mixes of cleared, clear-but-coloured, partial and
+// opaque destinations, in groups that do and do not line up with four pixels.
+TEST(ShadowDraw, WholePixelDrawIsSourceOverAtEveryPixel) {
+    const uint32_t sources[] = {PackBGRA(10, 20, 30, 255), 0u, PackBGRA(40, 50, 60, 0), PackBGRA(70, 80, 90, 128)};
+    const uint32_t targets[] = {0u, PackBGRA(1, 2, 3, 0), PackBGRA(200, 100, 50, 77), PackBGRA(9, 8, 7, 255)};
+    // Each row: a run of one source kind over a run of one target kind, four pixels at a time
+    // and then one kind per pixel, shifted by 0..3 so the runs fall across the groups.
+    for (int shift = 0; shift < 4; ++shift)
+        for (int sk = 0; sk < 4; ++sk)
+            for (int tk = 0; tk < 4; ++tk) {
+                const int w = 37;
+                Image32 src(w, 1), dst(w, 1);
+                for (int x = 0; x < w; ++x) {
+                    const bool mixed = x >= 20;
+                    src.At(x, 0) = sources[mixed ? (x + sk) % 4 : (x + shift < 8 ? sk : (sk + 1) % 4)];
+                    dst.At(x, 0) = targets[mixed ? (x * 3 + tk) % 4 : (x + shift < 12 ? tk : (tk + 2) % 4)];
+                }
+                Image32 want = dst;
+                for (int x = 0; x < w; ++x) want.At(x, 0) = OverPixel(dst.At(x, 0), src.At(x, 0));
+                DrawImageOver(dst, src, 0.0f, 0.0f);
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(want.At(x, 0), dst.At(x, 0)) << "x " << x << " source " << sk << " target " << tk
+                                                           << " shift " << shift;
+            }
+}
+
 TEST(ShadowDraw, BlurredShadowThrownLeftHasNoSharpCopyLeft) {
     const uint32_t ink = PackBGRA(0, 255, 0, 255);
     const ShadowBox box{300, 200, 420, 260};

@@ -234,6 +234,44 @@ TEST_F(FillTest, DegenerateBoxesAndScalesStayInsideTheTexture) {
                 }
 }
 
+// A box filled at once holds FillColorAt's colour and alpha at every pixel: the texel columns
+// worked out once for all rows, on both sides of the ink box's corner and for every fill.
+TEST_F(FillTest, FilledBoxIsTheFillColourOfEveryPixel) {
+    struct Case {
+        int fillKind, maskMode, scale, alpha;
+    };
+    const Case cases[] = {{0, 0, 100, 200}, {0, 1, 100, 255}, {1, 0, 100, 255}, {1, 0, 200, 77},
+                          {1, 0, 37, 255},  {1, 1, 100, 90},  {2, 0, 100, 255}, {2, 0, 100, 1000},
+                          {2, 1, 100, 128}};
+    for (const Case& c : cases) {
+        SetTexture(UvTexture(50, 30));
+        e.Param.FillKind = c.fillKind;
+        e.MaskMode = c.maskMode;
+        e.Param.TextureScale = c.scale;
+        e.Param.TextAlpha = c.alpha;
+        e.Param.ShadowAlpha = 90;
+        e.Param.TextColor = 0x332211;
+        e.LayoutBounds = IntRect(20, 10, 90, 40);
+        e.TextWidth = 70;
+        e.TextHeight = 30;
+        Image32 layer(120, 60);
+        layer.Clear(0xDEADBEEF);
+        e.FillBox(layer, 5, 3, 110, 55);
+        int wrong = 0;
+        for (int y = 0; y < layer.Height; ++y)
+            for (int x = 0; x < layer.Width; ++x) {
+                uint32_t want = 0xDEADBEEF;
+                if (x >= 5 && x < 110 && y >= 3 && y < 55) {
+                    const FillColor f = At(x, y);
+                    want = PackBGRA(uint8_t(f.B), uint8_t(f.G), uint8_t(f.R), uint8_t(f.A));
+                }
+                wrong += layer.At(x, y) != want;
+            }
+        EXPECT_EQ(0, wrong) << "fill " << c.fillKind << " mask " << c.maskMode << " scale " << c.scale
+                            << " alpha " << c.alpha;
+    }
+}
+
 // Draws "AB" (box glyphs, size 100) into TextLayer with the mask pass.
 class MaskTest : public EffectsTest {
 protected:

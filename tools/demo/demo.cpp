@@ -22,6 +22,8 @@
 #include "host/velmora2.h"
 #include "tools/demo/page_tour.h"
 #include "tools/demo/palette_run.h"
+#include "tools/demo/preset_list_shot.h"
+#include "tools/demo/wizard_run.h"
 
 namespace {
 
@@ -415,6 +417,20 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("The option pages, which the product never shows, one kind at a time:\n");
     const int pages = RunPageTour(api.PropertyDialog, api.SetParam2, screensDir);
     if (pages != 9) status = 1;
+
+    std::printf("The detailed-settings wizard, through the strip's hidden details command:\n");
+    WizardTour tour;
+    if (RunWizardTour(api.PropertyDialog, api.GetParam2, screensDir, tour))
+        std::printf("  %d pages written to %s\\demo-wizard-*.png; finished once (the palette shows \"%s\"), "
+                    "cancelled once, sent kind %d\n",
+                    tour.Shots, Utf8(screensDir).c_str(), Utf8(tour.PaletteText).c_str(), tour.StoredKind);
+    else
+        status = 1;
+    std::printf("The preset list, shown for one screenshot:\n");
+    if (ShootPresetList(api.PropertyDialog, screensDir))
+        std::printf("  %s\\demo-preset-list.png written\n", Utf8(screensDir).c_str());
+    else
+        status = 1;
     status |= Gallery(api, outDir, palette);
     return status;
 }

@@ -1,13 +1,12 @@
 #include "tools/demo/palette_run.h"
 
-#include "tools/demo/demo_windows.h"
-
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "framework/win/gdi.h"
 #include "host/image_helpers.h"
+#include "tools/demo/demo_windows.h"
 
 namespace {
 
@@ -20,29 +19,6 @@ struct Script {
     bool typed = false, shot = false, sent = false, closedByHand = false;
     UINT_PTR giveUp = 0;
 } g_script;
-
-HWND FindPage(HWND strip) {
-    for (HWND h = GetWindow(strip, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
-        if (ClassOf(h) == L"#32770" && GetDlgItem(h, 11094)) return h;
-    return nullptr;
-}
-
-void SendKey(WORD vk, wchar_t ch) {
-    INPUT in[2]{};
-    for (int i = 0; i < 2; ++i) {
-        in[i].type = INPUT_KEYBOARD;
-        in[i].ki.wVk = vk;
-        in[i].ki.wScan = vk ? static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) : ch;
-        in[i].ki.dwFlags = (vk ? 0 : KEYEVENTF_UNICODE) | (i ? KEYEVENTF_KEYUP : 0);
-    }
-    SendInput(2, in, sizeof in[0]);
-}
-
-void TypeText(const wchar_t* text) {
-    for (const wchar_t* c = text; *c; ++c) SendKey(0, *c);
-}
-
-UINT_PTR Later(UINT ms, TIMERPROC step) { return SetTimer(nullptr, 0, ms, step); }
 
 void CALLBACK GiveUp(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
@@ -105,27 +81,15 @@ void CALLBACK Type(HWND, UINT, UINT_PTR id, DWORD) {
     Later(400, PickColour);
 }
 
-LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(h, m, wp, lp); }
-
 }  // namespace
 
 bool RunPalette(PFN_Qx3DString_PropertyDialog dialog, PFN_Qx3DString_GetImage image,
                 PFN_Qx3DString_GetParam2 getParam, const std::wstring& screensDir, PaletteRun& run) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = HostProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"VelmoraDemoHost";
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
-    RegisterClassW(&wc);
-    HWND host = CreateWindowExW(0, wc.lpszClassName, L"Velmora demo host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 80, 60,
-                                760, 260, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND host = OpenDemoHost(260);
     if (!host) {
         std::printf("  no display: the palette is not shown\n");
         return false;
     }
-    SetForegroundWindow(host);
-    UpdateWindow(host);
     g_script = Script{};
     g_script.host = host;
     g_script.screens = screensDir;
@@ -144,12 +108,7 @@ bool RunPalette(PFN_Qx3DString_PropertyDialog dialog, PFN_Qx3DString_GetImage im
         if (record.Data) GlobalFree(record.Data);
         return false;
     }
-    std::vector<wchar_t> text(4096, L'\0');
-    ParamW p{};
-    p.Text = text.data();
-    p.TextLength = static_cast<int32_t>(text.size());
-    getParam(record.Data, &p);
-    run.StoredText = text.data();
+    run.StoredText = StoredText(getParam, record.Data);
     int w = 0, h = 0;
     auto* pixels = static_cast<uint8_t*>(image(&record, &w, &h));
     if (pixels) {
