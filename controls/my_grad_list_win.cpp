@@ -164,7 +164,7 @@ void MyGradList::DrawImageItem(GpGraphics* g, int x, int y, int index) {
     RockTextureItem* item = (*Images)[static_cast<size_t>(index)];
     if (!item) return;
     // A texture that does not load is tried again at the next paint.
-    if (!item->Image) LoadImageWithAlpha(item->Path, item->Image);
+    if (!item->Image) LoadImageWithAlpha(item->Path, item->Image, nullptr, ImageUse::Texture);
     bool painted = false;
     if (item->Image && !item->Image->Empty()) {
         // Cleared first, so a texture's transparent parts do not show the cell before it.

@@ -98,7 +98,7 @@ void MyListBoxRock::DrawItem(DRAWITEMSTRUCT* dis) {
     RockTextureItem* texture = !text.IsEmpty() && index >= 0 && Swatch ? (*Items)[static_cast<size_t>(index)] : nullptr;
     if (texture) {
         // A texture that does not load is tried again at the next paint.
-        if (!texture->Image) LoadImageWithAlpha(texture->Path, texture->Image);
+        if (!texture->Image) LoadImageWithAlpha(texture->Path, texture->Image, nullptr, ImageUse::Texture);
         if (texture->Image && !texture->Image->Empty()) {
             // The texture's top-left square, on a cleared swatch where the texture is smaller.
             std::unique_ptr<Image32> square =

@@ -108,12 +108,15 @@ void PresetDlgCore::UpdatePreview(int force) {
             Restore<int32_t> size(Param.Size, Param.Size);
             FitTextSize();
             LastRendered = new EffectParam(Param);
-            FitOutcome fit = RunFitLoop(Param.Size, maxWidth, maxHeight, [this](int s) -> const Image32* {
-                Param.Size = s;
-                RunEffect();
-                CropToInk();
-                return ResultImage;
-            });
+            FitOutcome fit = RunFitLoop(
+                Param.Size, maxWidth, maxHeight,
+                [this](int s) -> const Image32* {
+                    Param.Size = s;
+                    RunEffect();
+                    CropToInk();
+                    return ResultImage;
+                },
+                [this] { return InkSize{InkWidth, InkHeight}; });
             LastFitRenders = fit.Renders;
             if (fit.Result)
                 SetPreviewImage(*fit.Result);

@@ -308,9 +308,24 @@ void PresetDlg::LoadDialogSettings() {
         wp.showCmd = SW_HIDE;  // the modal run shows the window
         wp.ptMinPosition = POINT{plan.Placement.MinX, plan.Placement.MinY};
         wp.ptMaxPosition = POINT{plan.Placement.MaxX, plan.Placement.MaxY};
-        wp.rcNormalPosition = RECT{plan.Placement.Left, plan.Placement.Top, plan.Placement.Right, plan.Placement.Bottom};
-        if (wp.rcNormalPosition.right > wp.rcNormalPosition.left && wp.rcNormalPosition.bottom > wp.rcNormalPosition.top)
+        StoredPlacement stored = plan.Placement;
+        if (stored.Right > stored.Left && stored.Bottom > stored.Top) {
+            // A stored rectangle of any size would be made as it is (a huge one costs seconds and
+            // gigabytes): it is fitted to the work area of its monitor first. The normal rectangle
+            // is in work-area coordinates, which start at the primary work area's corner.
+            const RECT asStored{stored.Left, stored.Top, stored.Right, stored.Bottom};
+            MONITORINFO mi{};
+            mi.cbSize = sizeof mi;
+            RECT primary{};
+            if (GetMonitorInfoW(MonitorFromRect(&asStored, MONITOR_DEFAULTTONEAREST), &mi) &&
+                SystemParametersInfoW(SPI_GETWORKAREA, 0, &primary, 0))
+                FitPlacementToWorkArea(stored, mi.rcWork.left - primary.left, mi.rcWork.top - primary.top,
+                                       mi.rcWork.right - primary.left, mi.rcWork.bottom - primary.top);
+            else
+                FitPlacementToWorkArea(stored, 0, 0, sw, sh);
+            wp.rcNormalPosition = RECT{stored.Left, stored.Top, stored.Right, stored.Bottom};
             SetWindowPlacement(m_hWnd, &wp);
+        }
     } else if (plan.What == DialogWindowPlan::Move) {
         MoveWindow(plan.X, plan.Y, plan.W + 1, plan.H);
         MoveWindow(plan.X, plan.Y, plan.W, plan.H);

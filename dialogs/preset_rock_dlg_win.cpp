@@ -40,7 +40,7 @@ void FreeRockTexture() {
 void LoadRockTexture(RockTextureItem& item) {
     FreeRockTexture();
     try {
-        if (!item.Image) LoadImageWithAlpha(item.Path, item.Image, nullptr);
+        if (!item.Image) LoadImageWithAlpha(item.Path, item.Image, nullptr, ImageUse::Texture);
         if (!item.Image || item.Image->Empty()) return;
         std::unique_ptr<Image32> copy(new Image32(*item.Image));
         KeptTexture& kept = Kept();

@@ -144,9 +144,12 @@ void ExecEffect2::CropToInk() {
         bottom = std::max(bottom, y);
     }
     RetireResultImage();
+    InkWidth = InkHeight = 0;
     if (right == -1) return;
     int boxWidth = right - left + 1;
     int boxHeight = bottom - top + 1;
+    InkWidth = boxWidth;
+    InkHeight = boxHeight;
     if (boxHeight > maxHeight) {
         boxHeight = maxHeight;
         bottom = top + maxHeight - 1;

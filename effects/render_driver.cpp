@@ -189,7 +189,25 @@ int HasVisibleText(const WString& text) {
     return 0;
 }
 
-FitOutcome RunFitLoop(int startSize, int maxW, int maxH, const std::function<const Image32*(int)>& render) {
+namespace {
+
+// Whether a render at `size` would still exceed the maximum logo size, judged from the crop of a
+// render at the larger size `rendered`: its share size / rendered is beyond 95 % of the maximum
+// by more than pixel rounding could make up (0.5 % and 4 pixels).
+bool SurelyExceeds(const InkSize& crop, int rendered, int size, int maxW, int maxH) {
+    if (rendered <= 0 || size <= 0) return false;
+    const double share = static_cast<double>(size) / rendered;
+    auto beyond = [share](int extent, int maxSide) {
+        const double limit = maxSide * 0.95;
+        return extent * share > limit * 1.005 + 4;
+    };
+    return beyond(crop.Width, maxW) || beyond(crop.Height, maxH);
+}
+
+}  // namespace
+
+FitOutcome RunFitLoop(int startSize, int maxW, int maxH, const std::function<const Image32*(int)>& render,
+                      const std::function<InkSize()>& inkOfLast) {
     FitOutcome out;
     int size = startSize;
     for (;;) {
@@ -202,7 +220,17 @@ FitOutcome RunFitLoop(int startSize, int maxW, int maxH, const std::function<con
         if (!result) return out;
         if (!ExceedsLogoSize(result->Width, result->Height, maxW, maxH)) return out;
         if (size - 10 < kSmallestFitSize) return out;  // the smallest size: keep what it gave
+        const int rendered = size;
+        // A crop cut to the maximum size hides how far the ink went; the uncut box, where known,
+        // is the larger and still a true extent.
+        InkSize ink{result->Width, result->Height};
+        if (inkOfLast) {
+            const InkSize uncut = inkOfLast();
+            ink.Width = std::max(ink.Width, uncut.Width);
+            ink.Height = std::max(ink.Height, uncut.Height);
+        }
         size -= 10;
+        while (size - 10 >= kSmallestFitSize && SurelyExceeds(ink, rendered, size, maxW, maxH)) size -= 10;
     }
 }
 

@@ -38,14 +38,24 @@ int HasVisibleText(const WString& text);
 
 // The fit loop: render(size) renders at a size and returns the crop, or null when nothing was
 // inked. While the crop exceeds 95 % of the maximum logo size the size drops by 10; it never goes
-// below kSmallestFitSize, where the last result is kept even though it is too large.
+// below kSmallestFitSize, where the last result is kept even though it is too large. Sizes of
+// the sequence that are sure to exceed as well are not rendered: the ink of a smaller size is at
+// least its share of the larger one's (margins and pens do not shrink faster than the text), so a
+// size whose share is still clearly beyond the limit is passed over. The loop ends on the size
+// that stepping by 10 ends on, in a few renders however large the logo.
 constexpr int kSmallestFitSize = 10;
 struct FitOutcome {
     const Image32* Result = nullptr;
     int Size = 0;     // the size of the last render
     int Renders = 0;  // how many renders it took
 };
-FitOutcome RunFitLoop(int startSize, int maxW, int maxH, const std::function<const Image32*(int)>& render);
+// inkOfLast, when given, tells the inked size of the last render before the crop was cut to the
+// maximum logo size (ExecEffect2::InkWidth, InkHeight), which lets a cut crop pass over more.
+struct InkSize {
+    int Width = 0, Height = 0;
+};
+FitOutcome RunFitLoop(int startSize, int maxW, int maxH, const std::function<const Image32*(int)>& render,
+                      const std::function<InkSize()>& inkOfLast = {});
 
 // Target size of a fill texture made from an image of imgW x imgH: with fitWidth, that width at
 // the image's aspect, raised to minHeight when lower; without, the image scaled by

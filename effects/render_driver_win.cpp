@@ -9,7 +9,7 @@ namespace {
 
 std::unique_ptr<Image32> DecodeWithGdiplus(const WString& path) {
     std::unique_ptr<Image32> image;
-    LoadImageWithAlpha(path, image, nullptr);
+    LoadImageWithAlpha(path, image, nullptr, ImageUse::Texture);
     return image;
 }
 

@@ -7,7 +7,7 @@ namespace {
 
 bool LoadTextureWithGdiplus(const WString& path, int width, int height, Image32* out) {
     std::unique_ptr<Image32> image;
-    if (!LoadImageWithAlpha(path, image) || !image || image->Empty()) return false;
+    if (!LoadImageWithAlpha(path, image, nullptr, ImageUse::Texture) || !image || image->Empty()) return false;
     const int w = width > 0 ? width : image->Width;
     const int h = height > 0 ? height : image->Height;
     if (w != image->Width || h != image->Height) {

@@ -5,9 +5,11 @@
 #include <string>
 
 #ifdef _WIN32
+#include <io.h>
 #include <windows.h>
 #else
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 size_t MemoryFile::Read(void* dst, size_t n) {
@@ -93,6 +95,14 @@ void DiskFile::Close() {
 bool DiskFile::Commit() {
     if (!f_) return false;
     bool ok = !failed_ && std::fflush(f_) == 0;
+    // The bytes reach the disk before the caller renames the file into place: a power cut must
+    // not leave the new name on an empty or partial file.
+#ifdef _WIN32
+    const intptr_t handle = _get_osfhandle(_fileno(f_));
+    ok = ok && handle != -1 && FlushFileBuffers(reinterpret_cast<HANDLE>(handle)) != 0;
+#else
+    ok = ok && fsync(fileno(f_)) == 0;
+#endif
     ok = std::fclose(f_) == 0 && ok;
     f_ = nullptr;
     return ok;

@@ -57,7 +57,8 @@ public:
     bool Open(const WString& path, Mode mode);
     void Close();
     bool IsOpen() const { return f_ != nullptr; }
-    // Flushes and closes; false when any write or the flush failed.
+    // Flushes the written bytes through to the disk and closes; false when any write or the
+    // flush failed.
     bool Commit();
 
     size_t Read(void* dst, size_t n) override;
@@ -72,8 +73,8 @@ private:
 
 // Whole-file helpers.
 bool ReadWholeFile(const WString& path, std::vector<uint8_t>& out);
-// Writes to a temporary file beside the target and renames it into place, so a failure midway
-// leaves the old file as it was.
+// Writes to a temporary file beside the target, flushes it to the disk and renames it into place,
+// so a failure midway or a power cut leaves the old file or the whole new one.
 bool WriteFileAtomic(const WString& path, const void* data, size_t size);
 bool FileExists(const WString& path);
 // Size and last-write time of a file, for telling whether it changed since it was last read;

@@ -47,6 +47,9 @@ public:
     LegacyTextRecord LegacyText;
     uint32_t BackgroundColor = 0;
     int32_t ClipFlag = 0;
+    // The inked box of the last CropToInk before its cut to the maximum logo size (0 x 0 without
+    // ink): what the fit loop judges smaller sizes by when the crop was cut.
+    int32_t InkWidth = 0, InkHeight = 0;
     int32_t RenderEnabled = 0;
     QuickParam* Quick = nullptr;
     LogoRecord* Host = nullptr;

@@ -1,6 +1,7 @@
-// The library's exported functions: plain functions on the host's thread.
+// The library's exported functions: plain functions on the host's thread, one thread at a time.
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -34,6 +35,34 @@ Result Guarded(Result failure, Work work) noexcept {
         return failure;
     }
 }
+
+// The exports share process-wide state (the flags, the render layers, the caches) without locks, so
+// only one thread may be inside them at a time. The first export a thread enters makes it the
+// owner until that export returns; a call from the owner's own message loop (a host callback, a
+// nested image export) passes, a call from another thread meanwhile fails at once as the export
+// fails, before it touches anything. Thread id 0 is never a thread's.
+std::atomic<DWORD> g_ownerThread{0};
+
+class ExportEntry {
+public:
+    ExportEntry() {
+        const DWORD self = GetCurrentThreadId();
+        DWORD owner = 0;
+        if (g_ownerThread.compare_exchange_strong(owner, self, std::memory_order_acquire))
+            outermost_ = admitted_ = true;
+        else
+            admitted_ = owner == self;
+    }
+    ~ExportEntry() {
+        if (outermost_) g_ownerThread.store(0, std::memory_order_release);
+    }
+    ExportEntry(const ExportEntry&) = delete;
+    ExportEntry& operator=(const ExportEntry&) = delete;
+    explicit operator bool() const { return admitted_; }
+
+private:
+    bool admitted_ = false, outermost_ = false;
+};
 
 // Releases what the image export's render made, however the render ends.
 struct ReleaseRendering {
@@ -89,6 +118,8 @@ int RunPropertyDialog(LogoRecord* record, InitValues* init, bool withInit) {
 extern "C" {
 
 int VELMORA_CALL Qx3DString_GetParam(const void* block, ParamA* out) {
+    ExportEntry entry;
+    if (!entry) return 0;
     ErrorCode = 0;
     if (!block || !out) return 0;
     return Guarded(0, [&] {
@@ -102,6 +133,8 @@ int VELMORA_CALL Qx3DString_GetParam(const void* block, ParamA* out) {
 }
 
 void* VELMORA_CALL Qx3DString_SetParam(const void* block, const ParamA* in) {
+    ExportEntry entry;
+    if (!entry) return nullptr;
     ErrorCode = 0;
     if (!in) return nullptr;
     return Guarded<void*>(nullptr, [&]() -> void* {
@@ -113,6 +146,8 @@ void* VELMORA_CALL Qx3DString_SetParam(const void* block, const ParamA* in) {
 }
 
 int VELMORA_CALL Qx3DString_GetParam2(const void* block, ParamW* out) {
+    ExportEntry entry;
+    if (!entry) return 0;
     ErrorCode = 0;
     if (!block || !out) return 0;
     return Guarded(0, [&] {
@@ -124,6 +159,8 @@ int VELMORA_CALL Qx3DString_GetParam2(const void* block, ParamW* out) {
 }
 
 void* VELMORA_CALL Qx3DString_SetParam2(const void* block, const ParamW* in) {
+    ExportEntry entry;
+    if (!entry) return nullptr;
     ErrorCode = 0;
     if (!in) return nullptr;
     return Guarded<void*>(nullptr, [&]() -> void* {
@@ -135,13 +172,21 @@ void* VELMORA_CALL Qx3DString_SetParam2(const void* block, const ParamW* in) {
 }
 
 int VELMORA_CALL Qx3DString_SetDialogMode(int mode) {
+    ExportEntry entry;
+    if (!entry) return 0;
     DialogMode = mode;
     return mode;
 }
 
-int VELMORA_CALL Qx3DString_GetErrorCode(void) { return ErrorCode; }
+int VELMORA_CALL Qx3DString_GetErrorCode(void) {
+    ExportEntry entry;
+    if (!entry) return 0;
+    return ErrorCode;
+}
 
 int VELMORA_CALL Qx3DString_PropertyDialog(LogoRecord* record) {
+    ExportEntry entry;
+    if (!entry) return 0;
     ModuleStateScope scope;
     DialogMode = 1;
     ErrorCode = 0;
@@ -150,6 +195,8 @@ int VELMORA_CALL Qx3DString_PropertyDialog(LogoRecord* record) {
 }
 
 int VELMORA_CALL Qx3DString_PropertyDialog2(LogoRecord* record, int autoAccept) {
+    ExportEntry entry;
+    if (!entry) return 0;
     ModuleStateScope scope;
     DialogMode = 1;
     ErrorCode = 0;
@@ -158,6 +205,8 @@ int VELMORA_CALL Qx3DString_PropertyDialog2(LogoRecord* record, int autoAccept) 
 }
 
 int VELMORA_CALL Qx3DString_PropertyDialog3(LogoRecord* record, InitValues* init, int autoAccept) {
+    ExportEntry entry;
+    if (!entry) return 0;
     ModuleStateScope scope;
     DialogMode = 1;
     ErrorCode = 0;
@@ -166,6 +215,8 @@ int VELMORA_CALL Qx3DString_PropertyDialog3(LogoRecord* record, InitValues* init
 }
 
 int VELMORA_CALL Qx3DString_PropertyDialog4(LogoRecord* record, QuickParam* quick, int quickMode) {
+    ExportEntry entry;
+    if (!entry) return 0;
     ModuleStateScope scope;
     DialogMode = 1;
     ErrorCode = 0;
@@ -195,6 +246,8 @@ int VELMORA_CALL Qx3DString_PropertyDialog4(LogoRecord* record, QuickParam* quic
 }
 
 void* VELMORA_CALL Qx3DString_GetImage(LogoRecord* record, int* width, int* height) {
+    ExportEntry entry;
+    if (!entry) return nullptr;
     ModuleStateScope scope;
     ErrorCode = 0;
     if (!record) return nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "framework/image32.h"
@@ -42,6 +43,38 @@ std::unique_ptr<Image32> CloneBitmap(const Image32& image);
 void FitSize(int width, int height, int boxWidth, int boxHeight, int noEnlarge,
              int& fitWidth, int& fitHeight);
 
+// ---- Image files: sizes before decoding (host_core) ----
+
+// What the header of an image file says. A raster file's decoder makes width x height pixels at
+// once, so its size is known before it is decoded; a metafile is drawn at the size the platform
+// gives once it is opened, which allocates no pixels. Anything else (a damaged or unknown header)
+// is not an image the loader reads.
+enum class ImageFileKind { Unknown, Raster, Metafile };
+struct ImageFileSize {
+    ImageFileKind Kind = ImageFileKind::Unknown;
+    int64_t Width = 0, Height = 0;  // of a raster file: the largest of its frames or icons
+};
+// Reads up to n bytes at offset into dst and returns how many it read.
+using ReadBytesAt = std::function<size_t(uint64_t offset, void* dst, size_t n)>;
+// The size from the headers of a BMP, GIF, JPEG, PNG, TIFF or icon file; the kind of an EMF or
+// WMF file.
+ImageFileSize ReadImageFileSize(const ReadBytesAt& read);
+
+// What an image is loaded for, and so how large it may be. A texture (fill, rock and metal
+// files, also where a list shows them) is reduced to at most kMaxTextureSide x kMaxTextureSide
+// (2000) by the texture stage or tiled over a logo; a skin holds a few control-sized frames, and
+// a preset thumbnail is drawn into a list row, so both are pictures of about a control's size.
+enum class ImageUse { Skin, Texture };
+struct ImageBound {
+    int64_t MaxSide;
+    int64_t MaxPixels;
+};
+constexpr ImageBound kSkinImageBound{4096, int64_t{1} << 20};               // 4 MB decoded
+constexpr ImageBound kTextureImageBound{16384, int64_t{4} * 2000 * 2000};   // 64 MB decoded
+const ImageBound& BoundOf(ImageUse use);
+// Whether an image of width x height may be decoded for that use.
+bool WithinImageBound(int64_t width, int64_t height, const ImageBound& bound);
+
 // ---- GDI+ (host_win) ----
 
 // Starts GDI+ on first use and shuts it down when the library unloads. The one instance is a
@@ -77,8 +110,11 @@ std::unique_ptr<Image32> FitBitmap(const Image32& image, int width, int height, 
 // Loads an image file into slot as 32-bit pixels (the platform's codecs decide the formats).
 // When alpha is given, it is stretched to the image's size and its alpha replaces the image's.
 // A slot that already holds an image is left as it is. Returns whether slot holds an image.
+// Every image file of the library is read here: the file's size is read from its header first,
+// and a file beyond the bound of its use (ReadImageFileSize, BoundOf) does not load, so that a
+// small file of huge dimensions is never decoded.
 bool LoadImageWithAlpha(const WString& path, std::unique_ptr<Image32>& slot,
-                        const Image32* alpha = nullptr);
+                        const Image32* alpha = nullptr, ImageUse use = ImageUse::Skin);
 
 // Writes image as a PNG file; false when GDI+ or the encoder fails.
 bool SavePng(const Image32& image, const WString& path);

@@ -43,12 +43,31 @@ std::unique_ptr<Image32> DrawStretched(const Image32& src, int width, int height
     return st == Ok ? std::move(out) : nullptr;
 }
 
-// Reads a loaded image as 32-bit ARGB pixels: converted by the decoder when it is a bitmap,
-// otherwise drawn at its own size.
-std::unique_ptr<Image32> ReadPixels(GpImage* img) {
+// The header of an image file, read through a handle that others may share.
+ImageFileSize HeaderOfFile(const WString& path) {
+    HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    const ImageFileSize size = ReadImageFileSize([file](uint64_t offset, void* dst, size_t n) -> size_t {
+        LARGE_INTEGER at;
+        at.QuadPart = static_cast<LONGLONG>(offset);
+        DWORD got = 0;
+        if (n > MAXDWORD || offset > uint64_t(INT64_MAX) || !SetFilePointerEx(file, at, nullptr, FILE_BEGIN) ||
+            !ReadFile(file, dst, static_cast<DWORD>(n), &got, nullptr))
+            return 0;
+        return got;
+    });
+    CloseHandle(file);
+    return size;
+}
+
+// Reads a loaded image within the bound as 32-bit ARGB pixels: converted by the decoder when it
+// is a bitmap, otherwise drawn at its own size.
+std::unique_ptr<Image32> ReadPixels(GpImage* img, const ImageBound& bound) {
     UINT w = 0, h = 0;
     if (GdipGetImageWidth(img, &w) != Ok || GdipGetImageHeight(img, &h) != Ok) return nullptr;
-    if (w == 0 || h == 0 || w > UINT(INT32_MAX / 4) || h > UINT(INT32_MAX)) return nullptr;
+    if (!WithinImageBound(w, h, bound)) return nullptr;
     std::unique_ptr<Image32> out = NewImage(int(w), int(h));
     if (!out) return nullptr;
 
@@ -143,12 +162,19 @@ std::unique_ptr<Image32> FitBitmap(const Image32& image, int width, int height, 
 }
 
 bool LoadImageWithAlpha(const WString& path, std::unique_ptr<Image32>& slot,
-                        const Image32* alpha) {
+                        const Image32* alpha, ImageUse use) {
     if (slot) return true;
     if (!GdiplusReady() || path.IsEmpty()) return false;
+    // The platform decodes a raster file whole as it opens it: its size is read from its header
+    // first.
+    const ImageBound& bound = BoundOf(use);
+    const ImageFileSize header = HeaderOfFile(path);
+    if (header.Kind == ImageFileKind::Unknown ||
+        (header.Kind == ImageFileKind::Raster && !WithinImageBound(header.Width, header.Height, bound)))
+        return false;
     GpImage* loaded = nullptr;
     if (GdipLoadImageFromFile(Wide(path), &loaded) != Ok || !loaded) return false;
-    std::unique_ptr<Image32> img = ReadPixels(loaded);
+    std::unique_ptr<Image32> img = ReadPixels(loaded, bound);
     GdipDisposeImage(loaded);
     if (img && alpha) {
         std::unique_ptr<Image32> mask = DrawStretched(*alpha, img->Width, img->Height);

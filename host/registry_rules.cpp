@@ -1,5 +1,6 @@
 #include "host/registry_rules.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -107,6 +108,25 @@ void ParseScreenSize(const WString& text, int32_t& w, int32_t& h) {
 WString FormatScreenSize(int32_t w, int32_t h) {
     const int32_t v[2] = {w, h};
     return FormatIntList(v, 2);
+}
+
+namespace {
+
+// One axis of FitPlacementToWorkArea, in 64 bits: the span of the stored side and of the area.
+void FitSpan(int32_t& low, int32_t& high, int32_t areaLow, int32_t areaHigh) {
+    const int64_t area = std::max<int64_t>(int64_t{areaHigh} - areaLow, 1);
+    const int64_t length = std::min<int64_t>(int64_t{high} - low, area);
+    const int64_t start = std::clamp<int64_t>(low, areaLow, int64_t{areaLow} + area - length);
+    low = static_cast<int32_t>(start);
+    high = static_cast<int32_t>(start + length);
+}
+
+}  // namespace
+
+void FitPlacementToWorkArea(StoredPlacement& p, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    if (p.Right <= p.Left || p.Bottom <= p.Top) return;
+    FitSpan(p.Left, p.Right, left, right);
+    FitSpan(p.Top, p.Bottom, top, bottom);
 }
 
 void ResolveWindowPosition(int32_t& x, int32_t& y, int32_t w, int32_t h, int32_t sw, int32_t sh,

@@ -26,6 +26,12 @@ WString FormatPlacement(const StoredPlacement& p);
 // Starts from all zero; fields that do not parse stay 0.
 StoredPlacement ParsePlacement(const WString& text);
 
+// The stored placement's normal rectangle made to fit the work area (left, top, right, bottom,
+// right and bottom exclusive): a side longer than the area's is cut to it, then the rectangle is
+// moved inside the area. The numbers come from outside and may be anything; an empty or inverted
+// rectangle is left as it is (it is never applied).
+void FitPlacementToWorkArea(StoredPlacement& p, int32_t left, int32_t top, int32_t right, int32_t bottom);
+
 // "x,y,w,h" of a window. False unless all four fields parse and the size is positive: a damaged
 // value then counts as absent.
 bool ParseWindowPosition(const WString& text, int32_t& x, int32_t& y, int32_t& w, int32_t& h);

@@ -1,5 +1,12 @@
 /* Host interface of Velmora2.dll: the exported functions and the records a host hands in.
-   Plain C; the byte layouts are fixed and checked below. */
+   Plain C; the byte layouts are fixed and checked below.
+
+   Threads: the exports share the library's state and are not to be called concurrently. Call them
+   from one thread at a time (normally the host's window thread). While one thread is inside an
+   export, a call from another thread fails at once as that export fails (0 or null; records,
+   blocks and QuickParam untouched; Qx3DString_SetDialogMode stores nothing and returns 0,
+   Qx3DString_GetErrorCode returns 0) and can simply be retried later. Calls made on the same
+   thread from inside a running export (a handler or chooser callback of a dialog) work as usual. */
 #ifndef VELMORA2_H
 #define VELMORA2_H
 

@@ -32,6 +32,7 @@
 #include "effects/shared_state.h"
 #include "host/library_hooks.h"
 #endif
+#include "bench/wine/bench_clock.h"
 #include "framework/image32.h"
 #include "framework/wstring.h"
 #include "host/exec_effect.h"
@@ -74,17 +75,6 @@ const KindCase kKinds[] = {
 const char* kShadowNames[] = {"none", "clear", "blur"};
 
 using GetImageFn = void*(VELMORA_CALL*)(LogoRecord*, int*, int*);
-
-double Now() {
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(freq.QuadPart);
-}
 
 // A LogoData block in GlobalAlloc memory, as a host keeps it.
 void* MakeBlock(const KindCase& k, const char16* text, int shadow) {

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <psapi.h>
+
+#include <climits>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/win/wtext.h"
@@ -209,14 +214,23 @@ TEST(DialogExports, AnUnreadableBlockIsReportedCaptionedAndKeptByAutoAccept) {
     GlobalFree(record.Data);
 }
 
+namespace {
+
+// The second logo a host renders while its dialog is open: a relief text in a 200 x 100 box.
+void SetOtherLogo(Logo& other) {
+    other.Set(L"Other", 0);
+    other.record.BoxWidth = 200;
+    other.record.BoxHeight = 100;
+}
+
+}  // namespace
+
 TEST(DialogExports, CallsFromInsideARunningDialog) {
     HostWindow host;
     Logo logo;
     logo.Set(L"ABC");
     Logo other;
-    other.Set(L"Other", 0);
-    other.record.BoxWidth = 200;
-    other.record.BoxHeight = 100;
+    SetOtherLogo(other);
     DeleteValues({L"UsetText"});  // else the last text sent replaces the logo's
     int nestedDialog = -1;
     void* nestedImage = nullptr;
@@ -235,6 +249,145 @@ TEST(DialogExports, CallsFromInsideARunningDialog) {
     std::wstring text;
     Read(logo.record.Data, &text);
     EXPECT_EQ(text, L"ABC");
+}
+
+// Every export called from a second thread while the dialog runs on this one: each fails as it
+// fails, touching nothing; once the dialog is closed the same calls work from there.
+TEST(DialogExports, ASecondThreadIsTurnedAwayWhileADialogRuns) {
+    HostWindow host;
+    Logo logo;
+    logo.Set(L"ABC");
+    Logo other;
+    SetOtherLogo(other);
+    void* const otherBlock = other.record.Data;
+    const LogoRecord otherBefore = other.record;
+    struct Answers {
+        void* image = reinterpret_cast<void*>(1);
+        int w = -7, h = -7;
+        int getParam = -1, getParam2 = -1, dialog = -1, dialog2 = -1, dialog3 = -1, dialog4 = -1, quick = -1;
+        int mode = -1;
+        void* setParam = reinterpret_cast<void*>(1);
+        void* setParam2 = reinterpret_cast<void*>(1);
+        ParamA a{};
+        ParamW w2{};
+        QuickParam quickParam{};
+        QuickParam quickBefore{};
+    };
+    auto callEverything = [&](Answers& r) {
+        VelmoraDll& dll = VelmoraDll::Get();
+        std::memset(&r.a, 0x5A, sizeof r.a);
+        std::memset(&r.w2, 0x5A, sizeof r.w2);
+        VmDefaultQuickParam(&r.quickParam);
+        r.quickParam.Init.FontName = L"DejaVu Sans";
+        r.quickBefore = r.quickParam;
+        r.image = dll.GetImage(&other.record, &r.w, &r.h);
+        r.getParam = dll.GetParam(otherBlock, &r.a);
+        r.getParam2 = dll.GetParam2(otherBlock, &r.w2);
+        const ParamW inW{};
+        const ParamA inA{};
+        r.setParam2 = dll.SetParam2(otherBlock, &inW);
+        r.setParam = dll.SetParam(otherBlock, &inA);
+        r.mode = dll.SetDialogMode(5);
+        r.dialog = dll.PropertyDialog(&other.record);
+        r.dialog2 = dll.PropertyDialog2(&other.record, 1);
+        r.dialog3 = dll.PropertyDialog3(&other.record, nullptr, 1);
+        r.dialog4 = dll.PropertyDialog4(&other.record, nullptr, 0);
+        r.quick = dll.PropertyDialog4(&other.record, &r.quickParam, 1);
+    };
+    Answers during;
+    void* nested = nullptr;
+    const int result = WithStrip([&] { return VelmoraDll::Get().PropertyDialog(&logo.record); }, [&](HWND strip) {
+        std::thread second([&] { callEverything(during); });
+        second.join();
+        int w = 0, h = 0;
+        nested = VelmoraDll::Get().GetImage(&other.record, &w, &h);  // this thread: still served
+        PostMessageW(strip, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(during.image, nullptr);
+    EXPECT_EQ(during.w, -7);
+    EXPECT_EQ(during.h, -7);
+    for (int answer : {during.getParam, during.getParam2, during.dialog, during.dialog2, during.dialog3,
+                       during.dialog4, during.quick, during.mode})
+        EXPECT_EQ(answer, 0);
+    EXPECT_EQ(during.setParam, nullptr);
+    EXPECT_EQ(during.setParam2, nullptr);
+    const std::vector<uint8_t> untouched(sizeof(ParamW), 0x5A);
+    EXPECT_EQ(std::memcmp(&during.w2, untouched.data(), sizeof during.w2), 0);
+    EXPECT_EQ(std::memcmp(&during.a, untouched.data(), sizeof during.a), 0);
+    EXPECT_EQ(std::memcmp(&during.quickParam, &during.quickBefore, sizeof during.quickParam), 0);
+    EXPECT_EQ(std::memcmp(&other.record, &otherBefore, sizeof other.record), 0);
+    ASSERT_NE(nested, nullptr);
+    GlobalFree(nested);
+
+    // Nothing is inside any more: the second thread is served.
+    int w = 0, h = 0;
+    void* image = nullptr;
+    ParamW read{};
+    int got = 0;
+    std::thread later([&] {
+        image = VelmoraDll::Get().GetImage(&other.record, &w, &h);
+        got = VelmoraDll::Get().GetParam2(otherBlock, &read);
+    });
+    later.join();
+    ASSERT_NE(image, nullptr);
+    EXPECT_GT(w, 0);
+    GlobalFree(image);
+    EXPECT_EQ(got, 1);
+    EXPECT_EQ(read.Kind, 0);
+}
+
+// The placement a dialog saved, damaged to any size: the next dialog fits it to the screen before
+// the window takes it, so it opens at once and small, and saves a sane one back.
+TEST(DialogExports, AStoredPlacementOfAnySizeOpensOnTheScreen) {
+    HostWindow host;
+    Logo logo;
+    logo.Set(L"ABC");
+    const char* kStored[] = {
+        "44,0,1,-1,-1,-1,-1,0,200000,0,200000",
+        "44,0,1,-1,-1,-1,-1,-300000,-100000,-250000,-90000",
+        "44,0,1,-1,-1,-1,-1,-2147483648,2147483647,-2147483648,2147483647",
+        "44,0,1,2147483647,2147483647,2147483647,2147483647,2147483000,2147483647,100,2147483647",
+    };
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    for (const char* stored : kStored) {
+        HKEY key;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const std::wstring text(stored, stored + std::strlen(stored));
+        RegSetValueExW(key, L"DlgWndPlacementOstrel", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+        RECT placed{};
+        const int result = WithStrip([&] { return VelmoraDll::Get().PropertyDialog(&logo.record); }, [&](HWND strip) {
+            GetWindowRect(strip, &placed);
+            PostMessageW(strip, WM_COMMAND, IDCANCEL, 0);
+        });
+        EXPECT_EQ(result, 0) << stored;
+        EXPECT_LE(placed.right - placed.left, work.right - work.left) << stored;
+        EXPECT_LE(placed.bottom - placed.top, work.bottom - work.top) << stored;
+        // Saved back: a rectangle on the screen.
+        wchar_t back[200] = {};
+        DWORD bytes = sizeof back - sizeof(wchar_t);
+        ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, kKey, L"DlgWndPlacementOstrel", RRF_RT_REG_SZ, nullptr, back, &bytes),
+                  ERROR_SUCCESS);
+        int v[11] = {};
+        ASSERT_EQ(swscanf(back, L"%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6],
+                          &v[7], &v[8], &v[9], &v[10]),
+                  11)
+            << stored;
+        EXPECT_GE(v[7], work.left - 1) << stored;
+        EXPECT_LE(v[8], work.right + 1) << stored;
+        EXPECT_GE(v[9], work.top - 1) << stored;
+        EXPECT_LE(v[10], work.bottom + 1) << stored;
+    }
+    // The window of a huge rectangle would have cost gigabytes of committed memory.
+    PROCESS_MEMORY_COUNTERS_EX pmc{};
+    pmc.cb = sizeof pmc;
+    ASSERT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc));
+    EXPECT_LT(pmc.PeakPagefileUsage, SIZE_T{1} << 30);
+    DeleteValues({L"DlgWndPlacementOstrel"});
 }
 
 TEST(DialogExports, TheStripResizesFromItsCornerWithTheMouse) {

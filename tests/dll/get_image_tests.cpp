@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "host/exec_effect.h"
 #include "tests/dll/host_fixture.h"
+
+#include <psapi.h>
 
 namespace {
 
@@ -73,6 +77,107 @@ Image Render(LogoRecord& record) {
 }
 
 int Alpha(uint32_t p) { return p >> 24; }
+
+// ---- A small file of huge dimensions ----
+
+uint32_t Crc32(const uint8_t* data, size_t n, uint32_t crc = 0) {
+    static const std::vector<uint32_t> table = [] {
+        std::vector<uint32_t> t(256);
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (size_t i = 0; i < n; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+// Deflate bits, least significant first; Huffman codes go most significant bit first.
+struct BitWriter {
+    std::vector<uint8_t> out;
+    uint32_t acc = 0;
+    int bits = 0;
+    void Put(uint32_t value, int n) {
+        for (int i = 0; i < n; ++i) {
+            acc |= ((value >> i) & 1u) << bits;
+            if (++bits == 8) {
+                out.push_back(uint8_t(acc));
+                acc = 0;
+                bits = 0;
+            }
+        }
+    }
+    void Code(uint32_t code, int n) {
+        for (int i = n - 1; i >= 0; --i) Put((code >> i) & 1u, 1);
+    }
+    void Flush() {
+        if (bits) out.push_back(uint8_t(acc));
+        acc = 0;
+        bits = 0;
+    }
+};
+
+// A whole, valid PNG of width x height black RGB pixels: every scan line is zeros, so the
+// deflate stream is one literal and then copies of 258 bytes from one byte back (fixed codes).
+std::vector<uint8_t> BlackPng(uint32_t width, uint32_t height) {
+    const uint64_t raw = uint64_t{height} * (1 + uint64_t{width} * 3);
+    BitWriter z;
+    z.out = {0x78, 0x01};
+    z.Put(1, 1);                 // the last block
+    z.Put(1, 2);                 // fixed Huffman codes
+    z.Code(0x30, 8);             // literal 0
+    uint64_t left = raw - 1;
+    for (; left >= 258; left -= 258) {
+        z.Code(0xC5, 8);         // length 258
+        z.Code(0, 5);            // distance 1
+    }
+    for (; left > 0; --left) z.Code(0x30, 8);
+    z.Code(0, 7);                // end of block
+    z.Flush();
+    const uint32_t adler = uint32_t(raw % 65521) << 16 | 1u;  // sums over zeros
+    for (int shift = 24; shift >= 0; shift -= 8) z.out.push_back(uint8_t(adler >> shift));
+
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    auto chunk = [&png](const char* type, const std::vector<uint8_t>& data) {
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(data.size() >> shift));
+        const size_t start = png.size();
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), data.begin(), data.end());
+        const uint32_t crc = Crc32(png.data() + start, png.size() - start);
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(crc >> shift));
+    };
+    std::vector<uint8_t> ihdr;
+    for (uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) ihdr.push_back(uint8_t(v >> shift));
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8-bit RGB
+    chunk("IHDR", ihdr);
+    chunk("IDAT", z.out);
+    chunk("IEND", {});
+    return png;
+}
+
+std::wstring TempFile(const wchar_t* name) {
+    wchar_t dir[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, dir);
+    return std::wstring(dir) + name;
+}
+
+bool WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = _wfopen(path.c_str(), L"wb");
+    if (!f) return false;
+    const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && ok;
+}
+
+SIZE_T PeakCommitted() {
+    PROCESS_MEMORY_COUNTERS_EX pmc{};
+    pmc.cb = sizeof pmc;
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc);
+    return pmc.PeakPagefileUsage;
+}
 
 }  // namespace
 
@@ -220,6 +325,69 @@ TEST(GetImage, UnreadableTextureStillRendersTheText) {
     Image img = Render(logo.record);
     EXPECT_TRUE(img.Got);
     EXPECT_EQ(VelmoraDll::Get().GetErrorCode(), 0);
+}
+
+// A texture file of 1.2 GB of pixels in a few megabytes: the logo is drawn as without a texture,
+// and the file is never decoded (that alone would commit gigabytes).
+TEST(GetImage, ATextureOfHugeDimensionsRendersAsAMissingOne) {
+    const std::wstring huge = TempFile(L"velmora-huge-texture.png");
+    ASSERT_TRUE(WriteBytes(huge, BlackPng(20000, 20000)));
+    Logo missing;
+    missing.exec.Param.FillKind = 1;
+    missing.exec.Param.TexturePath = u"C:\\no\\such\\texture.png";
+    missing.Make();
+    const Image without = Render(missing.record);
+    ASSERT_TRUE(without.Got);
+    Logo logo;
+    logo.exec.Param.FillKind = 1;
+    logo.exec.Param.TexturePath = WString(reinterpret_cast<const char16*>(huge.c_str()));
+    logo.Make();
+    const Image img = Render(logo.record);
+    DeleteFileW(huge.c_str());
+    ASSERT_TRUE(img.Got);
+    EXPECT_EQ(img.Width, without.Width);
+    EXPECT_EQ(img.Height, without.Height);
+    EXPECT_EQ(img.Pixels, without.Pixels);
+    EXPECT_LT(PeakCommitted(), SIZE_T{1} << 30);
+}
+
+// Four threads rendering four logos at once: the calls that get in give the images one thread
+// alone gives, the others get null; none brings the process down.
+TEST(GetImage, ConcurrentCallsAreServedOneAtATimeOrRefused) {
+    const char16* texts[] = {u"one", u"two", u"three", u"four"};
+    const int kinds[] = {2, 0, 4, 5};
+    Logo logos[4];
+    Image alone[4];
+    for (int i = 0; i < 4; ++i) {
+        logos[i].exec.Param.Text = texts[i];
+        logos[i].exec.Param.Kind = kinds[i];
+        logos[i].exec.Param.ShadowType = 2;
+        logos[i].Make();
+        alone[i] = Render(logos[i].record);
+        ASSERT_TRUE(alone[i].Got) << i;
+    }
+    std::atomic<int> served{0}, refused{0}, wrong{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&, i] {
+            for (int round = 0; round < 20; ++round) {
+                int w = 0, h = 0;
+                void* p = VelmoraDll::Get().GetImage(&logos[i].record, &w, &h);
+                if (!p) {
+                    ++refused;
+                    continue;
+                }
+                ++served;
+                if (w != alone[i].Width || h != alone[i].Height ||
+                    std::memcmp(p, alone[i].Pixels.data(), alone[i].Pixels.size() * 4) != 0)
+                    ++wrong;
+                GlobalFree(p);
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_GT(served.load(), 0);
+    EXPECT_EQ(served + refused, 80);
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(ErrorCode, UndecodableBlockReportsMinus100AndShowsTheMessageWhateverTheDialogMode) {

@@ -92,7 +92,7 @@ TEST_F(ReliefGdiTest, GeneratedTexturesDecodeAndLookTheirPart) {
     for (const Texture& t : kTextures) {
         const WString path = DataFolder() + WString(u"\\") + WString(t.folder) + WString(u"\\") + WString(t.name);
         std::unique_ptr<Image32> img;
-        ASSERT_TRUE(LoadImageWithAlpha(path, img)) << path.ToUtf8();
+        ASSERT_TRUE(LoadImageWithAlpha(path, img, nullptr, ImageUse::Texture)) << path.ToUtf8();
         EXPECT_EQ(t.size, img->Width);
         EXPECT_EQ(t.size, img->Height);
         for (uint32_t p : img->Pixels) ASSERT_EQ(255, PixelA(p));

@@ -215,10 +215,68 @@ TEST(FitLoop, LowersBy10UntilTheResultFits) {
         img = Image32(5 * s, 10);
         return &img;
     });
-    EXPECT_EQ(sizes, (std::vector<int>{300, 290, 280}));
+    // 290 would give 1450, sure to exceed too: it is passed over.
+    EXPECT_EQ(sizes, (std::vector<int>{300, 280}));
     EXPECT_EQ(out.Size, 280);
-    EXPECT_EQ(out.Renders, 3);
+    EXPECT_EQ(out.Renders, 2);
     EXPECT_EQ(out.Result, &img);
+}
+
+// Whatever the ink does as the size drops, the loop ends where lowering by 10 one render at a time
+// ends, and a logo as large as the settings allow takes a few renders, not one per step.
+TEST(FitLoop, EndsWhereSteppingBy10EndsInAFewRenders) {
+    struct Case {
+        const char* name;
+        int start, maxSide;
+        std::function<int(int)> extent;  // crop width at a size
+        int mostRenders;
+    } cases[] = {
+        {"in proportion", 5188, 8192, [](int s) { return s * 2; }, 4},
+        {"in proportion, capped by the crop", 5188, 8192, [](int s) { return std::min(s * 2, 8192); }, 9},
+        {"plus a fixed margin", 5188, 8192, [](int s) { return s * 2 + 300; }, 5},
+        {"a pen that grows with the size", 5188, 8192, [](int s) { return s * 2 + s / 8 + 18; }, 4},
+        {"rounded to 8 pixels", 5188, 8192, [](int s) { return (s * 19 / 10 + 7) / 8 * 8; }, 4},
+        {"the default size", 300, 1500, [](int s) { return s * 5; }, 2},
+        {"a fixed size that never fits", 95, 300, [](int) { return 400; }, 5},
+        {"already fits", 300, 1500, [](int s) { return s; }, 1},
+    };
+    for (const Case& c : cases) {
+        int stepped = c.start;
+        while (ExceedsLogoSize(c.extent(stepped), 10, c.maxSide, c.maxSide) && stepped - 10 >= kSmallestFitSize)
+            stepped -= 10;
+        Image32 img;
+        FitOutcome out = RunFitLoop(c.start, c.maxSide, c.maxSide, [&](int s) -> const Image32* {
+            img = Image32(c.extent(s), 10);
+            return &img;
+        });
+        EXPECT_EQ(out.Size, stepped) << c.name;
+        EXPECT_LE(out.Renders, c.mostRenders) << c.name;  // stepping: up to 146
+        EXPECT_EQ(img.Width, c.extent(stepped)) << c.name;  // the last render is the one kept
+    }
+}
+
+// A text twice as wide as its size, fitted to 8192: the crop is cut at 8192 and the layer at 8692.
+// Told the ink's uncut width, the loop passes over more and still ends on the same size.
+TEST(FitLoop, ACutCropJudgedByItsUncutInk) {
+    auto crop = [](int s) { return std::min(2 * s, 8192); };
+    auto ink = [](int s) { return std::min(2 * s, 8692); };
+    Image32 img;
+    int last = 0;
+    auto render = [&](int s) -> const Image32* {
+        last = s;
+        img = Image32(crop(s), 10);
+        return &img;
+    };
+    const FitOutcome cutOnly = RunFitLoop(5188, 8192, 8192, render);
+    const FitOutcome told = RunFitLoop(5188, 8192, 8192, render, [&] { return InkSize{ink(last), 10}; });
+    EXPECT_EQ(cutOnly.Size, 3888);  // the first of 5188, 5178, ... with 2 x size <= 7782.4
+    EXPECT_EQ(told.Size, 3888);
+    EXPECT_LT(told.Renders, cutOnly.Renders);
+    EXPECT_LE(told.Renders, 6);
+    // An uncut size smaller than the crop (unknown) changes nothing.
+    const FitOutcome zero = RunFitLoop(5188, 8192, 8192, render, [] { return InkSize{}; });
+    EXPECT_EQ(zero.Size, 3888);
+    EXPECT_EQ(zero.Renders, cutOnly.Renders);
 }
 
 TEST(FitLoop, StopsAtTheSmallestSizeKeepingTheLastResult) {
@@ -228,7 +286,8 @@ TEST(FitLoop, StopsAtTheSmallestSizeKeepingTheLastResult) {
         sizes.push_back(s);
         return &img;
     });
-    EXPECT_EQ(sizes, (std::vector<int>{95, 85, 75, 65, 55, 45, 35, 25, 15}));
+    // 85 to 35 would still be far too large: passed over.
+    EXPECT_EQ(sizes, (std::vector<int>{95, 25, 15}));
     EXPECT_EQ(out.Result, &img);
     // Starting below the smallest size renders once.
     sizes.clear();
@@ -517,7 +576,8 @@ TEST_F(Driver, TooTallResultsAreRenderedSmallerUntilTheyFit) {
     dlg.Param.Text = U8("ABC");
     HostRenderSteps(dlg, nullptr);
     ASSERT_NE(ResultImage, nullptr);
-    EXPECT_EQ(dlg.LastFitRenders, 8);  // 300, 290, ..., 230
+    // 300 is cut at 200 but inked 240 high: 290 to 250 are sure to be too tall; 240, then 230.
+    EXPECT_EQ(dlg.LastFitRenders, 3);
     EXPECT_EQ(ResultImage->Height, 184);
     EXPECT_EQ(dlg.Shown, 1);
     EXPECT_EQ(dlg.ShownH, 184);
@@ -539,7 +599,7 @@ TEST_F(Driver, AGlyphThatNeverFitsEndsAtTheSmallestSize) {
     dlg.Param.Text = U8("X");
     HostRenderSteps(dlg, nullptr);
     ASSERT_NE(ResultImage, nullptr);
-    EXPECT_EQ(dlg.LastFitRenders, 30);  // 300 down to 10
+    EXPECT_EQ(dlg.LastFitRenders, 29);  // 300 down to 10, but for one size sure to be too large
     EXPECT_EQ(dlg.Shown, 1);
     EXPECT_EQ(ResultImage->Width, 400);
     EXPECT_EQ(ResultImage->Height, 400);

@@ -8,13 +8,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "effects/outline_parser.h"
 #include "host/exec_effect.h"
+#include "host/folders.h"
 #include "host/gradation.h"
+#include "host/preset_library.h"
 #include "host/registry_rules.h"
 #include "host/settings.h"
 
@@ -157,6 +160,121 @@ inline const char* StoredText(const uint8_t* data, size_t size) {
     }
     int32_t sw = 0, sh = 0;
     ParseScreenSize(text, sw, sh);
+    return nullptr;
+}
+
+// A settings file's text (UTF-16 units, as the file holds them) read the way the profile
+// functions read it: "[section]" lines, "key=value" lines with the blanks around both trimmed,
+// the first of a repeated key winning, values cut to the 999 units their buffer holds.
+class IniText final : public ProfileSource {
+public:
+    explicit IniText(const WString& text) {
+        const std::u16string& t = text.str();
+        std::u16string section;
+        size_t at = 0;
+        while (at <= t.size()) {
+            size_t end = t.find_first_of(u"\r\n", at);
+            if (end == std::u16string::npos) end = t.size();
+            std::u16string line = Trim(t.substr(at, end - at));
+            at = end + 1;
+            if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
+                section = Trim(line.substr(1, line.size() - 2));
+                continue;
+            }
+            const size_t eq = line.find(u'=');
+            if (eq == std::u16string::npos || line[0] == u';') continue;
+            std::u16string value = Trim(line.substr(eq + 1));
+            if (value.size() > 999) value.resize(999);
+            values_.emplace(section + u'\n' + Trim(line.substr(0, eq)), value);
+        }
+    }
+    WString Read(const char16* section, const char16* key) override {
+        auto it = values_.find(std::u16string(section) + u'\n' + key);
+        return it == values_.end() ? WString() : WString(it->second);
+    }
+
+private:
+    static std::u16string Trim(const std::u16string& s) {
+        size_t a = 0, b = s.size();
+        while (a < b && (s[a] == u' ' || s[a] == u'\t')) ++a;
+        while (b > a && (s[b - 1] == u' ' || s[b - 1] == u'\t')) --b;
+        return s.substr(a, b - a);
+    }
+    std::map<std::u16string, std::u16string> values_;
+};
+
+// What a settings file's values drive at start-up: the start-up values and the logo size limits,
+// the preset order and the rows it makes of a preset list, and the preset the dialog starts on
+// applied over a logo.
+inline const char* Settings(const uint8_t* data, size_t size) {
+    std::u16string units(size / 2, u'\0');
+    if (size >= 2) std::memcpy(&units[0], data, units.size() * 2);
+    if (!units.empty() && units[0] == 0xFEFF) units.erase(0, 1);
+    IniText ini{WString(units)};
+
+    EffectParam param;
+    int32_t iniTextSize = -77, maxW = -77, maxH = -77;
+    StartupTargets targets;
+    targets.Param = &param;
+    targets.IniTextSize = &iniTextSize;
+    targets.MaxWidth = &maxW;
+    targets.MaxHeight = &maxH;
+    SelectedKindId = -1;
+    ReadStartupSettings(ini, targets);
+    for (int32_t side : {maxW, maxH})
+        if (side != -77 && (side < kMinLogoSide || side > kMaxLogoSide)) return "a maximum logo size beyond its range";
+    const int32_t fitWidth = ReadMaxLogoWidth(ini);
+    if (fitWidth < kMinLogoSide || fitWidth > kMaxLogoSide) return "the fit's maximum logo size beyond its range";
+    if (int64_t{fitWidth + kLayerMargin} * (fitWidth + kLayerMargin) > kMaxLayerPixels)
+        return "a layer larger than the largest allowed";
+    ReadIniTextSize(ini);
+
+    // A preset list as the preset folder might give it, of the kind the settings chose.
+    const std::vector<WString> order = ReadPresetOrder(ini);
+    for (const WString& name : order)
+        if (name.IsEmpty()) return "an empty name in the preset order";
+    PresetEntryList entries;
+    const struct {
+        const char16* name;
+        int32_t kind, fill;
+    } presets[] = {{u"ベーシック", 2, 0}, {u"ベーシック2", 2, 1}, {u"レリーフ", 0, 2},
+                   {u"A", 4, 0},         {u"AB", 4, 1},         {u"", 2, 0}};
+    for (const auto& p : presets) {
+        if (SelectedKindId != -1 && SelectedKindId != p.kind) continue;
+        auto e = std::make_unique<EffectParam>();
+        e->PresetName = p.name;
+        e->Kind = p.kind;
+        e->FillKind = p.fill;
+        e->TexturePath = u"C:\\preset.png";
+        entries.push_back(std::move(e));
+    }
+    const std::vector<WString> rows = ArrangePresetEntries(entries, order);
+    if (rows.size() != entries.size()) return "rows and entries differ in number";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (entries[i]->ListIndex != static_cast<int32_t>(i)) return "an entry is not at its row";
+        if (!(rows[i] == entries[i]->PresetName)) return "a row names another entry";
+    }
+
+    // The start preset's row, or none, applied over the logo read from the settings.
+    int start = -1;
+    for (size_t i = 0; i < rows.size() && start < 0; ++i)
+        if (rows[i] == StartPresetName()) start = static_cast<int>(i);
+    for (int index : {start, -1, static_cast<int>(rows.size()), static_cast<int>(rows.size()) - 1}) {
+        EffectParam applied(param);
+        int reloads = 0;
+        const int done = ApplyPreset(applied, entries, index, [&reloads] { ++reloads; });
+        if (index < 0 || static_cast<size_t>(index) >= entries.size()) {
+            if (done != 0 || reloads != 0 || !applied.Equals(param)) return "a preset outside the list changed the logo";
+            continue;
+        }
+        const EffectParam& preset = *entries[static_cast<size_t>(index)];
+        if (done != 1 || reloads != 1) return "a listed preset was not applied";
+        if (!(applied.Text == param.Text) || !(applied.FontName == param.FontName) || applied.Size != param.Size)
+            return "a preset changed the text or its typography";
+        if (applied.Kind != preset.Kind || applied.FillKind != preset.FillKind) return "a preset's look was not taken";
+        if (!(applied.TexturePath == (preset.FillKind == 1 ? preset.TexturePath : param.TexturePath)))
+            return "a preset's texture path taken without its texture fill";
+    }
     return nullptr;
 }
 

@@ -219,6 +219,25 @@ void StoredTextSeeds() {
     Write("fuzz_stored_text", "number", utf16(u"  -2147483649x"));
 }
 
+// Settings files as UTF-16LE text with a byte-order mark, like the shipped one.
+void SettingsSeeds() {
+    auto utf16 = [](const char16* t) {
+        std::vector<uint8_t> b = {0xFF, 0xFE};
+        for (const char16* c = t; *c; ++c) {
+            b.push_back(static_cast<uint8_t>(*c));
+            b.push_back(static_cast<uint8_t>(*c >> 8));
+        }
+        return b;
+    };
+    Write("fuzz_settings", "shipped", utf16(u"; start-up defaults\r\n[VelmoraParam]\r\nfont=ＭＳ Ｐゴシック\r\ntext=ABC\r\n"
+                                             u"type=シンプル\r\nsize=300\r\nstart=\r\nmaxWidth=1500\r\nmaxHeight=1500\r\n"
+                                             u"maxTextNum=100\r\nedgeMul=300\r\n\r\n[PresetOrder2]\r\n"
+                                             u"order001=ベーシック\r\norder002=レリーフ\r\norder003=A\r\n"));
+    Write("fuzz_settings", "largest", utf16(u"[VelmoraParam]\r\ntype=xyz\r\nsize=99999999999\r\nstart=AB\r\n"
+                                             u"maxWidth=8192\r\nmaxHeight=8193\r\n[PresetOrder2]\r\norder001=A\r\n"
+                                             u"order002=A\r\norder003=ベーシック\r\norder005=AB\r\n"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -231,5 +250,6 @@ int main(int argc, char** argv) {
     GradientSeeds();
     OutlineSeeds();
     StoredTextSeeds();
+    SettingsSeeds();
     return 0;
 }

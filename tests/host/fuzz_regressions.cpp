@@ -96,3 +96,23 @@ TEST(FuzzRegressions, StoredText) {
         {'1', 0, ',', 0, '2', 0, ',', 0, '3', 0, ',', 0, '4', 0},
     });
 }
+
+TEST(FuzzRegressions, Settings) {
+    auto utf16 = [](const char16* t) {
+        Bytes b;
+        for (const char16* c = t; *c; ++c) {
+            b.push_back(static_cast<uint8_t>(*c));
+            b.push_back(static_cast<uint8_t>(*c >> 8));
+        }
+        return b;
+    };
+    Replay(fuzz_checks::Settings, {
+        {},
+        {0xFF},
+        utf16(u"[VelmoraParam]\nmaxWidth=0\nmaxHeight=-1\nsize=-2147483648\ntype=\nstart=A"),
+        utf16(u"[VelmoraParam]\nmaxWidth=8193\nmaxHeight=2147483647\ntype=シンプル\nstart=ベーシック2"),
+        utf16(u"[PresetOrder2]\norder001=ベーシック\norder002=ベーシック\norder003=A\norder004=A\norder005=レリーフ"),
+        utf16(u"[PresetOrder2]\norder001= \norder002=A"),
+        utf16(u"[VelmoraParam\nmaxWidth=1\n[PresetOrder2]\norder001=[A]"),
+    });
+}

@@ -15,6 +15,12 @@
 #include "host/gradation.h"
 #include "host/gradation_files.h"
 
+#ifndef _WIN32
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -462,6 +468,47 @@ TEST(GradientFiles, ReadOutcomes) {
     EXPECT_EQ(ReadGradientFile(WString(), g), GradientFileState::NotLoaded);
     EXPECT_EQ(g.Count(), 1);
 }
+
+#ifndef _WIN32
+// Every flush to the disk this program asks for while a test listens: which file, and how many of
+// its bytes were written by then. The library's own calls land here before the C library's.
+struct SyncedFile {
+    fs::path path;
+    uintmax_t size;
+};
+bool g_listenForSyncs = false;
+std::vector<SyncedFile> g_syncs;
+
+extern "C" int fsync(int fd) {
+    if (g_listenForSyncs) {
+        std::error_code ec;
+        const fs::path file = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+        struct stat st {};
+        fstat(fd, &st);
+        g_syncs.push_back({file, static_cast<uintmax_t>(st.st_size)});
+    }
+    using Fn = int (*)(int);
+    static const Fn next = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "fsync"));
+    return next ? next(fd) : 0;
+}
+
+TEST(GradientFiles, ASaveIsOnTheDiskBeforeItsNameIs) {
+    TempFolder dir;
+    const auto old = FileBytes(Group({Simple(u"old")}));
+    dir.Write(u"userdata.dgd", old);
+    g_syncs.clear();
+    g_listenForSyncs = true;
+    const bool written = WriteGradientFile(W(dir.File(u"userdata.dgd")), kDefaults);
+    g_listenForSyncs = false;
+    ASSERT_TRUE(written);
+    // One flush, of the whole temporary file beside the target, before the rename.
+    ASSERT_EQ(g_syncs.size(), 1u);
+    EXPECT_EQ(g_syncs[0].path, fs::canonical(dir.Path()) / "userdata.dgd.tmp");
+    EXPECT_EQ(g_syncs[0].size, FileBytes(kDefaults).size());
+    EXPECT_EQ(dir.Read(u"userdata.dgd"), FileBytes(kDefaults));
+    EXPECT_FALSE(dir.Has(u"userdata.dgd.tmp"));
+}
+#endif
 
 TEST(GradientFiles, AFailedWriteLeavesTheOldFile) {
     TempFolder dir;

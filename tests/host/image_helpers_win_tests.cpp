@@ -134,6 +134,20 @@ TEST(ImageFiles, AlphaComesFromTheSecondImageStretched) {
     DeleteFileW(reinterpret_cast<const WCHAR*>(path.c_str()));
 }
 
+// One file, two uses: a picture larger than any skin is still a texture the fill can reduce.
+TEST(ImageFiles, TheBoundDependsOnWhatTheFileIsFor) {
+    const Image32 img(1100, 1000, PackBGRA(9, 8, 7, 255));
+    const WString path = TempPath("velmora_helpers_bound.png");
+    ASSERT_TRUE(SavePng(img, path));
+    std::unique_ptr<Image32> skin, texture;
+    EXPECT_FALSE(LoadImageWithAlpha(path, skin));
+    EXPECT_FALSE(skin);
+    ASSERT_TRUE(LoadImageWithAlpha(path, texture, nullptr, ImageUse::Texture));
+    EXPECT_EQ(texture->Width, 1100);
+    EXPECT_EQ(texture->Pixels, img.Pixels);
+    DeleteFileW(reinterpret_cast<const WCHAR*>(path.c_str()));
+}
+
 TEST(ImageResize, SizesAndFlatAreasSurvive) {
     const Image32 flat(40, 20, PackBGRA(30, 60, 90, 255));
     auto small = ResizeBitmap(flat, 10, 5);

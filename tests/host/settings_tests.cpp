@@ -287,6 +287,36 @@ TEST(RegistryRules, PlacementKeepsRightBeforeTop) {
     EXPECT_EQ(q.Bottom, 0);
 }
 
+TEST(RegistryRules, StoredPlacementIsFittedToTheWorkArea) {
+    // Work area (0, 0)-(1920, 1040) beside a second one at (1920, 0)-(3200, 1024).
+    struct Case {
+        const char* text;  // normal left, right, top, bottom as stored
+        int32_t area[4];
+        int32_t left, right, top, bottom;
+    } cases[] = {
+        {"100,900,200,360", {0, 0, 1920, 1040}, 100, 900, 200, 360},               // inside: kept
+        {"0,200000,0,200000", {0, 0, 1920, 1040}, 0, 1920, 0, 1040},               // huge: the whole area
+        {"-5000,-4200,-900,-740", {0, 0, 1920, 1040}, 0, 800, 0, 160},             // off the top left
+        {"1800,2600,1000,1160", {0, 0, 1920, 1040}, 1120, 1920, 880, 1040},        // over the bottom right
+        {"-200000,200000,-7,153", {1920, 0, 3200, 1024}, 1920, 3200, 0, 160},      // second monitor
+        {"-2147483648,2147483647,-2147483648,2147483647", {0, 0, 1920, 1040}, 0, 1920, 0, 1040},
+        {"2147483000,2147483647,2147483500,2147483647", {0, 0, 1920, 1040}, 1273, 1920, 893, 1040},
+        {"-2147483648,-2147483000,10,170", {0, 0, 1920, 1040}, 0, 648, 10, 170},
+        {"500,100,0,160", {0, 0, 1920, 1040}, 500, 100, 0, 160},                   // inverted: never applied
+        {"2147483647,-2147483648,0,0", {0, 0, 1920, 1040}, 2147483647, -2147483648, 0, 0},
+    };
+    for (const Case& c : cases) {
+        StoredPlacement p = ParsePlacement(U8("44,0,1,-1,-1,-8,-30,") + U8(c.text));
+        FitPlacementToWorkArea(p, c.area[0], c.area[1], c.area[2], c.area[3]);
+        EXPECT_EQ(p.Left, c.left) << c.text;
+        EXPECT_EQ(p.Right, c.right) << c.text;
+        EXPECT_EQ(p.Top, c.top) << c.text;
+        EXPECT_EQ(p.Bottom, c.bottom) << c.text;
+        EXPECT_EQ(p.Length, 44) << c.text;  // the other fields stay
+        EXPECT_EQ(p.MaxY, -30) << c.text;
+    }
+}
+
 TEST(RegistryRules, PositionAndScreenTexts) {
     int32_t x = 7, y = 7, w = 7, h = 7;
     EXPECT_TRUE(ParseWindowPosition(FormatWindowPosition(-5, 10, 400, 300), x, y, w, h));
