@@ -36,12 +36,14 @@ endfunction()
 
 # velmora_window_test(NAME SOURCES ... LIBS ...)
 # A cross-built test that opens real windows. The window tests share one X display (the whole run is
-# under xvfb-run), so they take turns; each writes its screenshots to out/screens/.
+# under xvfb-run), so they take turns; each writes its screenshots to out/screens/. A main dialog
+# that closes writes the prefix's per-user gradient files, so they also take turns with the other
+# programs of the per-user folder (lock wine_user_profile).
 function(velmora_window_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   velmora_test(${name} SOURCES ${T_SOURCES} LIBS ${T_LIBS} window_test_support LABELS window)
   if(TARGET ${name})
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK display
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "display;wine_user_profile"
       ENVIRONMENT "VELMORA_SCREENS=${CMAKE_SOURCE_DIR}/out/screens")
   endif()
 endfunction()

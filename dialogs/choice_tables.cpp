@@ -24,6 +24,4 @@ const char16* const ReliefLightNames[4] = {u"左上", u"右上", u"右下", u"�
 const char16* const ImageExtensions[7] = {u".bmp", u".jpg", u".jpeg", u".png", u".gif", u".tiff", u".tif"};
 int ImageExtensionCount() { return 7; }
 
-const char16 UserData[] = u"UserData";
-const char16 RegisteredPrefix[] = u"登録";
 const char16 FallbackFaceName[] = u"メイリオ";

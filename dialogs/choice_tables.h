@@ -27,6 +27,4 @@ extern const char16* const ReliefLightNames[4];  // light directions; the combo 
 extern const char16* const ImageExtensions[7];   // accepted rock texture files, with the dot
 int ImageExtensionCount();
 
-extern const char16 UserData[];          // name of the user gradient list
-extern const char16 RegisteredPrefix[];  // registered gradients are named this + their 1-based number
 extern const char16 FallbackFaceName[];  // the spare combo box's face

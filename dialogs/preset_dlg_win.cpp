@@ -7,6 +7,7 @@
 #include "controls/redraw_win.h"
 #include "dialogs/choice_tables.h"
 #include "dialogs/edit_dlg_win.h"
+#include "dialogs/fill_page_win.h"
 #include "dialogs/font_list.h"
 #include "dialogs/option_pages_win.h"
 #include "dialogs/preset_rock_dlg_win.h"
@@ -365,7 +366,9 @@ void PresetDlg::SaveDialogSettings(int cancelled) {
     save.ScreenW = GetDeviceCaps(screen, HORZRES);
     save.ScreenH = GetDeviceCaps(screen, VERTRES);
     ReleaseDC(nullptr, screen);
-    save.FilterIndex = TextureFilterIndex;
+    // The texture pane's file dialog keeps the index it was left on.
+    const presetColDlg* fill = FillPage();
+    save.FilterIndex = fill ? fill->GetTextureFilterIndex() : 6;
     save.AllPreview = ShowAllCheck.m_hWnd ? ShowAllCheck.GetCheck() : 0;
     save.TextSize = Param.Size;
     WriteDialogRegistry(save, cancelled);
@@ -423,7 +426,7 @@ constexpr int kFixedLeft = -1;  // the text page sits 50 pixels in from the dial
 
 const PageRow kPageRows[kPageCount] = {
     {11020, [](PresetDlg& owner) -> PresetPage* { return new presetTextDlg(&owner); }, kFixedLeft, 560, true},  // text
-    {11021, nullptr, 0, 560, false},          // colour (fill)
+    {11021, [](PresetDlg& owner) -> PresetPage* { return new presetColDlg(&owner); }, 0, 560, false},  // fill
     {11022, [](PresetDlg& owner) -> PresetPage* { return new presetShadowDlg(&owner); }, 0, 273, false},
     {11023, [](PresetDlg& owner) -> PresetPage* { return new presetSolidDlg(&owner); }, 257, 250, false},
     {11024, [](PresetDlg& owner) -> PresetPage* { return new presetReliefDlg(&owner); }, 257, 250, false},
@@ -467,6 +470,12 @@ void PresetDlg::CreatePages() {
         page->MoveWindow(left, place.top, ScaleDpi(row.width), height, TRUE);
         page->ShowWindow(row.shown ? SW_SHOW : SW_HIDE);
     }
+    if (presetColDlg* fill = FillPage()) fill->SetTextureFilterIndex(TextureFilterIndex);
+}
+
+presetColDlg* PresetDlg::FillPage() const {
+    PresetPage* page = Pages[kColourPage];
+    return page && page->m_hWnd ? static_cast<presetColDlg*>(page) : nullptr;
 }
 
 presetTextDlg* PresetDlg::TextPage() const {

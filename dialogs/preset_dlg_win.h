@@ -28,6 +28,7 @@ extern int StripWidth;
 extern int StripHeight;
 
 class presetTextDlg;
+class presetColDlg;
 
 class PresetDlg : public CDialog, public PresetDlgCore {
 public:
@@ -45,6 +46,8 @@ public:
     PresetPage* Page(int index) const { return index >= 0 && index < kPageCount ? Pages[index] : nullptr; }
     // The text page while it has a window.
     presetTextDlg* TextPage() const;
+    // The fill page while it has a window.
+    presetColDlg* FillPage() const;
 
     // ---- Registry, settings and folders ----
     int EnsureUserFolder();

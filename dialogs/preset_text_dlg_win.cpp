@@ -9,6 +9,7 @@
 #include "dialogs/choice_tables.h"
 #include "dialogs/color_chooser_win.h"
 #include "dialogs/font_list.h"
+#include "dialogs/fill_page_win.h"
 #include "dialogs/preset_dlg_win.h"
 #include "dialogs/text_page.h"
 #include "effects/layout_lines.h"
@@ -503,12 +504,18 @@ void presetTextDlg::OnAlignmentRadio(UINT id) {
 
 void presetTextDlg::OnColorButton() {
     if (!Owner) return;
-    COLORREF colour = Owner->Param.TextColor;
     const std::shared_ptr<const bool> alive = AliveFlag();
-    if (ChooseColour(Owner->HostRecord, this, colour)) {
-        if (!*alive) return;
-        Owner->Param.TextColor = colour;
-        Owner->UpdatePreview(0);
+    // The fill page's colour pane is the text colour's chooser; only without it the page asks.
+    presetColDlg* fill = Owner->FillPage();
+    if (fill && fill->ColorPane && fill->ColorPane->m_hWnd) {
+        fill->ColorPane->OnColor();
+    } else {
+        COLORREF colour = Owner->Param.TextColor;
+        if (ChooseColour(Owner->HostRecord, this, colour)) {
+            if (!*alive) return;
+            Owner->Param.TextColor = colour;
+            Owner->UpdatePreview(0);
+        }
     }
     if (*alive) SetColorSwatch(Owner->Param.TextColor);
 }

@@ -65,6 +65,8 @@ private:
 // A text of the string table of the framework's module; empty when the table has no such entry.
 class WString;
 WString LoadResourceString(UINT id);
+// That text with its one "%s" filled in by `text`.
+WString FormatResourceString(UINT id, const WString& text);
 
 // The caption of every message box of the library: string 57344 once the main dialog loaded it.
 WString& AppTitle();

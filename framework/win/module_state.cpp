@@ -25,6 +25,14 @@ WString LoadResourceString(UINT id) {
     return n > 0 && text ? FromW(text, static_cast<size_t>(n)) : WString();
 }
 
+WString FormatResourceString(UINT id, const WString& text) {
+    const WString format = LoadResourceString(id);
+    wchar_t buf[1024];
+    _snwprintf(buf, 1023, W(format), W(text));
+    buf[1023] = 0;
+    return FromW(buf);
+}
+
 WString& AppTitle() {
     static WString title;
     return title;

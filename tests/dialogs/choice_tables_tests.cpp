@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dialogs/choice_tables.h"
+#include "host/gradation_files.h"
 
 namespace {
 
@@ -63,8 +64,8 @@ TEST(ChoiceTables, NameArraysAndNamedStrings) {
     ExpectNames("ImageExtensions", ImageExtensions, ImageExtensionCount(),
                 {".bmp", ".jpg", ".jpeg", ".png", ".gif", ".tiff", ".tif"});
     EXPECT_EQ(ImageExtensionCount(), 7);
-    EXPECT_EQ(std::u16string(UserData), u"UserData");
-    EXPECT_EQ(std::u16string(RegisteredPrefix), U16("登録"));
+    EXPECT_EQ(std::u16string(kUserDataGradientName), u"UserData");
+    EXPECT_EQ(std::u16string(kRegisteredGradientPrefix), U16("登録"));
     EXPECT_EQ(std::u16string(FallbackFaceName), U16("メイリオ"));
 }
 

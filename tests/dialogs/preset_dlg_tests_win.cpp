@@ -137,6 +137,8 @@ TEST(PresetDlg, AnImageAskedForFromInsideTheDialogLeavesTheDialogsRenderState) {
         image = Qx3DString_GetImage(&other, &w, &h);
         after[0] = OutputLayer, after[1] = TextLayer, after[2] = ShadowLayer;
         gradientsAfter = UserGradients().Count();
+        // The closing dialog writes the user gradients to the prefix's file: the stand-in goes.
+        UserGradients().RemoveAt(0);
         HWND strip = FindThreadWindow(L"#32770", L"riro");
         PostMessageW(strip, WM_COMMAND, IDCANCEL, 0);
     });
@@ -153,8 +155,7 @@ TEST(PresetDlg, AnImageAskedForFromInsideTheDialogLeavesTheDialogsRenderState) {
 
 namespace {
 
-// The steps show and hide the pages: the fill page, which this build does not make yet, is passed
-// by; every other page exists.
+// The steps show and hide the pages, every one of which exists.
 TEST(PresetDlg, StepsShowAndHideThePagesThatExist) {
     HostWindow host(RECT{60, 60, 760, 360});
     LogoRecord record{};
@@ -164,8 +165,7 @@ TEST(PresetDlg, StepsShowAndHideThePagesThatExist) {
     std::vector<Seen> seen;
     RunInLoop([&] {
         Step("steps");
-        for (int i = kTextPage; i < kPageCount; ++i)
-            if (i != kColourPage) EXPECT_TRUE(dlg.Page(i) && dlg.Page(i)->m_hWnd) << i;
+        for (int i = kTextPage; i < kPageCount; ++i) EXPECT_TRUE(dlg.Page(i) && dlg.Page(i)->m_hWnd) << i;
         auto record = [&](int result) {
             uint32_t shown = 0;
             for (int i = 0; i < kPageCount; ++i)
@@ -174,7 +174,7 @@ TEST(PresetDlg, StepsShowAndHideThePagesThatExist) {
         };
         dlg.Param.Kind = 2;
         dlg.Param.Text = u"ABC";
-        record(dlg.SetStep(1));   // the text page goes, the (missing) colour page is passed by
+        record(dlg.SetStep(1));   // the text page goes, the fill page comes
         record(dlg.SetStep(2));   // the shadow page
         record(dlg.SetStep(3));   // no such step: nothing changes
         dlg.Param.Kind = 0;
@@ -191,9 +191,9 @@ TEST(PresetDlg, StepsShowAndHideThePagesThatExist) {
         dlg.OnCancelButton();
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    const uint32_t T = PageBit(kTextPage), S = PageBit(kShadowPage), R = PageBit(kReliefPage),
-                   K = PageBit(kRockPage), M = PageBit(kMetalPage);
-    const Seen expected[] = {{1, 1, 0}, {1, 2, S}, {0, 2, S}, {1, 2, S | R}, {1, 1, K}, {1, 1, M}, {1, 0, T}, {0, 0, T}};
+    const uint32_t T = PageBit(kTextPage), C = PageBit(kColourPage), S = PageBit(kShadowPage),
+                   R = PageBit(kReliefPage), K = PageBit(kRockPage), M = PageBit(kMetalPage);
+    const Seen expected[] = {{1, 1, C}, {1, 2, S}, {0, 2, S}, {1, 2, S | R}, {1, 1, K}, {1, 1, M}, {1, 0, T}, {0, 0, T}};
     ASSERT_EQ(seen.size(), std::size(expected));
     for (size_t i = 0; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i].result, expected[i].result) << i;

@@ -351,6 +351,8 @@ TEST_F(PaletteTest, EnterOnTheSelectorOrAnAlignmentButtonSendsAndOnCloseCancels)
 struct Chooser {
     int calls = 0;
     HWND owner = nullptr;
+    HWND ownerParent = nullptr, ownerGrandParent = nullptr;  // while the chooser is open
+    bool ownerHasColourButton = false, parentHasFillRadios = false;
     COLORREF offered = 0;
     COLORREF answer = 0;
     int result = 1;
@@ -359,6 +361,10 @@ struct Chooser {
 int VELMORA_CALL HostChooser(VmColor* colour, void* owner) {
     ++g_chooser.calls;
     g_chooser.owner = static_cast<HWND>(owner);
+    g_chooser.ownerParent = GetParent(g_chooser.owner);
+    g_chooser.ownerGrandParent = GetParent(g_chooser.ownerParent);
+    g_chooser.ownerHasColourButton = GetDlgItem(g_chooser.owner, 11017) != nullptr;
+    g_chooser.parentHasFillRadios = GetDlgItem(g_chooser.ownerParent, 11013) != nullptr;
     g_chooser.offered = *colour;
     if (g_chooser.result) *colour = g_chooser.answer;
     return g_chooser.result;
@@ -371,11 +377,12 @@ TEST_F(PaletteTest, TheColourButtonAsksTheHostsChooserAndShowsWhatItChose) {
     g_chooser = Chooser{};
     g_chooser.answer = kTeal;
     COLORREF initialSwatch = 0, pickedSwatch = 0, keptSwatch = 0;
-    HWND page = nullptr;
+    HWND page = nullptr, strip = nullptr;
     int callsAfterEnter = 0, callsAfterClick = 0;
     COLORREF offeredSecond = 0;
     const int result = WithPalette(logo, [&](const Palette& p) {
         page = p.page;
+        strip = p.strip;
         HWND button = p.Item(11017);
         auto swatch = [button] {
             RECT r;
@@ -408,7 +415,13 @@ TEST_F(PaletteTest, TheColourButtonAsksTheHostsChooserAndShowsWhatItChose) {
     Pump(700);
     EXPECT_EQ(callsAfterEnter, 1);
     EXPECT_EQ(callsAfterClick, 2);
-    EXPECT_EQ(g_chooser.owner, page);
+    // The chooser behind the button is the fill page's colour pane: a child of the fill page,
+    // which holds the fill radios, inside the strip.
+    ASSERT_NE(g_chooser.owner, nullptr);
+    EXPECT_NE(g_chooser.owner, page);
+    EXPECT_TRUE(g_chooser.ownerHasColourButton);
+    EXPECT_TRUE(g_chooser.parentHasFillRadios);
+    EXPECT_EQ(g_chooser.ownerGrandParent, strip);
     EXPECT_EQ(offeredSecond, kTeal);
     EXPECT_NE(initialSwatch, kTeal);
     EXPECT_EQ(pickedSwatch, kTeal);

@@ -20,6 +20,7 @@
 #include "host/folders.h"
 #include "host/image_helpers.h"
 #include "host/velmora2.h"
+#include "tools/demo/fill_tour.h"
 #include "tools/demo/page_tour.h"
 #include "tools/demo/palette_run.h"
 #include "tools/demo/preset_list_shot.h"
@@ -417,6 +418,8 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("The option pages, which the product never shows, one kind at a time:\n");
     const int pages = RunPageTour(api.PropertyDialog, api.SetParam2, screensDir);
     if (pages != 9) status = 1;
+    std::printf("The fill page at step 1, each fill in turn, and the gradient editor:\n");
+    if (RunFillTour(api.PropertyDialog, api.SetParam2, screensDir) != 4) status = 1;
 
     std::printf("The detailed-settings wizard, through the strip's hidden details command:\n");
     WizardTour tour;

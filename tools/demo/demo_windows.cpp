@@ -77,6 +77,18 @@ Image32 CaptureScreen(const RECT& r) {
     return image;
 }
 
+void StepStrip(HWND strip, int steps) {
+    RECT t{0, 0, 472, 241};
+    MapDialogRect(strip, &t);
+    RECT r;
+    GetWindowRect(strip, &r);
+    MoveWindow(strip, r.left, r.top, t.right + 60, t.bottom, TRUE);
+    HWND next = GetDlgItem(strip, 11065);
+    for (int i = 0; i < steps; ++i)
+        SendMessageW(strip, WM_COMMAND, MAKEWPARAM(11065, BN_CLICKED), reinterpret_cast<LPARAM>(next));
+    RedrawWindow(strip, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
 bool SaveWindowShot(HWND h, const std::wstring& dir, const wchar_t* name) {
     RECT r;
     if (!h || !GetWindowRect(h, &r)) return false;

@@ -20,6 +20,9 @@ void SendKey(WORD vk, wchar_t ch);
 void TypeText(const wchar_t* text);
 // The screen inside r, opaque.
 Image32 CaptureScreen(const RECT& r);
+// The strip at its template's size, so the pages under its placeholder are whole, stepped by its
+// hidden Next button `steps` times and redrawn.
+void StepStrip(HWND strip, int steps);
 // The capture of a window as it is on the screen, written to <dir>\<name>; true when written.
 bool SaveWindowShot(HWND h, const std::wstring& dir, const wchar_t* name);
 // A visible, active top-level window of the demo standing in for a host's main window, 760 wide;

@@ -42,16 +42,7 @@ void CALLBACK Walk(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     HWND strip = FindStrip();
     if (!strip) return;
-    // The strip at its template's size, so the pages under its placeholder are whole.
-    RECT t{0, 0, 472, 241};
-    MapDialogRect(strip, &t);
-    RECT r;
-    GetWindowRect(strip, &r);
-    MoveWindow(strip, r.left, r.top, t.right + 60, t.bottom, TRUE);
-    HWND next = GetDlgItem(strip, 11065);
-    for (int i = 0; i < g_tour.stop->steps; ++i)
-        SendMessageW(strip, WM_COMMAND, MAKEWPARAM(11065, BN_CLICKED), reinterpret_cast<LPARAM>(next));
-    RedrawWindow(strip, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    StepStrip(strip, g_tour.stop->steps);
     SetTimer(nullptr, 0, 300, Shoot);
 }
 
