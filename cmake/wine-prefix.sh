@@ -1,7 +1,9 @@
 #!/bin/sh
 # Makes a Wine prefix for the tests: no debugger, no Mono or Gecko, Japanese font replacements.
+# A second argument sets the screen's DPI (LogPixels), for a prefix of a high-DPI screen.
 set -e
 prefix=$1
+dpi=${2:-}
 lock="$prefix.lock"
 mkdir -p "$(dirname "$prefix")"
 (
@@ -30,6 +32,9 @@ mkdir -p "$(dirname "$prefix")"
   # No window manager runs under Xvfb: windows the X11 driver leaves to one wait about 2 s for it
   # at every hide. Unmanaged windows are placed and activated by Wine itself.
   reg 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N
+  if [ -n "$dpi" ]; then
+    reg 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi"
+  fi
   # A crash must end the process with a failure, never in a debugger dialog.
   reg 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /t REG_SZ /d 0
   wineserver -w

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Runs a cross-built program under Wine in the build's own prefix.
+# Runs a cross-built program under Wine in the build's own prefix (or WINEPREFIX; a new one is
+# made with the DPI VELMORA_PREFIX_DPI gives, when set).
 # winedbg.exe=d: without it a crash is caught by Wine's debugger and the process exits 0.
 # mscoree,mshtml=: never ask to install Mono or Gecko.
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,6 +15,6 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 export WINEARCH=win64
 if [ ! -f "$WINEPREFIX/.velmora-ready" ]; then
-  "$here/wine-prefix.sh" "$WINEPREFIX" || exit 1
+  "$here/wine-prefix.sh" "$WINEPREFIX" ${VELMORA_PREFIX_DPI:-} || exit 1
 fi
 exec wine "$@"

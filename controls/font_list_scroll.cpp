@@ -56,13 +56,13 @@ int StepFontHighlight(int index, int step, int count) {
 }
 
 PopupPlace PlaceFontPopup(int buttonLeft, int buttonTop, int buttonBottom, int popupWidth, int popupHeight,
-                          int screenWidth, int screenHeight) {
+                          const PopupArea& area) {
     PopupPlace p;
     p.x = buttonLeft;
     p.y = buttonBottom;
-    if (p.y + popupHeight > screenHeight) p.y = buttonTop - popupHeight;
-    // Kept on the screen: a popup taller or wider than the screen keeps its top left corner there.
-    p.y = std::max(0, std::min(p.y, screenHeight - popupHeight));
-    p.x = std::max(0, std::min(p.x, screenWidth - popupWidth));
+    if (p.y + popupHeight > area.bottom) p.y = buttonTop - popupHeight;
+    // Kept in the area: a popup taller or wider than the area keeps its top left corner there.
+    p.y = std::max(area.top, std::min(p.y, area.bottom - popupHeight));
+    p.x = std::max(area.left, std::min(p.x, area.right - popupWidth));
     return p;
 }

@@ -46,9 +46,13 @@ RowSpan VisibleFontRows(int offset, const FontListGeometry& g);
 int StepFontHighlight(int index, int step, int count);
 
 // Where the popup opens for a selector whose screen rectangle is given: below it, or above it
-// when it would run past the screen's bottom; kept on the screen either way.
+// when it would run past the bottom of the area; kept inside the area either way. The area is
+// the work area of the selector's monitor, which may lie left of or above the primary one.
 struct PopupPlace {
     int x = 0, y = 0;
 };
+struct PopupArea {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
 PopupPlace PlaceFontPopup(int buttonLeft, int buttonTop, int buttonBottom, int popupWidth, int popupHeight,
-                          int screenWidth, int screenHeight);
+                          const PopupArea& area);

@@ -70,7 +70,8 @@ std::shared_ptr<const Image32> MakeFontSample(const FontSampleStyle& style, int 
     if (!font) return nullptr;
 
     const COLORREF back = ColorRefOf(style.BackColor);
-    const int sampleW = kFontSampleWidth, sampleH = FontRowHeight;
+    const int sampleW = style.Width, sampleH = style.Height > 0 ? style.Height : FontRowHeight;
+    if (sampleW <= 0) return nullptr;
     HDC screen = GetDC(nullptr);
     std::shared_ptr<Image32> result;
     {

@@ -19,6 +19,8 @@ struct FontSampleStyle {
     int Charset = 0;                  // as enumerated; 2 is a symbol face
     uint32_t TextColor = 0xFF464646u;  // ARGB (70, 70, 70)
     uint32_t BackColor = 0xFFF5F5F5u;  // ARGB (245, 245, 245)
+    int Width = kFontSampleWidth;     // the sample's size; a height of 0 is FontRowHeight
+    int Height = 0;
 };
 
 enum FontSampleMode {
@@ -27,7 +29,7 @@ enum FontSampleMode {
     kSampleLight = 2,   // light ink (light text on a coloured background), not cached
 };
 
-// A 250 x FontRowHeight opaque picture; none when the drawing surfaces cannot be made. A face
+// A Width x Height (250 x FontRowHeight by default) opaque picture; none when the drawing surfaces cannot be made. A face
 // with no ink, or ink of a single row or column, gives a sample of plain BackColor. Mode 1 gives
 // the same picture for a face until ClearFontSampleCache; a caller may keep any sample past that.
 std::shared_ptr<const Image32> MakeFontSample(const FontSampleStyle& style, int mode);

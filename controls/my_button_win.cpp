@@ -20,7 +20,18 @@ BEGIN_MESSAGE_MAP(MyButton, CButton)
     ON_WM_LBUTTONDBLCLK()
     ON_WM_MOUSELEAVE()
     ON_WM_TIMER()
+    ON_WM_KEYDOWN()
+    ON_WM_KEYUP()
+    ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
+
+void DrawFocusMark(HDC dc, int w, int h) {
+    RECT r{2, 2, w - 2, h - 2};
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkColor(dc, RGB(255, 255, 255));
+    DrawFocusRect(dc, &r);
+}
 
 MyButton::~MyButton() = default;
 
@@ -67,6 +78,7 @@ void MyButton::DrawItem(DRAWITEMSTRUCT* dis) {
     MemoryDC memory(dis->hDC, w, h);
     if (!memory.ok()) return;
     PaintFrame(memory.dc(), frame);
+    if ((dis->itemState & ODS_FOCUS) && !(dis->itemState & ODS_NOFOCUSRECT)) DrawFocusMark(memory.dc(), w, h);
     memory.CopyTo(dis->hDC);
 }
 
@@ -138,6 +150,36 @@ void MyButton::OnTimer(UINT_PTR id) {
     } else if (id == kRepeatTimerId) {
         // The elapsed time goes out with this tick only: a later click still carries NotifyCode.
         if (!SendNotify(static_cast<int>(GetTickCount() - RepeatStartTick))) return;
+    }
+    Default();
+}
+
+void MyButton::OnKeyDown(UINT key, UINT, UINT) {
+    if (key != VK_SPACE) {
+        Default();
+        return;
+    }
+    if (!spaceHeld_ && IsWindowEnabled()) {
+        spaceHeld_ = 1;
+        SendMessage(BM_SETSTATE, TRUE, 0);  // the pushed frame
+    }
+}
+
+void MyButton::OnKeyUp(UINT key, UINT, UINT) {
+    if (key != VK_SPACE) {
+        Default();
+        return;
+    }
+    if (!spaceHeld_) return;
+    spaceHeld_ = 0;
+    SendMessage(BM_SETSTATE, FALSE, 0);
+    SendNotify(NotifyCode);
+}
+
+void MyButton::OnKillFocus(HWND) {
+    if (spaceHeld_) {
+        spaceHeld_ = 0;  // the focus left while Space was held: no click
+        SendMessage(BM_SETSTATE, FALSE, 0);
     }
     Default();
 }

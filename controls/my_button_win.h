@@ -1,6 +1,7 @@
 // MyButton: an owner-drawn push or toggle button whose face is one frame of a skin strip. It
 // shows hover, pressed and disabled frames, and reports a click to its parent as WM_NOTIFY
-// {idFrom = NotifyId, code = NotifyCode (0)} before the release returns.
+// {idFrom = NotifyId, code = NotifyCode (0)} before the release returns. Space on the focused
+// button is its click; the focused button carries a focus mark.
 //
 // The skin and the frame bitmap are Image32 pictures; GDI+ draws them through bitmaps made over
 // their memory, always one pixel to one pixel, so no resolution needs setting.
@@ -12,6 +13,9 @@
 
 #include "framework/image32.h"
 #include "framework/win/controls.h"
+
+// The keyboard focus on a skinned face: a dotted rectangle 2 pixels inside its w x h pixels.
+void DrawFocusMark(HDC dc, int w, int h);
 
 class MyButton : public CButton {
 public:
@@ -56,10 +60,15 @@ public:
     void OnLButtonDblClk(UINT flags, POINT p);
     void OnMouseLeave();
     void OnTimer(UINT_PTR id);
+    // Space acts as a click: pushed while held, the notice at its release.
+    void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    void OnKeyUp(UINT key, UINT repeat, UINT flags);
+    void OnKillFocus(HWND next);
 
     DECLARE_MESSAGE_MAP()
 
 private:
+    int spaceHeld_ = 0;
     // False when the button went away while its parent handled the notice.
     bool SendNotify(int code);
 };

@@ -5,6 +5,7 @@
 #include "controls/button_frames.h"
 #include "controls/font_list_scroll.h"
 #include "controls/font_sample_win.h"
+#include "controls/my_button_win.h"
 #include "controls/picked_font.h"
 #include "controls/redraw_win.h"
 #include "dialogs/font_list.h"
@@ -23,6 +24,7 @@ constexpr uint32_t kHighlightBack = 0xFF3399FFu;  // (51, 153, 255)
 constexpr uint32_t kHighlightOutline = 0xFF646464u;
 constexpr uint32_t kPopupOutline = 0xFFBFBFBFu;   // (191, 191, 191)
 constexpr uint32_t kFaceInk = 0xFF464646u;
+constexpr int kSelectorSampleHeight = 20;
 
 // The header of the posted close request. It is read after the handler that posted it has
 // returned, possibly after its popup is gone, so it belongs to no popup.
@@ -169,6 +171,7 @@ void fontListDlg::DrawItems() {
             const bool hot = i == HoverIndex;
             style.TextColor = hot ? 0xFFFFFFFFu : kRowInk;
             style.BackColor = hot ? kHighlightBack : kRowBack;
+            style.Width = ScaleDpi(kFontSampleWidth);
             const auto sample = MakeFontSample(style, hot ? kSampleLight : kSampleCached);
             if (sample) DrawImageAt(g, *sample, 0, y + 1);
             // Inside the list's own picture, so all four sides show.
@@ -301,6 +304,8 @@ BEGIN_MESSAGE_MAP(MyFontSelect, CButton)
     ON_WM_LBUTTONDBLCLK()
     ON_WM_MOUSELEAVE()
     ON_WM_TIMER()
+    ON_WM_KEYDOWN()
+    ON_WM_SYSKEYDOWN()
 END_MESSAGE_MAP()
 
 MyFontSelect::~MyFontSelect() { Popup.reset(); }
@@ -337,6 +342,8 @@ void MyFontSelect::DrawItem(DRAWITEMSTRUCT* dis) {
     MemoryDC memory(dis->hDC, r.right - r.left, r.bottom - r.top);
     if (!memory.ok()) return;
     PaintFace(memory.dc(), frame);
+    if ((dis->itemState & ODS_FOCUS) && !(dis->itemState & ODS_NOFOCUSRECT))
+        DrawFocusMark(memory.dc(), r.right - r.left, r.bottom - r.top);
     memory.CopyTo(dis->hDC);
 }
 
@@ -358,12 +365,21 @@ void MyFontSelect::DrawFace(int frame) {
     GpGraphics* g = graphics.get();
     if (!g) return;
     if (Param) {
-        FontSampleStyle style;
-        style.FaceName = Param->FontName;
-        style.Charset = Param->CharSet;
-        style.TextColor = kFaceInk;
-        style.BackColor = back;
-        if (const auto sample = MakeFontSample(style, kSampleFresh)) DrawImageAt(g, *sample, 1, 3);
+        // Drawing a face name takes a 50-pixel font on two large surfaces: only a new face, set or
+        // background makes it again.
+        if (!FaceSample || sampleFace_ != Param->FontName || sampleCharset_ != Param->CharSet || sampleBack_ != back) {
+            FontSampleStyle style;
+            style.FaceName = Param->FontName;
+            style.Charset = Param->CharSet;
+            style.TextColor = kFaceInk;
+            style.BackColor = back;
+            style.Height = kSelectorSampleHeight;  // the face's skin is not scaled
+            FaceSample = MakeFontSample(style, kSampleFresh);
+            sampleFace_ = Param->FontName;
+            sampleCharset_ = Param->CharSet;
+            sampleBack_ = back;
+        }
+        if (FaceSample) DrawImageAt(g, *FaceSample, 1, 3);
     }
     if (Skin && FrameInStrip(frame, ToggleMode)) {
         const int fw = ButtonFrameWidth(Skin->Width, ToggleMode);
@@ -413,7 +429,8 @@ void MyFontSelect::OpenPopup() {
     popup->Param = Param;
     if (!popup->Create(fontListDlg::IDD, this)) return;
     Popup = std::move(popup);
-    Popup->SetWindowPos(nullptr, 0, 0, kFontPopupWidth, FontPopupHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Popup->SetWindowPos(nullptr, 0, 0, ScaleDpi(kFontPopupWidth), FontPopupHeight,
+                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     Popup->ScrollToCurrentFont();
     Popup->SaveSelection();
     PopupOpen = 1;
@@ -426,11 +443,14 @@ void MyFontSelect::PlacePopup(int height, UINT flags) {
     if (!Popup || !Popup->m_hWnd) return;
     const RECT button = WindowRectOf(m_hWnd);
     const RECT popup = WindowRectOf(Popup->m_hWnd);
-    HDC screen = GetDC(nullptr);
-    const int screenWidth = GetDeviceCaps(screen, HORZRES), screenHeight = GetDeviceCaps(screen, VERTRES);
-    ReleaseDC(nullptr, screen);
-    const PopupPlace place = PlaceFontPopup(button.left, button.top, button.bottom, popup.right - popup.left, height,
-                                            screenWidth, screenHeight);
+    // The monitor the selector is on, less its task bars: the primary one is only one of several.
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (!GetMonitorInfoW(MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &mi))
+        mi.rcWork = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const PopupArea area{mi.rcWork.left, mi.rcWork.top, mi.rcWork.right, mi.rcWork.bottom};
+    const PopupPlace place =
+        PlaceFontPopup(button.left, button.top, button.bottom, popup.right - popup.left, height, area);
     Popup->SetWindowPos(nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | flags);
 }
 
@@ -455,6 +475,27 @@ void MyFontSelect::OnLButtonUp(UINT, POINT p) {
             ::SendMessageW(parent, WM_NOTIFY, static_cast<WPARAM>(NotifyId), reinterpret_cast<LPARAM>(&hdr));
             if (!*alive || !m_hWnd) return;
         }
+    }
+    Default();
+}
+
+void MyFontSelect::OpenPopupByKey() {
+    if (Popup && Popup->m_hWnd && Popup->IsWindowVisible()) return;
+    OpenPopup();
+}
+
+void MyFontSelect::OnKeyDown(UINT key, UINT, UINT) {
+    if (key == VK_SPACE || key == VK_F4) {
+        OpenPopupByKey();
+        return;
+    }
+    Default();
+}
+
+void MyFontSelect::OnSysKeyDown(UINT key, UINT, UINT) {
+    if (key == VK_DOWN) {
+        OpenPopupByKey();
+        return;
     }
     Default();
 }

@@ -1,7 +1,8 @@
 // The font selector: a skinned button, 250 pixels wide, whose face shows the current face's name
 // written in that face with a drop-down mark at its right end; and its popup font list, a
-// borderless 260 x 300 list of every listed face, each row its name in its own face, with a
-// skinned scroll bar.
+// borderless 260 x 300 list (scaled to the screen's DPI) of every listed face, each row its name
+// in its own face, with a skinned scroll bar. A click or, with the focus, Space, F4 or Alt+Down
+// opens the list.
 //
 // The popup tells its owner (the selector's top-level window, the main dialog) about a pick with
 // WM_NOTIFY 1002 (sent; PickedFontIndex holds the row) and asks to be closed with 1005 (posted);
@@ -123,10 +124,21 @@ public:
     void OnLButtonDblClk(UINT flags, POINT p);
     void OnMouseLeave();
     void OnTimer(UINT_PTR id);
+    // Space, F4 and Alt+Down open the list, as on a drop-down list.
+    void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
+
+    // The face's sample, kept while the face, its character set and the background stay.
+    std::shared_ptr<const Image32> FaceSample;
 
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Opens the popup from a key; a popup already shown stays as it is.
+    void OpenPopupByKey();
+    WString sampleFace_;
+    int sampleCharset_ = 0;
+    uint32_t sampleBack_ = 0;
     void OpenPopup();
     void PlacePopup(int height, UINT flags);
 };

@@ -2,12 +2,17 @@
 
 #include <windows.h>
 
+#include "controls/font_list_scroll.h"
+#include "controls/font_sample_layout.h"
 #include "framework/win/wnd.h"
 
 void InitScreenDpi() {
     HDC screen = GetDC(nullptr);
     ScreenDpiX = GetDeviceCaps(screen, LOGPIXELSX);
     ReleaseDC(nullptr, screen);
+    // The popup font list's rows and height follow the screen, as its samples do.
+    FontRowHeight = ScaleDpi(20);
+    FontPopupHeight = ScaleDpi(300);
 }
 
 int RedrawIfWindow(CWnd* wnd) {

@@ -4,7 +4,8 @@
 
 class CWnd;
 
-// Reads the screen's horizontal DPI into ScreenDpiX.
+// Reads the screen's horizontal DPI into ScreenDpiX, and sizes the popup font list's rows
+// (FontRowHeight) and height (FontPopupHeight) by it.
 void InitScreenDpi();
 
 // Repaints the whole client area now, without erasing; 0 (and nothing) without a window.

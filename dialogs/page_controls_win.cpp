@@ -91,5 +91,7 @@ PageKey PageKeyOf(const MSG& msg, bool enterPasses, bool altE) {
 }
 
 void FocusKindCombo(const CWnd& kindCombo) {
-    if (kindCombo.m_hWnd) ::SetFocus(kindCombo.m_hWnd);
+    // Hidden or disabled, the list would take the keys unseen and change the listed kind.
+    HWND kind = kindCombo.m_hWnd;
+    if (kind && ::IsWindowVisible(kind) && ::IsWindowEnabled(kind)) ::SetFocus(kind);
 }

@@ -57,6 +57,6 @@ bool ApplySliderScroll(HWND bar, const SliderRule& rule, UINT code, UINT thumb, 
 // Alt+E goes to the kind combo box.
 enum class PageKey { PassOn, Swallow, KindCombo };
 PageKey PageKeyOf(const MSG& msg, bool enterPasses = false, bool altE = true);
-// Alt+E's target: gives the focus to the main dialog's kind combo box (11057). Every page's Alt+E
-// comes here.
+// Alt+E's target: gives the focus to the main dialog's kind combo box (11057) while it is shown
+// and enabled, else leaves the focus where it is. Every Alt+E, the main dialog's too, comes here.
 void FocusKindCombo(const CWnd& kindCombo);

@@ -47,7 +47,9 @@ StripRect ToStrip(const RECT& r) { return StripRect{r.left, r.top, r.right, r.bo
 }  // namespace
 
 PresetDlg::PresetDlg(CWnd* parent) : CDialog(IDD, parent) {
-    // The strip's minimum follows the DPI known now: 96 until the first dialog has read the screen.
+    // The strip's minimum follows the screen's DPI, read here so that the first strip of a process
+    // is sized like every later one.
+    InitScreenDpi();
     StripWidth = ScaleDpi(481);
     StripHeight = ScaleDpi(160);
 }
@@ -181,7 +183,8 @@ BOOL PresetDlg::OnInitDialog() {
         c->ShowWindow(SW_HIDE);
     for (int id : {11061, 11062, 11063}) ShowDlgItem(id, SW_HIDE);
 
-    LoadTextSettings();
+    // What the last send remembered starts a new logo; an opened one keeps its own text and look.
+    if (!HostDataLoaded) LoadTextSettings();
     ApplyInitValues();
     const WString startFont = Param.FontName;
 
@@ -264,10 +267,15 @@ BOOL PresetDlg::OnInitDialog() {
 void PresetDlg::ApplyInitValues() {
     const InitValues* init = HostInitValues;
     if (!init) return;
-    const WString text = WString::FromZ(reinterpret_cast<const char16*>(init->Text));
-    if (init->UseText && !text.IsEmpty()) Param.Text = LfToCrLf(text);
-    const WString face = WString::FromZ(reinterpret_cast<const char16*>(init->FontName));
-    if (init->UseFont && !face.IsEmpty()) Param.FontName = face;
+    // A pointer whose flag is clear may be anything: it is never read.
+    if (init->UseText) {
+        const WString text = WString::FromZ(reinterpret_cast<const char16*>(init->Text));
+        if (!text.IsEmpty()) Param.Text = LfToCrLf(text);
+    }
+    if (init->UseFont) {
+        const WString face = WString::FromZ(reinterpret_cast<const char16*>(init->FontName));
+        if (!face.IsEmpty()) Param.FontName = face;
+    }
     if (init->UseAlignment) Param.Alignment = init->Alignment;
     if (init->UseColor) Param.TextColor = init->Color;
 }
@@ -721,7 +729,7 @@ BOOL PresetDlg::PreTranslateMessage(MSG* msg) {
     if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) return TRUE;
     if (msg->message == WM_SYSKEYDOWN) {
         if (msg->wParam == 69 || msg->wParam == 101) {
-            KindCombo.SetFocus();
+            FocusKindCombo(KindCombo);
             return TRUE;
         }
         if (msg->wParam == 84 || msg->wParam == 116) {

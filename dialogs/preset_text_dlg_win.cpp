@@ -29,7 +29,7 @@ constexpr int kAlignButtonIds[3] = {11081, 11090, 11091};
 constexpr int kAlignRadioIds[3] = {11061, 11062, 11063};
 const char16* const kAlignSkins[3] = {u"\\text-left.png", u"\\text-center.png", u"\\text-right.png"};
 const char16 kHintFace[] = u"ＭＳ Ｐゴシック";
-constexpr int kHintWidth = 300, kHintHeight = 100;
+constexpr int kHintWidth = 300, kHintHeight = 100, kHintSize = 20;  // before scaling
 
 WString Number(int v) { return FromW(std::to_wstring(v).c_str()); }
 
@@ -273,6 +273,8 @@ void presetTextDlg::OnTextChange() {
     UpdateSendEnable();
     UpdateAlignmentEnable();
     LayoutTextEdit();
+    // The typed character shows now, not once the queue is next empty.
+    TextEdit.UpdateWindow();
 }
 
 bool presetTextDlg::HasText() const {
@@ -286,7 +288,7 @@ void presetTextDlg::UpdateSendEnable() {
     if (Owner) {
         for (int id : {IDOK, 11065, 11081}) Owner->EnableDlgItem(id, enable);
     }
-    if (SendButton.m_hWnd) SendButton.EnableWindow(enable);
+    if (SendButton.m_hWnd && !SendButton.IsWindowEnabled() != !enable) SendButton.EnableWindow(enable);
 }
 
 void presetTextDlg::UpdateAlignmentEnable() {
@@ -307,18 +309,29 @@ void presetTextDlg::UpdateAlignmentButtons() {
 void presetTextDlg::LayoutTextEdit() {
     if (!TextEdit.m_hWnd) return;
     const UINT sizeOnly = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
-    if (TextEdit.GetWindowText().IsEmpty()) {
-        RECT r;
-        TextEdit.GetWindowRect(&r);
-        TextEdit.SetWindowPos(nullptr, 0, 0, r.right - r.left, 1, sizeOnly);
+    const bool empty = ::GetWindowTextLengthW(TextEdit.m_hWnd) == 0;
+    RECT before;
+    TextEdit.GetWindowRect(&before);
+    if (empty) {
+        TextEdit.SetWindowPos(nullptr, 0, 0, before.right - before.left, 1, sizeOnly);
         if (BlinkTimer) KillTimer(kBlinkTimerId);
         BlinkTimer = SetTimer(kBlinkTimerId, kBlinkMs) ? static_cast<int>(kBlinkTimerId) : 0;
         BlinkOn = 1;
     } else {
         TextEdit.SetWindowPos(nullptr, 0, 0, TextRect.right - TextRect.left, TextRect.bottom - TextRect.top, sizeOnly);
+        // Only the hint has a caret to blink.
+        if (BlinkTimer) KillTimer(kBlinkTimerId);
+        BlinkTimer = 0;
     }
-    Invalidate(TRUE);
-    UpdateWindow();
+    RECT after;
+    TextEdit.GetWindowRect(&after);
+    // A text that was and stays there is the edit's own to paint: the page shows nothing new.
+    const bool resized = after.right - after.left != before.right - before.left || after.bottom - after.top != before.bottom - before.top;
+    if (empty || hintShown_ || resized) {
+        Invalidate(TRUE);
+        UpdateWindow();
+    }
+    hintShown_ = empty;
 }
 
 void presetTextDlg::OnTextFocus() {
@@ -367,29 +380,34 @@ BOOL presetTextDlg::OnEraseBkgnd(HDC dc) {
     RECT client;
     GetClientRect(&client);
     FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    if (TextEdit.m_hWnd && TextEdit.GetWindowText().IsEmpty() && GdiplusReady()) {
+    if (TextEdit.m_hWnd && ::GetWindowTextLengthW(TextEdit.m_hWnd) == 0 && GdiplusReady()) {
         const RECT edit = ChildRect(*this, TextEdit.m_hWnd);
         const bool focused = ::GetFocus() == TextEdit.m_hWnd;
-        Image32 hint(kHintWidth, kHintHeight, 0xFFFFFFFFu);
+        // Hint and caret are as large as the edit's font, which follows the screen's DPI.
+        const int hintWidth = ScaleDpi(kHintWidth), hintHeight = ScaleDpi(kHintHeight), line = ScaleDpi(kHintSize);
+        Image32 hint(hintWidth, hintHeight, 0xFFFFFFFFu);
         {
             WrappedBitmap target(hint);
             GraphicsOn g(target.image());
             QxMyFontData request;
             request.Text = LoadResourceString(5015);
             request.FaceName = kHintFace;
-            request.Size = 20;
+            request.Size = line;
             request.Color = focused ? Argb(255, 140, 140, 140) : Argb(255, 210, 210, 210);
             request.LayoutRect = TextBox{float(edit.left), float(edit.top), float(client.right), float(client.bottom)};
             if (g.get()) DrawTextRequest(g.get(), request);
         }
         if (BlinkOn && focused)
-            for (int y = edit.top; y < edit.top + 20; ++y)
-                if (edit.left + 4 >= 0 && edit.left + 4 < kHintWidth && y >= 0 && y < kHintHeight)
+            for (int y = edit.top; y < edit.top + line; ++y)
+                if (edit.left + 4 >= 0 && edit.left + 4 < hintWidth && y >= 0 && y < hintHeight)
                     hint.At(edit.left + 4, y) = 0xFF000000u;
         GraphicsOn g(dc);
         if (g.get()) DrawImageAt(g.get(), hint, 0, 0);
     }
-    FontSelect.Refresh();
+    // The selector is drawn again where this paint reaches it.
+    RECT clip{}, selector{}, both{};
+    if (FontSelect.m_hWnd) selector = ChildRect(*this, FontSelect.m_hWnd);
+    if (GetClipBox(dc, &clip) == ERROR || IntersectRect(&both, &clip, &selector)) FontSelect.Refresh();
     return TRUE;
 }
 
@@ -402,8 +420,12 @@ void presetTextDlg::OnTimer(UINT_PTR id) {
         if (Owner) Owner->UpdatePreview(1);
     } else if (id == kBlinkTimerId && BlinkTimer) {
         BlinkOn = !BlinkOn;
-        // Only the hint has a caret; with a text there is nothing to repaint.
-        if (TextEdit.m_hWnd && TextEdit.GetWindowText().IsEmpty()) Invalidate(TRUE);
+        // Only the hint has a caret, and only the caret's column changes.
+        if (TextEdit.m_hWnd && ::GetWindowTextLengthW(TextEdit.m_hWnd) == 0) {
+            const RECT edit = ChildRect(*this, TextEdit.m_hWnd);
+            const RECT caret{edit.left + 4, edit.top, edit.left + 5, edit.top + ScaleDpi(kHintSize)};
+            InvalidateRect(&caret, TRUE);
+        }
     }
     Default();
 }

@@ -107,4 +107,5 @@ private:
     bool InTextRect(POINT p) const;
 
     int refreshing_ = 0;  // the page writes its own controls: their change notices are no edits
+    bool hintShown_ = true;  // the page painted the hint last, for an empty text
 };

@@ -71,7 +71,11 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM wp, LPARAM 
     if (!dialog || FromHandlePermanent(hwnd)) return FALSE;
     // From here on every message of the dialog goes through its object first; the system's dialog
     // procedure (which calls this one) is its default processing.
-    dialog->SubclassWindow(hwnd);
+    try {
+        dialog->SubclassWindow(hwnd);
+    } catch (...) {
+        return FALSE;  // no room to bind it: the dialog runs on the system's procedure alone
+    }
     dialog->owns_ = true;
     return dialog->Dispatch(WM_INITDIALOG, wp, lp);
 }

@@ -176,7 +176,12 @@ LRESULT CALLBACK FrameworkWndProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp)
     if (!wnd && g_creating) {
         wnd = g_creating;
         g_creating = nullptr;
-        wnd->Bind(hwnd);
+        try {
+            wnd->Bind(hwnd);
+        } catch (...) {
+            wnd->m_hWnd = nullptr;  // no room in the handle map: the window stays unbound
+            return DefWindowProcW(hwnd, message, wp, lp);
+        }
     }
     if (!wnd) return DefWindowProcW(hwnd, message, wp, lp);
     return wnd->Dispatch(message, wp, lp);
@@ -184,9 +189,18 @@ LRESULT CALLBACK FrameworkWndProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp)
 
 LRESULT CWnd::Dispatch(UINT message, WPARAM wp, LPARAM lp) {
     const std::shared_ptr<bool> alive = alive_;
+    const HWND hwnd = m_hWnd;
+    const WNDPROC previous = previous_;
     const MSG outer = current_;
     current_ = MSG{m_hWnd, message, wp, lp, 0, {0, 0}};
-    const LRESULT result = WindowProc(message, wp, lp);
+    LRESULT result = 0;
+    try {
+        result = WindowProc(message, wp, lp);
+    } catch (...) {
+        // An exception must not unwind through the system's callbacks, where it ends the process
+        // or vanishes: the message gets the answer its default processing gives.
+        result = DefaultAfterThrow(*alive ? this : nullptr, hwnd, previous, message, wp, lp);
+    }
     if (!*alive) return result;  // the handler deleted this object: touch nothing
     current_ = outer;
     if (message == WM_NCDESTROY) {
@@ -206,6 +220,17 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wp, LPARAM lp) {
     if (!m_hWnd) return 0;
     if (previous_) return CallWindowProcW(previous_, m_hWnd, message, wp, lp);
     return ::DefWindowProcW(m_hWnd, message, wp, lp);
+}
+
+LRESULT CWnd::DefaultAfterThrow(CWnd* wnd, HWND hwnd, WNDPROC previous, UINT message, WPARAM wp, LPARAM lp) noexcept {
+    try {
+        if (wnd) return wnd->DefWindowProc(message, wp, lp);
+        // The object went during the handler: the window's own procedure, as it was bound.
+        if (!IsWindow(hwnd)) return 0;
+        return previous ? CallWindowProcW(previous, hwnd, message, wp, lp) : ::DefWindowProcW(hwnd, message, wp, lp);
+    } catch (...) {
+        return 0;
+    }
 }
 
 LRESULT CWnd::Default() { return DefWindowProc(current_.message, current_.wParam, current_.lParam); }
@@ -312,7 +337,9 @@ void CWnd::ShowDlgItem(int id, int cmd) const {
 }
 
 void CWnd::EnableDlgItem(int id, BOOL enable) const {
-    if (HWND h = GetDlgItem(id)) ::EnableWindow(h, enable);
+    // Only a change goes to the system: a control already so is left alone.
+    if (HWND h = GetDlgItem(id))
+        if (!::IsWindowEnabled(h) != !enable) ::EnableWindow(h, enable);
 }
 
 void CWnd::SetDlgItemText(int id, const WString& text) const { ::SetDlgItemTextW(m_hWnd, id, W(text)); }

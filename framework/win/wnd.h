@@ -141,6 +141,9 @@ private:
     friend LRESULT CALLBACK FrameworkWndProc(HWND, UINT, WPARAM, LPARAM);
     friend class CDialog;
     LRESULT Dispatch(UINT message, WPARAM wp, LPARAM lp);
+    // The default processing of a message whose handler threw; wnd is null when the handler
+    // deleted the object.
+    static LRESULT DefaultAfterThrow(CWnd* wnd, HWND hwnd, WNDPROC previous, UINT message, WPARAM wp, LPARAM lp) noexcept;
     bool RouteMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT* result);
     bool FindAndCall(UINT message, UINT code, UINT id, WPARAM wp, LPARAM lp, LRESULT* result);
     bool ReflectToChild(HWND child, UINT message, WPARAM wp, LPARAM lp, LRESULT* result);

@@ -178,18 +178,33 @@ TEST(FontListScroll, KeysStopAtTheEnds) {
     for (const Case& c : cases) EXPECT_EQ(StepFontHighlight(c.index, c.step, c.count), c.expected);
 }
 
-TEST(FontPopupPlacement, BelowTheSelectorAboveItNearTheBottomAndAlwaysOnTheScreen) {
-    struct Case { int left, top, bottom, x, y; } cases[] = {
-        {100, 200, 228, 100, 228},   // room below
-        {100, 640, 668, 100, 340},   // 100 pixels above the bottom: above the selector
-        {100, 150, 700, 100, 0},     // no room either way: from the screen's top
-        {-40, 200, 228, 0, 228},     // left of the screen
-        {900, 200, 228, 764, 228},   // past its right edge
+TEST(FontPopupPlacement, BelowTheSelectorAboveItNearTheBottomAndAlwaysOnItsMonitor) {
+    // The primary monitor, one left of it and one right of it and lower, each less a task bar.
+    const PopupArea primary{0, 0, 1024, 768}, left{-1280, 0, 0, 984}, right{1024, 200, 2944, 1240};
+    struct Case {
+        const char* what;
+        PopupArea area;
+        int left, top, bottom, x, y;
+    } cases[] = {
+        {"room below", primary, 100, 200, 228, 100, 228},
+        {"near the bottom: above", primary, 100, 640, 668, 100, 340},
+        {"no room either way: the top", primary, 100, 150, 700, 100, 0},
+        {"left of the screen", primary, -40, 200, 228, 0, 228},
+        {"past its right edge", primary, 900, 200, 228, 764, 228},
+        {"left monitor, room below", left, -1100, 300, 328, -1100, 328},
+        {"left monitor, near its bottom", left, -1100, 800, 828, -1100, 500},
+        {"left monitor, past its right edge", left, -200, 300, 328, -260, 328},
+        {"left monitor, past its left edge", left, -1300, 300, 328, -1280, 328},
+        {"right monitor, room below", right, 1500, 600, 628, 1500, 628},
+        {"right monitor, near its bottom", right, 1500, 1100, 1128, 1500, 800},
+        {"right monitor, past its right edge", right, 2800, 600, 628, 2684, 628},
+        {"right monitor, above its top", right, 1500, 150, 178, 1500, 200},
+        {"right monitor, low in the primary's height", right, 1500, 700, 728, 1500, 728},
     };
     for (const Case& c : cases) {
-        const PopupPlace p = PlaceFontPopup(c.left, c.top, c.bottom, 260, 300, 1024, 768);
-        EXPECT_EQ(p.x, c.x) << c.left << ", " << c.top;
-        EXPECT_EQ(p.y, c.y) << c.left << ", " << c.top;
+        const PopupPlace p = PlaceFontPopup(c.left, c.top, c.bottom, 260, 300, c.area);
+        EXPECT_EQ(p.x, c.x) << c.what;
+        EXPECT_EQ(p.y, c.y) << c.what;
     }
 }
 

@@ -415,6 +415,7 @@ TEST_F(FontSelectTest, TheSelectorShowsTheFaceNormalHoveredAndOpen) {
         Step("looks");
         d.param.FontName = WString(u"IPAPGothic");
         d.param.CharSet = SHIFTJIS_CHARSET;
+        ::SetFocus(d.GetDlgItem(kElsewhere));  // the normal look: no focus mark
         RealMouseMove(POINT{ScreenRect(d.m_hWnd).right + 40, ScreenRect(d.m_hWnd).bottom + 40});
         EXPECT_TRUE(PumpUntil([&] { return d.selector.Hover == 0; }, 3000));
         d.selector.Refresh();
@@ -447,6 +448,100 @@ TEST_F(FontSelectTest, TheSelectorShowsTheFaceNormalHoveredAndOpen) {
         CaptureWindowPng(d.selector.m_hWnd, "font-select-face-open.png");
         PressSelector(d);
         EXPECT_TRUE(IsClosed(d.selector));
+    });
+}
+
+// Dark pixels of the selector's face left of where the name starts: the focus mark's.
+int MarkPixels(HWND selector) {
+    const Image32 shot = CaptureWindow(selector);
+    int dark = 0;
+    for (int y = 0; y < shot.Height; ++y)
+        for (int x = 0; x < 4 && x < shot.Width; ++x)
+            if (PixelB(shot.At(x, y)) < 128) ++dark;
+    return dark;
+}
+
+TEST_F(FontSelectTest, TheFocusedSelectorShowsAMarkAndSpaceF4OrAltDownOpensTheList) {
+    struct Case {
+        const char* what;
+        WORD key;
+        bool alt;
+    } cases[] = {{"Space", VK_SPACE, false}, {"F4", VK_F4, false}, {"Alt+Down", VK_DOWN, true}};
+    RunMain([&](MainStandIn& d) {
+        Step("focus mark");
+        SetFace(d, 20);
+        RealMouseMove(POINT{ScreenRect(d.m_hWnd).right + 40, ScreenRect(d.m_hWnd).bottom + 40});
+        PumpUntil([&] { return d.selector.Hover == 0; }, 3000);
+        ::SetFocus(d.GetDlgItem(kElsewhere));
+        Pump(50);
+        const int unfocused = MarkPixels(d.selector.m_hWnd);
+        ::SetFocus(d.selector.m_hWnd);
+        Pump(50);
+        const int focused = MarkPixels(d.selector.m_hWnd);
+        CaptureWindowPng(d.selector.m_hWnd, "font-select-focused.png");
+        EXPECT_EQ(unfocused, 0);
+        EXPECT_GT(focused, 5);
+
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            Step(c.what);
+            ::SetFocus(d.selector.m_hWnd);
+            Pump(20);
+            PostKey(d.selector.m_hWnd, c.key, c.alt, false);
+            PumpUntil([&] { return IsOpen(d.selector); }, 1000);
+            ASSERT_TRUE(IsOpen(d.selector));
+            EXPECT_EQ(GetActiveWindow(), d.selector.Popup->m_hWnd);
+            // The popup's own keys: Down moves the highlight, Enter picks and closes.
+            const int before = d.selector.Popup->HoverIndex;
+            PostKey(d.selector.Popup->m_hWnd, VK_DOWN, false, false);
+            PostKey(d.selector.Popup->m_hWnd, VK_RETURN, false, false);
+            PumpUntil([&] { return IsClosed(d.selector); }, 1000);
+            EXPECT_TRUE(IsClosed(d.selector));
+            ASSERT_FALSE(d.picks.empty());
+            EXPECT_EQ(d.picks.back(), before + 1);
+            SetFace(d, 20);
+        }
+        // Esc closes a list opened from the keyboard and keeps the face.
+        Step("Esc");
+        ::SetFocus(d.selector.m_hWnd);
+        PostKey(d.selector.m_hWnd, VK_F4, false, false);
+        PumpUntil([&] { return IsOpen(d.selector); }, 1000);
+        ASSERT_TRUE(IsOpen(d.selector));
+        const size_t picks = d.picks.size();
+        PostKey(d.selector.Popup->m_hWnd, VK_DOWN, false, false);
+        PostKey(d.selector.Popup->m_hWnd, VK_ESCAPE, false, false);
+        PumpUntil([&] { return IsClosed(d.selector); }, 1000);
+        EXPECT_TRUE(IsClosed(d.selector));
+        EXPECT_EQ(d.picks.size(), picks);
+        EXPECT_EQ(d.param.FontName, FontList()[20]->Label);
+    });
+}
+
+// The face's sample is made again only for a new face, character set or background.
+TEST_F(FontSelectTest, TheFaceSampleIsKeptUntilTheFaceItsSetOrTheBackgroundChanges) {
+    RunMain([](MainStandIn& d) {
+        Step("face sample");
+        struct Case {
+            const char* what;
+            std::function<void(MainStandIn&)> change;
+            bool remade;
+        } cases[] = {
+            {"nothing", [](MainStandIn&) {}, false},
+            {"the face", [](MainStandIn& m) { SetFace(m, 3); }, true},
+            {"the character set", [](MainStandIn& m) { m.param.CharSet = m.param.CharSet == 0 ? 128 : 0; }, true},
+            {"the background", [](MainStandIn& m) { m.selector.SetBackgroundColor(0xFFE0E0E0u); }, true},
+            {"nothing again", [](MainStandIn&) {}, false},
+        };
+        SetFace(d, 2);
+        d.selector.DrawFace(0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const auto before = d.selector.FaceSample;
+            ASSERT_TRUE(before);
+            c.change(d);
+            d.selector.DrawFace(0);
+            EXPECT_EQ(d.selector.FaceSample != before, c.remade);
+        }
     });
 }
 

@@ -232,6 +232,11 @@ TEST(MyComboBox, WritesEachFaceInItsOwnFaceFourteenPixelsHigh) {
     ControlsDialog dlg(t);
     dlg.script = [](ControlsDialog& d) {
         Step("fonts");
+        // The scratch surface comes with the first row drawn, not with the box.
+        for (MyComboBox* box : {&d.fonts, &d.otherFonts}) {
+            EXPECT_EQ(box->WorkBitmap, nullptr);
+            EXPECT_TRUE(box->WorkPixels.empty());
+        }
         const Face faces[] = {{L"DejaVu Sans", ANSI_CHARSET}, {L"ＭＳ Ｐゴシック", SHIFTJIS_CHARSET},
                               {L"DejaVu Serif", SYMBOL_CHARSET}, {L"IPAMincho", SHIFTJIS_CHARSET}};
         for (MyComboBox* box : {&d.fonts, &d.otherFonts}) {
@@ -252,6 +257,8 @@ TEST(MyComboBox, WritesEachFaceInItsOwnFaceFourteenPixelsHigh) {
         HWND list = FindThreadWindow(L"ComboLBox");
         ASSERT_TRUE(list);
         CaptureWindowPng(d.m_hWnd, "font-combo-dropped.png");
+        EXPECT_NE(d.fonts.WorkBitmap, nullptr);
+        EXPECT_EQ(d.fonts.WorkPixels.size(), size_t(MyComboBox::kWorkWidth) * MyComboBox::kWorkHeight * 3);
         Image32 shot = CaptureWindow(list);
         RECT lr, cr;
         GetWindowRect(list, &lr);

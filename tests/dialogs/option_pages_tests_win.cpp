@@ -345,9 +345,11 @@ TEST(OptionPages, ChoicesEnablingAndRadiosWriteTheirFieldsWithTheirForce) {
     EXPECT_TRUE(s.metalRefresh6);
 }
 
+// Alt+E goes to the kind combo box while it is shown; hidden (as the strip keeps it), it takes no
+// focus and the key leaves the focus where it was.
 TEST(OptionPages, AltEFocusesTheKindComboAndEnterAndEscKeepEveryPage) {
     constexpr int kPages[] = {kShadowPage, kSolidPage, kReliefPage, kCutOutPage, kEdgePage, kEdge2Page, kMetalPage, kEmbossPage};
-    std::vector<int> kindFocused, kept;
+    std::vector<int> kindFocused, keptWhileHidden, kept;
     WithMainDialog([&](PresetDlg& dlg) {
         for (int i : kPages) {
             Step("keys");
@@ -358,12 +360,17 @@ TEST(OptionPages, AltEFocusesTheKindComboAndEnterAndEscKeepEveryPage) {
             ASSERT_TRUE(target) << i;
             SetFocus(target);
             PostKey(target, 'E', true);
+            keptWhileHidden.push_back(GetFocus() == target ? 1 : 0);
+            dlg.KindCombo.ShowWindow(SW_SHOW);
+            PostKey(target, 'E', true);
             kindFocused.push_back(GetFocus() == dlg.GetDlgItem(11057) ? 1 : 0);
+            dlg.KindCombo.ShowWindow(SW_HIDE);
             PostKey(target, VK_RETURN);
             PostKey(target, VK_ESCAPE);
             kept.push_back(IsWindow(page->m_hWnd) && dlg.IsModalRunning() ? 1 : 0);
         }
     });
+    EXPECT_EQ(keptWhileHidden, std::vector<int>(std::size(kPages), 1));
     EXPECT_EQ(kindFocused, std::vector<int>(std::size(kPages), 1));
     EXPECT_EQ(kept, std::vector<int>(std::size(kPages), 1));
 }

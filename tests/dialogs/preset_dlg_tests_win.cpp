@@ -113,6 +113,57 @@ TEST(PresetDlg, WithoutPresetsTheHostsFaceStays) {
     EXPECT_EQ(dlg.Param.FontName.str(), u"DejaVu Serif");
 }
 
+// A pointer whose flag is clear is never read: here it points nowhere.
+TEST(PresetDlg, InitialValuesAreReadOnlyUnderTheirFlags) {
+    HostWindow host(RECT{60, 60, 760, 360});
+    const VmChar* nowhere = reinterpret_cast<const VmChar*>(static_cast<uintptr_t>(0x10));
+    struct Case {
+        const char* what;
+        int32_t useText, useFont;
+        const VmChar* text;
+        const VmChar* face;
+    } cases[] = {
+        {"both flags clear, pointers invalid", 0, 0, nowhere, nowhere},
+        {"text only, face pointer invalid", 1, 0, L"Given", nowhere},
+        {"face only, text pointer invalid", 0, 1, nowhere, L"DejaVu Serif"},
+    };
+    const int32_t autoAccept = AutoAccept;
+    AutoAccept = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Step(c.what);
+        // What the dialog starts from without initial values (each send remembers its text).
+        LogoRecord plainRecord{};
+        PresetDlg plain;
+        plain.SetHostRecordAndInitValues(&plainRecord, nullptr);
+        ASSERT_EQ(plain.DoModal(), IDOK);
+
+        LogoRecord record{};
+        InitValues init;
+        VmDefaultInitValues(&init);
+        init.UseText = c.useText;
+        init.Text = c.text;
+        init.UseFont = c.useFont;
+        init.FontName = c.face;
+        PresetDlg dlg;
+        dlg.SetHostRecordAndInitValues(&record, &init);
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(dlg.Param.Text.str(), c.useText ? WString(u"Given").str() : plain.Param.Text.str());
+        EXPECT_EQ(dlg.Param.FontName.str(), c.useFont ? WString(u"DejaVu Serif").str() : plain.Param.FontName.str());
+        for (LogoRecord* r : {&plainRecord, &record})
+            if (r->Data) GlobalFree(r->Data);
+    }
+    AutoAccept = autoAccept;
+}
+
+// A window-less dialog (the image export's) makes no drawing surface for its font combo box.
+TEST(PresetDlg, AWindowlessDialogMakesNoFontComboSurface) {
+    PresetDlg dlg;
+    EXPECT_EQ(dlg.FontCombo.WorkBitmap, nullptr);
+    EXPECT_TRUE(dlg.FontCombo.WorkPixels.empty());
+    EXPECT_EQ(dlg.FontCombo.WorkPixels.capacity(), 0u);
+}
+
 TEST(PresetDlg, AnImageAskedForFromInsideTheDialogLeavesTheDialogsRenderState) {
     ASSERT_TRUE(GdiplusReady());
     InstallLibraryHooks();  // what the library's load does: glyphs, message pump, texture codecs

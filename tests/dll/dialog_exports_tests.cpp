@@ -125,14 +125,14 @@ TEST(DialogExports, BlankTextSendsNothingAndKeysNeverClose) {
         RunInLoop([&, strip] {
             Step("after keys");
             stillOpen = IsWindow(strip) && IsWindowVisible(strip);
-            PostKey(strip, 'E', true, false);  // Alt+E gives the kind list the focus
+            PostKey(strip, 'E', true, false);  // the kind list is hidden: Alt+E gives it no focus
             RunInLoop([&, strip] {
                 kindFocused = GetFocus() == GetDlgItem(strip, 11057) ? strip : nullptr;
                 PostMessageW(strip, WM_COMMAND, IDCANCEL, 0);
             }, 50);
         }, 50);
     });
-    EXPECT_TRUE(kindFocused);
+    EXPECT_FALSE(kindFocused);
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(logo.record.Data, before);

@@ -6,27 +6,6 @@
 
 using namespace wintest;
 
-HWND FindStrip() {
-    HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND h, LPARAM lp) -> BOOL {
-            if (ClassOf(h) == L"#32770" && WindowText(h) == L"riro" && GetDlgItem(h, 11081)) {
-                *reinterpret_cast<HWND*>(lp) = h;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
-HWND FindTextPage(HWND strip) {
-    for (HWND h = GetWindow(strip, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
-        if (ClassOf(h) == L"#32770" && GetDlgItem(h, 11094)) return h;
-    return nullptr;
-}
-
 void Notify(HWND dialog, UINT id) {
     NMHDR hdr{dialog, id, 0};
     SendMessageW(dialog, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&hdr));

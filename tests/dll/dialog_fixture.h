@@ -9,12 +9,9 @@
 #include <string>
 
 #include "host/velmora2.h"
+#include "tests/support/strip_windows_win.h"
 #include "tests/support/window_test_win.h"
 
-// The strip: the dialog of this thread captioned "riro" that is not a message box.
-HWND FindStrip();
-// The strip's text page (a child dialog holding the font selector), or null.
-HWND FindTextPage(HWND strip);
 // WM_NOTIFY `id` sent to the dialog as its controls send it.
 void Notify(HWND dialog, UINT id);
 

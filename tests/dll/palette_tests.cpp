@@ -139,7 +139,7 @@ TEST_F(PaletteTest, TheHintAndCaretShowUntilTypingAndComeBackWhenTheTextIsCleare
         bool focused = false, blinks = false, sendOff = false, alignOff = false;
         int height = 0;
         HintInk hint, light, back;
-        bool editRefocused = false, kindFocused = false, allSelected = false, clickFocused = false;
+        bool editRefocused = false, kindFocused = false, focusKept = false, allSelected = false, clickFocused = false;
     } empty, typed, cleared;
     std::wstring text;
     const int result = WithPalette(logo, [&](const Palette& p) {
@@ -168,11 +168,14 @@ TEST_F(PaletteTest, TheHintAndCaretShowUntilTypingAndComeBackWhenTheTextIsCleare
                 cleared.sendOff = !p.Enabled(11099);
                 cleared.hint = MeasureHint(p);
                 cleared.blinks = CaretBlinks(p);
-                // Away from the edit the hint is lighter; Alt+T comes back with everything selected.
+                // Alt+E leaves the focus where it is: the kind list is hidden. Away from the edit
+                // the hint is lighter; Alt+T comes back with everything selected.
                 PostKey(p.Edit(), 'E', true, false);
                 RunInLoop([&, p] {
                     Step("alt+e");
                     cleared.kindFocused = GetFocus() == GetDlgItem(p.strip, 11057);
+                    cleared.focusKept = GetFocus() == p.Edit();
+                    SetFocus(p.Item(11094));
                     Pump(50);
                     cleared.light = MeasureHint(p);
                     PostKey(GetFocus(), 'T', true, false);
@@ -211,7 +214,8 @@ TEST_F(PaletteTest, TheHintAndCaretShowUntilTypingAndComeBackWhenTheTextIsCleare
     EXPECT_TRUE(cleared.sendOff);
     EXPECT_GT(cleared.hint.pixels, 50);
     EXPECT_TRUE(cleared.blinks);
-    EXPECT_TRUE(cleared.kindFocused);
+    EXPECT_FALSE(cleared.kindFocused);
+    EXPECT_TRUE(cleared.focusKept);
     EXPECT_GT(cleared.light.pixels, 50);
     EXPECT_GE(cleared.light.darkest, 190);
     EXPECT_TRUE(cleared.editRefocused);
@@ -468,22 +472,6 @@ TEST_F(PaletteTest, AFaceThisMachineDoesNotListBecomesTheDefaultFaceWhenAPresetI
     }
 }
 
-// The popup font list: a visible pop-up of this thread holding the list's placeholder.
-HWND FindFontPopup() {
-    HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND h, LPARAM lp) -> BOOL {
-            if (IsWindowVisible(h) && ClassOf(h) == L"#32770" && GetDlgItem(h, 11097)) {
-                *reinterpret_cast<HWND*>(lp) = h;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 // The installed faces the popup lists, each once, in its order.
 std::vector<std::wstring> ListedFaces() {
     std::vector<std::wstring> faces;
@@ -543,6 +531,293 @@ TEST_F(PaletteTest, TheSelectorsPopupListPicksTheFaceThatIsSent) {
     EXPECT_TRUE(closed);
     ASSERT_EQ(result, 1);
     EXPECT_EQ(std::wstring(Read(logo.record.Data).FontName), *(current + 1));
+}
+
+// A logo made by a host: its own text, face, colour and alignment.
+void MakeHostLogo(Logo& logo, const std::wstring& text, const std::wstring& face, COLORREF colour, int alignment) {
+    ParamW p{};
+    p.Flags = VM_PARAM_KIND | VM_PARAM_TEXT | VM_PARAM_FONT | VM_PARAM_TEXTCOLOR;
+    p.Kind = 2;
+    std::wstring t = text;
+    p.Text = &t[0];
+    wcsncpy(p.FontName, face.c_str(), sizeof p.FontName / sizeof p.FontName[0] - 1);
+    p.TextColor = colour;
+    void* block = VelmoraDll::Get().SetParam2(nullptr, &p);
+    ASSERT_NE(block, nullptr);
+    // The parameter record has no alignment: it is set on the decoded block.
+    ExecEffect2 e;
+    ASSERT_EQ(e.LoadFromLogoData(block, GlobalSize(block), 0), 1);
+    GlobalFree(block);
+    e.Param.Alignment = alignment;
+    if (logo.record.Data) GlobalFree(logo.record.Data);
+    logo.record.Data = e.SaveToLogoData();
+}
+
+COLORREF SwatchColour(HWND button) {
+    RECT r;
+    GetClientRect(button, &r);
+    return ClientPixel(button, POINT{r.right / 2, r.bottom / 2});
+}
+
+TEST_F(PaletteTest, AnOpenedLogoShowsAndKeepsItsOwnTextFaceColourAndAlignment) {
+    const COLORREF green = RGB(0, 160, 0);
+    {
+        // Another logo sent first: what it leaves remembered must not reach the next one.
+        Logo first;
+        first.Set(L"A", 2, L"DejaVu Serif");
+        const int sent = WithPalette(first, [](const Palette& p) {
+            Notify(p.strip, 11081);
+            CloseIfStillOpen(p.strip, "first send");
+        });
+        Pump(300);
+        ASSERT_EQ(sent, 1);
+    }
+    Logo logo;
+    MakeHostLogo(logo, L"Existing\r\nLogo", L"DejaVu Sans", green, 2);
+    std::wstring shown;
+    COLORREF swatch = 0;
+    bool rightOn = false, centreOn = true;
+    const int result = WithPalette(logo, [&](const Palette& p) {
+        Step("opened");
+        shown = p.Text();
+        swatch = SwatchColour(p.Item(11017));
+        for (int id : {11081, 11090, 11091}) PostMessageW(p.Item(id), WM_MOUSELEAVE, 0, 0);
+        Pump(50);
+        rightOn = LooksOn(p.Item(11091));
+        centreOn = LooksOn(p.Item(11090));
+        p.Screenshot("palette-opened-logo.png");
+        Notify(p.strip, 11081);  // sent untouched
+        CloseIfStillOpen(p.strip, "send");
+    });
+    Pump(300);
+    EXPECT_EQ(shown, L"Existing\r\nLogo");
+    EXPECT_EQ(swatch, green);
+    EXPECT_TRUE(rightOn);
+    EXPECT_FALSE(centreOn);
+    ASSERT_EQ(result, 1);
+    std::wstring stored;
+    const ParamW after = Read(logo.record.Data, &stored);
+    EXPECT_EQ(stored, L"Existing\r\nLogo");
+    EXPECT_EQ(std::wstring(after.FontName), L"DejaVu Sans");
+    EXPECT_EQ(after.TextColor, static_cast<VmColor>(green));
+    ExecEffect2 decoded;
+    ASSERT_EQ(decoded.LoadFromLogoData(logo.record.Data, GlobalSize(logo.record.Data), 0), 1);
+    EXPECT_EQ(decoded.Param.Alignment, 2);
+}
+
+TEST_F(PaletteTest, AltEWithTheKindListHiddenLeavesTheFocusAndTheListedKind) {
+    Logo logo;
+    logo.Set(L"Kind", 2);
+    HWND focusAfter = nullptr, edit = nullptr;
+    LRESULT kindBefore = -2, kindAfter = -3;
+    const int result = WithPalette(logo, [&](const Palette& p) {
+        edit = p.Edit();
+        SetFocus(p.Edit());
+        kindBefore = SendDlgItemMessageW(p.strip, 11057, CB_GETCURSEL, 0, 0);
+        PostKey(p.Edit(), 'E', true, false);
+        PostKey(p.Edit(), VK_DOWN, false, false);
+        PostKey(p.Edit(), VK_DOWN, false, false);
+        RunInLoop([&, p] {
+            Step("after alt+e");
+            focusAfter = GetFocus();
+            kindAfter = SendDlgItemMessageW(p.strip, 11057, CB_GETCURSEL, 0, 0);
+            Notify(p.strip, 11081);
+            CloseIfStillOpen(p.strip, "send");
+        }, 100);
+    });
+    Pump(300);
+    EXPECT_EQ(focusAfter, edit);
+    EXPECT_EQ(kindAfter, kindBefore);
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(Read(logo.record.Data).Kind, 2);
+}
+
+// Dark pixels of a frame a few pixels in from a button's edges: where the focus mark runs.
+int FocusMarkPixels(HWND button) {
+    RECT r;
+    GetClientRect(button, &r);
+    RECT s = r;
+    MapWindowPoints(button, nullptr, reinterpret_cast<POINT*>(&s), 2);
+    const Image32 shot = CaptureScreenRect(s);
+    int dark = 0;
+    for (int x = 3; x < shot.Width - 3; ++x) {
+        const uint32_t px = shot.At(x, 2);
+        if (std::max({PixelR(px), PixelG(px), PixelB(px)}) < 90) ++dark;
+    }
+    return dark;
+}
+
+TEST_F(PaletteTest, SpaceClicksAFocusedImageButtonThatShowsAFocusMark) {
+    struct Case {
+        const char* what;
+        int id;
+        int result;      // how the dialog ends
+        int alignment;   // stored after the send, or -1
+        const char* file;
+    } cases[] = {
+        {"close", 11093, 0, -1, "close"},
+        {"send", 11099, 1, -1, "send"},
+        {"left alignment", 11081, 1, 0, "left"},
+        {"right alignment", 11091, 1, 2, "right"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForgetRememberedText();
+        Logo logo;
+        logo.Set(L"Two\r\nLines");
+        void* before = logo.record.Data;
+        int markFocused = -1, markElsewhere = -1;
+        const int result = WithPalette(logo, [&](const Palette& p) {
+            HWND button = p.Item(c.id);
+            PostMessageW(button, WM_MOUSELEAVE, 0, 0);
+            SetFocus(p.Edit());
+            Pump(50);
+            markElsewhere = FocusMarkPixels(button);
+            SetFocus(button);
+            Pump(50);
+            markFocused = FocusMarkPixels(button);
+            p.Screenshot((std::string("palette-focus-") + c.file + ".png").c_str());
+            PostKey(button, VK_SPACE, false, false);
+            RunInLoop([&, p] {
+                if (!IsWindow(p.strip) || !IsWindowVisible(p.strip)) return;
+                if (c.alignment >= 0) Notify(p.strip, 11081);
+                CloseIfStillOpen(p.strip, "Space");
+            }, 150);
+        });
+        Pump(300);
+        EXPECT_EQ(markElsewhere, 0);
+        EXPECT_GT(markFocused, 2);
+        EXPECT_EQ(result, c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(logo.record.Data, before);
+        }
+        if (c.alignment >= 0 && result == 1) {
+            ExecEffect2 decoded;
+            ASSERT_EQ(decoded.LoadFromLogoData(logo.record.Data, GlobalSize(logo.record.Data), 0), 1);
+            EXPECT_EQ(decoded.Param.Alignment, c.alignment);
+        }
+    }
+}
+
+TEST_F(PaletteTest, TheSelectorOpensItsListFromTheKeyboard) {
+    struct Case {
+        const char* what;
+        WORD key;
+        bool alt;
+    } cases[] = {{"Space", VK_SPACE, false}, {"F4", VK_F4, false}, {"Alt+Down", VK_DOWN, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Logo logo;
+        logo.Set(L"Face", 2, L"DejaVu Sans");
+        bool opened = false;
+        const int result = WithPalette(logo, [&](const Palette& p) {
+            SetFocus(p.Item(11094));
+            PostKey(p.Item(11094), c.key, c.alt, false);
+            RunInLoop([&, p] {
+                Step("popup");
+                HWND popup = FindFontPopup();
+                opened = popup != nullptr;
+                if (popup) PostKey(popup, VK_ESCAPE, false, false);
+                RunInLoop([p] { PostMessageW(p.strip, WM_COMMAND, IDCANCEL, 0); }, 200);
+            }, 300);
+        });
+        Pump(300);
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(result, 0);
+    }
+}
+
+// What a window receives while the test looks: counted by a procedure put in front of its own.
+struct MessageCounter {
+    static std::vector<MessageCounter*>& All() {
+        static std::vector<MessageCounter*> all;
+        return all;
+    }
+    HWND hwnd = nullptr;
+    WNDPROC previous = nullptr;
+    int erases = 0, selectorDraws = 0, blinkTicks = 0;
+    explicit MessageCounter(HWND h) : hwnd(h) {
+        All().push_back(this);
+        previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+    }
+    ~MessageCounter() {
+        if (IsWindow(hwnd)) SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        All().erase(std::find(All().begin(), All().end(), this));
+    }
+    void Reset() { erases = selectorDraws = blinkTicks = 0; }
+    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+        for (MessageCounter* c : All()) {
+            if (c->hwnd != h) continue;
+            if (m == WM_ERASEBKGND) ++c->erases;
+            if (m == WM_TIMER && wp == 1001) ++c->blinkTicks;
+            if (m == WM_DRAWITEM && reinterpret_cast<const DRAWITEMSTRUCT*>(lp)->CtlID == 11094) ++c->selectorDraws;
+            return CallWindowProcW(c->previous, h, m, wp, lp);
+        }
+        return DefWindowProcW(h, m, wp, lp);
+    }
+};
+
+TEST_F(PaletteTest, TypingIntoAVisibleTextRepaintsNeitherThePageNorTheSelectorAndStopsTheBlink) {
+    Logo logo;
+    logo.Set(L"");
+    int erases = -1, selectorDraws = -1, blinkTicks = -1, emptyTicks = -1;
+    std::wstring typed;
+    const int result = WithPalette(logo, [&](const Palette& p) {
+        auto counter = std::make_shared<MessageCounter>(p.page);
+        // Empty: the caret blinks.
+        PumpUntil([&] { return counter->blinkTicks >= 2; }, 3000);
+        emptyTicks = counter->blinkTicks;
+        QueueText(L"a");
+        RunInLoop([&, p, counter] {
+            Step("first letter");
+            counter->Reset();
+            QueueText(L"bcd");
+            RunInLoop([&, p, counter] {
+                Step("typed");
+                // Longer than a blink: a timer still running would tick.
+                Pump(1400);
+                typed = p.Text();
+                erases = counter->erases;
+                selectorDraws = counter->selectorDraws;
+                blinkTicks = counter->blinkTicks;
+                PostMessageW(p.strip, WM_COMMAND, IDCANCEL, 0);
+            }, 100);
+        }, 200);
+    });
+    Pump(200);
+    EXPECT_EQ(result, 0);
+    EXPECT_GE(emptyTicks, 2);
+    EXPECT_EQ(typed, L"abcd");
+    EXPECT_EQ(erases, 0);
+    EXPECT_EQ(selectorDraws, 0);
+    EXPECT_EQ(blinkTicks, 0);
+}
+
+// With two lines every control of the palette is enabled: Tab visits each, in the page's order.
+TEST_F(PaletteTest, TabReachesEveryVisibleControlOfThePalette) {
+    Logo logo;
+    logo.Set(L"Two\r\nLines");
+    std::vector<int> order;
+    const int result = WithPalette(logo, [&](const Palette& p) {
+        SetFocus(p.Item(11094));
+        auto step = std::make_shared<std::function<void(int)>>();
+        *step = [&, p, step](int left) {
+            order.push_back(GetDlgCtrlID(GetFocus()));
+            if (left == 0) {
+                PostMessageW(p.strip, WM_COMMAND, IDCANCEL, 0);
+                return;
+            }
+            PostKey(GetFocus(), VK_TAB, false, false);
+            RunInLoop([step, left] { (*step)(left - 1); }, 30);
+        };
+        RunInLoop([step] { (*step)(8); }, 30);
+    });
+    Pump(200);
+    EXPECT_EQ(result, 0);
+    // Selector, colour, the three alignments, send, close, the text, and round again; nothing
+    // hidden takes the focus on the way.
+    const std::vector<int> expected{11094, 11017, 11081, 11090, 11091, 11099, 11093, 1003, 11094};
+    EXPECT_EQ(order, expected);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,113 @@ TEST(Dialogs, QuitEndsTheRunAsCancelAndIsPostedAgain) {
     ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 7u);
     EXPECT_TRUE(::IsWindowEnabled(host.hwnd));
+}
+
+// A dialog whose handlers throw on request, as one does when an allocation fails mid-message.
+class ThrowingDialog : public CDialog {
+public:
+    explicit ThrowingDialog(const DialogTemplate& t) : CDialog(t.data(), t.size()) {}
+    UINT throwOn = 0;
+    int calls = 0;
+    std::function<void(ThrowingDialog&)> script;
+
+    void Maybe(UINT message) {
+        ++calls;
+        if (message == throwOn) throw std::bad_alloc();
+    }
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        RunInLoop([this] {
+            script(*this);
+            EndDialog(IDOK);
+        });
+        return TRUE;
+    }
+    LRESULT OnNcHitTest(POINT) {
+        Maybe(WM_NCHITTEST);
+        return Default();
+    }
+    void OnSize(UINT, int, int) {
+        Maybe(WM_SIZE);
+        Default();
+    }
+    LRESULT OnPing(WPARAM, LPARAM) {
+        Maybe(kPing);
+        return 77;
+    }
+    void OnPlain() { Maybe(WM_COMMAND); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ThrowingDialog, CDialog)
+    ON_WM_NCHITTEST()
+    ON_WM_SIZE()
+    ON_MESSAGE(kPing, OnPing)
+    ON_BN_CLICKED(kPlainButton, OnPlain)
+END_MESSAGE_MAP()
+
+TEST(Dialogs, AHandlerThatThrowsGetsTheDefaultAnswerAndTheDialogRunsOn) {
+    HostWindow host;
+    DialogTemplate t = TestTemplate();
+    ThrowingDialog dlg(t);
+    struct Case {
+        const char* what;
+        UINT message;
+        std::function<LRESULT(HWND)> send;
+        bool sameAsHandled;  // the handler itself answers as the default does
+    };
+    const std::vector<Case> cases = {
+        {"hit test", WM_NCHITTEST,
+         [](HWND d) {
+             RECT r;
+             GetWindowRect(d, &r);
+             return SendMessageW(d, WM_NCHITTEST, 0, MAKELPARAM(r.left + 30, r.top + 40));
+         },
+         true},
+        {"size", WM_SIZE, [](HWND d) { return SendMessageW(d, WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 200)); }, true},
+        {"own message", kPing, [](HWND d) { return SendMessageW(d, kPing, 0, 0); }, false},
+        {"button click", WM_COMMAND,
+         [](HWND d) {
+             return SendMessageW(d, WM_COMMAND, MAKEWPARAM(kPlainButton, BN_CLICKED),
+                                 reinterpret_cast<LPARAM>(GetDlgItem(d, kPlainButton)));
+         },
+         true},
+    };
+    struct Seen {
+        LRESULT handled = -1, thrown = -1;
+        int calls = 0;
+    };
+    std::vector<Seen> seen(cases.size());
+    bool aliveAfter = false;
+    dlg.script = [&](ThrowingDialog& d) {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            Step(cases[i].what);
+            d.throwOn = 0;
+            seen[i].handled = cases[i].send(d.m_hWnd);
+            const int before = d.calls;
+            d.throwOn = cases[i].message;
+            seen[i].thrown = cases[i].send(d.m_hWnd);
+            seen[i].calls = d.calls - before;
+            d.throwOn = 0;
+        }
+        // The same through the message loop: a posted message whose handler throws.
+        d.throwOn = WM_COMMAND;
+        PostMessageW(d.m_hWnd, WM_COMMAND, MAKEWPARAM(kPlainButton, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(d.m_hWnd, kPlainButton)));
+        Pump(50);
+        d.throwOn = 0;
+        aliveAfter = IsWindow(d.m_hWnd) && IsWindowVisible(d.m_hWnd);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(aliveAfter);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(seen[i].calls, 1);  // the handler ran and threw
+        if (cases[i].sameAsHandled)
+            EXPECT_EQ(seen[i].thrown, seen[i].handled);
+        else
+            EXPECT_NE(seen[i].thrown, seen[i].handled);
+    }
+    EXPECT_EQ(seen[2].thrown, 0);  // a message the system does not know: its default answer
 }
 
 // A child that deletes itself in a handler: nothing touches it afterwards, and later messages
