@@ -177,7 +177,7 @@ public:
     // Around a fill: the terms are worked out at the start (the state they come from must not
     // change until EndShading) and the fill's runs and pixels use them.
     void BeginShading();
-    void EndShading() { TermsReady = false; }
+    void EndShading();
     void GrowPixelBox(int col, int row);
     void ApplyHighlight(const Vec3& p);
     void Light(Vec3& p);
@@ -261,6 +261,19 @@ public:
     ShadeTerms Terms{};
     bool TermsReady = false;
 
+    // A fill's single pixels and short runs side by side on one row wait here and are shaded as
+    // one run, each pixel with its own alpha: the run's loops then take four at a time. They are shaded before
+    // anything else is, so the order of the pixels is kept.
+    static constexpr int kPendingPixels = 128;
+    int PendingRow = 0, PendingStart = 0, PendingEnd = 0;
+    uint8_t PendingAlpha[kPendingPixels] = {};
+    // Pixels start..end - 1 of a row at one coverage, added to the waiting ones (of at most
+    // kPendingPixels).
+    void Pend(int start, int end, int row, int coverage);
+    void ShadePending();
+
 private:
     void ResetBoxes();
+    // ShadeRun at one alpha for every pixel, or at alphas[col - start] where alphas is given.
+    void ShadeSpan(int start, int end, int row, int alpha, const uint8_t* alphas);
 };

@@ -44,9 +44,9 @@ void CubicRenderer::PlotPixel(int x, int y, int coverage) {
     if (col >= 0 && col < CanvasWidth && row >= 0 && row < CanvasHeight) {
         ColorCursor = ColorPlane + static_cast<size_t>(row) * Stride + static_cast<size_t>(col) * 3;
         AlphaCursor = AlphaPlane + static_cast<size_t>(row) * CanvasWidth + col;
-        // Within a fill the terms are ready and a run of one is cheaper than ShadePixel.
+        // Within a fill the terms are ready and the pixel joins the row's waiting ones.
         if (TermsReady)
-            ShadeRun(col, col + 1, row, coverage);
+            Pend(col, col + 1, row, coverage);
         else
             ShadePixel(col, row, coverage);
     }
@@ -58,7 +58,13 @@ void CubicRenderer::PlotRun(int x0, int x1, int y, int coverage) {
     if (start < CanvasWidth && end >= 0 && row >= 0 && row < CanvasHeight) {
         start = std::max(start, 0);
         end = std::min(end, CanvasWidth);
-        ShadeRun(start, end, row, coverage);
+        // A short run waits with the pixels beside it; a long one takes four at a time anyway.
+        if (TermsReady && end - start <= kPendingPixels / 2) {
+            Pend(start, end, row, coverage);
+        } else {
+            ShadePending();
+            ShadeRun(start, end, row, coverage);
+        }
         ColorCursor = ColorPlane + static_cast<size_t>(row) * Stride + static_cast<size_t>(end) * 3;
         AlphaCursor = AlphaPlane + static_cast<size_t>(row) * CanvasWidth + end;
     }
@@ -187,8 +193,35 @@ void CubicRenderer::LightTerms(const ShadeTerms& t, float L, float hl, float* KL
 }
 
 void CubicRenderer::BeginShading() {
+    ShadePending();
     MakeShadeTerms(&Terms);
     TermsReady = true;
+}
+
+void CubicRenderer::EndShading() {
+    ShadePending();
+    TermsReady = false;
+}
+
+void CubicRenderer::Pend(int start, int end, int row, int coverage) {
+    if (end <= start) return;
+    if (PendingEnd != PendingStart &&
+        (row != PendingRow || start != PendingEnd || PendingEnd - PendingStart + (end - start) > kPendingPixels))
+        ShadePending();
+    if (PendingEnd == PendingStart) {
+        PendingRow = row;
+        PendingStart = PendingEnd = start;
+    }
+    const int w = coverage + coverage / 32768;
+    std::memset(PendingAlpha + (PendingEnd - PendingStart), (255 * w) >> 16, static_cast<size_t>(end - start));
+    PendingEnd = end;
+}
+
+void CubicRenderer::ShadePending() {
+    if (PendingEnd == PendingStart) return;
+    const int start = PendingStart, end = PendingEnd;
+    PendingEnd = PendingStart;
+    ShadeSpan(start, end, PendingRow, 0, PendingAlpha);
 }
 
 namespace {
@@ -204,6 +237,8 @@ struct RunState {
     uint8_t* Alpha = nullptr;
     uint8_t* Color = nullptr;
     int FullAlpha = 0;  // alpha of a fetched colour at the run's coverage
+    const uint8_t* Alphas = nullptr;  // or each pixel's, from column AlphaStart on
+    int AlphaStart = 0;
     bool Shaded = false;
     int MinCol = 0, MaxCol = 0;
     // The box of the shaded points in the character's frame, NaN coordinates kept apart.
@@ -247,6 +282,8 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
     const bool grey = T.Grey;
     const int channels = grey ? 1 : 3;
     const int fullAlpha = run.FullAlpha;
+    const uint8_t* const alphas = run.Alphas;
+    const int alphaStart = run.AlphaStart;
     // The run's totals live in locals: the byte stores of the planes could alias run's fields.
     bool shaded = run.Shaded;
     int minCol = run.MinCol, maxCol = run.MaxCol;
@@ -298,12 +335,25 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
     const __m128 vQInf = _mm_set1_ps(INFINITY), vQNegInf = _mm_set1_ps(-INFINITY);
     __m128 vQMinX = vQInf, vQMaxX = vQNegInf, vQMinY = vQInf, vQMaxY = vQNegInf;
     __m128 vXNaN = zero, vYNaN = zero;
-    for (; col + 4 <= end; col += 4) {
-        uint8_t* const alphaAt = alphaRow + col;
+    // Four columns at a time; a span that does not end on a fourth takes its last four columns
+    // once more (those shaded already, or left of the span, are masked off), where the row has
+    // them, rather than going on one pixel at a time.
+    int base = col;
+    __m128 valid = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    for (;; col = base + 4) {
+        if (col + 4 <= end) {
+            base = col;
+        } else if (col < end && end >= 4) {
+            base = end - 4;
+            valid = _mm_castsi128_ps(_mm_cmpgt_epi32(vLane, _mm_set1_epi32(col - base - 1)));
+        } else {
+            break;
+        }
+        uint8_t* const alphaAt = alphaRow + base;
         const int a0s[4] = {alphaAt[0], alphaAt[1], alphaAt[2], alphaAt[3]};
         const __m128i a0 = _mm_set_epi32(a0s[3], a0s[2], a0s[1], a0s[0]);
         // Projection back to the plane.
-        const __m128 colF = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(col), vLane));
+        const __m128 colF = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(base), vLane));
         const __m128 dX = _mm_sub_ps(_mm_sub_ps(colF, vCenterX), vOffsetX);
         const __m128 sv = _mm_add_ps(_mm_add_ps(_mm_mul_ps(vNX, dX), vNYdY), vNZdZ);
         const __m128 sNonZero = _mm_cmpneq_ps(sv, zero);
@@ -317,7 +367,7 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
         }
         // Depth test.
         const __m128 clear = _mm_castsi128_ps(_mm_cmpeq_epi32(a0, _mm_setzero_si128()));
-        const __m128 old = _mm_loadu_ps(depth + col);
+        const __m128 old = _mm_loadu_ps(depth + base);
         __m128 pass, newDepth;
         if (face) {
             pass = _mm_castsi128_ps(_mm_set1_epi32(-1));
@@ -331,16 +381,17 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
                                                  _mm_cmplt_epi32(a0, _mm_set1_epi32(255)));
             pass = _mm_or_ps(write, _mm_castsi128_ps(partly));
         }
-        _mm_storeu_ps(depth + col, newDepth);
+        pass = _mm_and_ps(pass, valid);
+        _mm_storeu_ps(depth + base, sel(valid, newDepth, old));
         const int passBits = _mm_movemask_ps(pass);
         if (passBits == 0) continue;
         const int firstLane = __builtin_ctz(static_cast<unsigned>(passBits));
         const int lastLane = 31 - __builtin_clz(static_cast<unsigned>(passBits));
         if (!shaded) {
-            minCol = col + firstLane;
+            minCol = base + firstLane;
             shaded = true;
         }
-        maxCol = col + lastLane;
+        maxCol = base + lastLane;
         // Whether it was a nearer pixel (1) or a fill-up behind (2), per lane.
         int writeBits = 15;
         if (!face) writeBits = _mm_movemask_ps(_mm_or_ps(clear, _mm_cmpge_ps(old, pZ)));
@@ -432,8 +483,8 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
         for (int i = 0; i < 4; ++i) {
             if (!(passBits >> i & 1)) continue;
             const int a0i = a0s[i];
-            uint8_t* const v = colorRow + static_cast<size_t>(col + i) * 3;
-            int a = fullAlpha;
+            uint8_t* const v = colorRow + static_cast<size_t>(base + i) * 3;
+            int a = alphas ? alphas[base + i - alphaStart] : fullAlpha;
             if (a0i != 0) {
                 if (!(writeBits >> i & 1) && a0i + a > 255) a = 255 - a0i;
                 int na = std::min(a0i + a, 255);
@@ -535,6 +586,8 @@ __attribute__((always_inline)) inline void ShadeRunScalar(CubicRenderer& rendere
     const bool grey = T.Grey;
     const int channels = grey ? 1 : 3;
     const int fullAlpha = run.FullAlpha;
+    const uint8_t* const alphas = run.Alphas;
+    const int alphaStart = run.AlphaStart;
     // The run's totals live in locals: the byte stores of the planes could alias run's fields.
     bool shaded = run.Shaded;
     int minCol = run.MinCol, maxCol = run.MaxCol;
@@ -667,7 +720,7 @@ __attribute__((always_inline)) inline void ShadeRunScalar(CubicRenderer& rendere
         if (grey) out[1] = out[2] = out[0];
         // out[] holds red, green, blue; the plane holds blue, green, red.
         uint8_t* const v = colorRow + static_cast<size_t>(col) * 3;
-        int a = fullAlpha;
+        int a = alphas ? alphas[col - alphaStart] : fullAlpha;
         if (a0 != 0) {
             if (r == 2 && a0 + a > 255) a = 255 - a0;
             int na = std::min(a0 + a, 255);
@@ -701,6 +754,11 @@ __attribute__((always_inline)) inline void ShadeRunScalar(CubicRenderer& rendere
 }  // namespace
 
 void CubicRenderer::ShadeRun(int start, int end, int row, int c) {
+    const int w = c + c / 32768;
+    ShadeSpan(start, end, row, (255 * w) >> 16, nullptr);  // the fetched colour's alpha is always 255
+}
+
+void CubicRenderer::ShadeSpan(int start, int end, int row, int alpha, const uint8_t* alphas) {
     ShadeTerms own;
     if (!TermsReady) MakeShadeTerms(&own);
     const ShadeTerms& T = TermsReady ? Terms : own;
@@ -709,13 +767,15 @@ void CubicRenderer::ShadeRun(int start, int end, int row, int c) {
     run.Depth = DepthBuffer.get() + static_cast<size_t>(row) * CanvasWidth;
     run.Alpha = AlphaPlane + static_cast<size_t>(row) * CanvasWidth;
     run.Color = ColorPlane + static_cast<size_t>(row) * Stride;
-    const int w = c + c / 32768;
-    run.FullAlpha = (255 * w) >> 16;  // the fetched colour's alpha is always 255
+    run.FullAlpha = alpha;
+    run.Alphas = alphas;
+    run.AlphaStart = start;
     run.LightDot = LightDot;
     int col = start;
-    if (T.Uniform && T.CharFrame && !T.FlatColor && !T.Band && T.DrawPixels && end - start >= 4)
+    // Four at a time wherever the row has four columns up to the span's end.
+    if (T.Uniform && T.CharFrame && !T.FlatColor && !T.Band && T.DrawPixels && end >= 4)
         col = ShadeRunVector(T, run, col, end);
-    ShadeRunScalar(*this, T, run, col, end);
+    if (col < end) ShadeRunScalar(*this, T, run, col, end);
 
     if (!run.Shaded) return;
     Grow(PixelBox, run.MinCol, row);

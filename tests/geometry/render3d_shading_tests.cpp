@@ -229,12 +229,16 @@ TEST(Render3DPixels, RunsShadeAsPixelByPixel) {
             // are compared row by row.
             const int x0 = 1 + y % 3, x1 = x0 + 140 + y % 4;
             // Every other row as within a fill, with the terms worked out beforehand, and with
-            // single pixels after the run.
+            // single pixels after the run: apart, then side by side at their own coverages and
+            // next to a short run, as a fill's edge gives them.
             run.r.ShadeBox = one.r.ShadeBox = CharBox{10000, 10000, -10000, -10000};
             if (y % 2) run.r.BeginShading();
             run.r.PlotRun(x0, x1, y, c.coverage);
             run.r.PlotPixel(x1 + 1, y, c.coverage / 2);
             run.r.PlotPixel(x1 + 3, y, c.coverage);
+            for (int k = 0; k < 4; ++k) run.r.PlotPixel(x1 + 4 + k, y, c.coverage * (k + 1) / 5);
+            run.r.PlotRun(x1 + 8, x1 + 12, y, c.coverage / 3);
+            run.r.PlotPixel(x1 + 12 + y % 2, y, c.coverage);
             run.r.EndShading();
             auto shade = [&](int x, int coverage) {
                 one.r.ColorCursor = one.r.ColorPlane + y * one.r.Stride + x * 3;
@@ -244,6 +248,9 @@ TEST(Render3DPixels, RunsShadeAsPixelByPixel) {
             for (int x = x0; x < x1; ++x) shade(x, c.coverage);
             shade(x1 + 1, c.coverage / 2);
             shade(x1 + 3, c.coverage);
+            for (int k = 0; k < 4; ++k) shade(x1 + 4 + k, c.coverage * (k + 1) / 5);
+            for (int x = x1 + 8; x < x1 + 12; ++x) shade(x, c.coverage / 3);
+            shade(x1 + 12 + y % 2, c.coverage);
             if (!same(run.r.ShadeBox, one.r.ShadeBox) || run.r.LightDot != one.r.LightDot ||
                 run.r.Highlight != one.r.Highlight)
                 ++rowsWithAnotherState;
