@@ -24,6 +24,11 @@ mkdir -p "$(dirname "$prefix")"
   # The dialogs speak Japanese: their font needs its glyphs, as on a Japanese system.
   reg "$k" /v "MS Shell Dlg" /t REG_SZ /d IPAPGothic
   reg "$k" /v "Tahoma" /t REG_SZ /d "DejaVu Sans"
+  # Captions in Japanese too: the caption font (bold, any face) falls to DejaVu Sans, which has
+  # no Japanese glyphs; link it to a face that has them, as a Japanese system links its faces.
+  link='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
+  reg "$link" /v "DejaVu Sans" /t REG_MULTI_SZ /d "ipagp.ttf,IPAPGothic"
+  reg "$link" /v "DejaVu Sans Bold" /t REG_MULTI_SZ /d "ipagp.ttf,IPAPGothic"
   # No window manager runs under Xvfb: windows the X11 driver leaves to one wait about 2 s for it
   # at every hide. Unmanaged windows are placed and activated by Wine itself.
   reg 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N

@@ -41,6 +41,12 @@ COLORREF PaintColour(Paint paint, const std::vector<GradationPoint>& stops, int 
     return stop >= 0 && static_cast<size_t>(stop) < stops.size() ? stops[static_cast<size_t>(stop)].Color.ToColorRef() : 0;
 }
 
+// The length whose ScaleDpi is at least v (v itself at 96 dpi).
+int UnscaledLength(int v) {
+    if (ScreenDpiX == 96 || ScreenDpiX <= 0 || v <= 0) return v;
+    return static_cast<int>((static_cast<long long>(v) * 96 + ScreenDpiX - 1) / ScreenDpiX);
+}
+
 void FillSolidRect(HDC dc, const Box& b, COLORREF colour) {
     const RECT r{b.Left, b.Top, b.Right, b.Bottom};
     SetBkColor(dc, colour);
@@ -105,8 +111,10 @@ BOOL EditGradDlg::OnInitDialog() {
         PreviewImage = std::make_unique<Image32>(r.right - r.left, r.bottom - r.top);
     }
     if (StripPicture.m_hWnd) {
+        // The strip is shown at its size, which the picture scales by the DPI: the image is the
+        // window's size before that scaling, so the whole gradient fits the window.
         StripPicture.GetWindowRect(&r);
-        StripImage = std::make_unique<Image32>(r.right - r.left, r.bottom - r.top);
+        StripImage = std::make_unique<Image32>(UnscaledLength(r.right - r.left), UnscaledLength(r.bottom - r.top));
     }
 
     AngleSlider.SetRange(kMinAngle, kMaxAngle, TRUE);
@@ -131,17 +139,15 @@ void EditGradDlg::OnOK() { CDialog::OnOK(); }
 
 void EditGradDlg::SetButtonIcon(int id, int icon) {
     HWND button = GetDlgItem(id);
-    if (!button) return;
+    const int slot = icon - kFirstIcon;
+    if (!button || slot < 0 || slot >= kIcons) return;
     const int side = ScaleDpi(32);
     HICON image = static_cast<HICON>(
         LoadImageW(FrameworkInstance(), MAKEINTRESOURCEW(icon), IMAGE_ICON, side, side, LR_DEFAULTCOLOR));
     if (!image) return;
-    HICON old = reinterpret_cast<HICON>(
-        ::SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(image)));
-    // The button does not own its image: the dialog keeps each one until it goes.
-    const int slot = id == IDC_REVERSE ? 0 : id == IDC_SHIFT_BACK ? 1 : id == IDC_SHIFT_FORWARD ? 2 : 3;
-    if (icons_[slot] && icons_[slot] != old) DestroyIcon(icons_[slot]);
-    if (old && old != icons_[slot]) DestroyIcon(old);
+    ::SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(image));
+    // A button does not own its image: the dialog keeps each one until it goes.
+    if (icons_[slot]) DestroyIcon(icons_[slot]);
     icons_[slot] = image;
 }
 

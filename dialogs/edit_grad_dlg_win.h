@@ -106,5 +106,7 @@ private:
     grad_editor::Scaled ScaledLengths() const;
     void ShowAngle();
     void AfterColourChange();
-    HICON icons_[4] = {};
+    static constexpr int kFirstIcon = 11008;  // the four buttons' icons, 11008 to 11011
+    static constexpr int kIcons = 4;
+    HICON icons_[kIcons] = {};
 };

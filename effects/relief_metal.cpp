@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <emmintrin.h>
@@ -16,7 +17,6 @@ using relief::ClampByte;
 using relief::i64;
 using relief::InclusiveBoxInLayer;
 using relief::Kept;
-using relief::LayerWindow;
 using relief::Span;
 using relief::TruncSaturated;
 using relief::Usable;
@@ -45,14 +45,19 @@ inline uint32_t ColorRef(int r, int g, int b) {
 }
 
 // The grey weights as tables of the same double products, summed in the same order.
+// OfGrey holds the grey of each pixel whose three channels are alike (all the stages after the
+// mask's single grey see), from those same sums and capped at 255.
 struct GreyTables {
     double R[256], G[256], B[256];
+    uint8_t OfGrey[256];
     GreyTables() {
         for (int v = 0; v < 256; ++v) {
             R[v] = 0.299 * v;
             G[v] = 0.587 * v;
             B[v] = 0.114 * v;
         }
+        for (int v = 0; v < 256; ++v)
+            OfGrey[v] = static_cast<uint8_t>(std::min(static_cast<int>(R[v] + G[v] + B[v]), 255));
     }
 };
 const GreyTables& Grey() {
@@ -64,6 +69,18 @@ inline int PixelGrey(const GreyTables& t, uint32_t p) {
     return static_cast<int>(t.R[(p >> 16) & 0xFF] + t.G[(p >> 8) & 0xFF] + t.B[p & 0xFF]);
 }
 inline int PixelGrey(uint32_t p) { return PixelGrey(Grey(), p); }
+
+// The grey of a pixel capped at 255: from OfGrey where its channels are alike.
+inline int CappedGrey(const GreyTables& t, uint32_t p) {
+    if (((p ^ (p >> 8)) & 0xFFFFu) == 0) return t.OfGrey[p & 0xFF];
+    return std::min(PixelGrey(t, p), 255);
+}
+
+// Four transparent pixels at p.
+inline bool FourClear(const uint32_t* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(v, 24), _mm_setzero_si128())) == 0xFFFF;
+}
 
 // A COLORREF colour as a layer pixel's blue, green and red (alpha 0).
 inline uint32_t ColorRefToPixel(uint32_t c) {
@@ -167,11 +184,22 @@ void MetalBlurLuminance(Image32& layer, const IntRect& box, int radius, GaussBlu
         return;
     }
     const GreyTables& grey = Grey();
+    const bool vectors = relief::VectorsOn;
     for (i64 y = 0; y < h; ++y) {
         const uint32_t* src = layer.Row(static_cast<int>(top + y)) + left;
         uint8_t* dst = plane.data() + static_cast<size_t>(y) * stride;
-        for (i64 x = 0; x < w; ++x)
-            dst[x] = (src[x] >> 24) == 0 ? 128 : static_cast<uint8_t>(std::min(PixelGrey(grey, src[x]), 255));
+        i64 x = 0;
+        if (vectors)
+            for (; x + 4 <= w; x += 4) {
+                if (FourClear(src + x)) {
+                    std::fill(dst + x, dst + x + 4, uint8_t{128});
+                    continue;
+                }
+                for (int i = 0; i < 4; ++i)
+                    dst[x + i] = (src[x + i] >> 24) == 0 ? 128 : static_cast<uint8_t>(CappedGrey(grey, src[x + i]));
+            }
+        for (; x < w; ++x)
+            dst[x] = (src[x] >> 24) == 0 ? 128 : static_cast<uint8_t>(CappedGrey(grey, src[x]));
     }
     blur.Blur(plane.data(), static_cast<int>(w), static_cast<int>(h), radius);
     // Transparent pixels of the window take the grey too, so the whole window counts as inked.
@@ -180,7 +208,23 @@ void MetalBlurLuminance(Image32& layer, const IntRect& box, int radius, GaussBlu
     for (i64 y = 0; y < h; ++y) {
         uint32_t* dst = layer.Row(static_cast<int>(top + y)) + left;
         const uint8_t* v = plane.data() + static_cast<size_t>(y) * stride;
-        for (i64 x = 0; x < w; ++x)
+        i64 x = 0;
+        if (vectors) {
+            // Each grey byte spread to blue, green and red under the pixel's alpha.
+            const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+            const __m128i rgbMask = _mm_set1_epi32(0x00FFFFFF);
+            for (; x + 4 <= w; x += 4) {
+                uint32_t four;
+                std::memcpy(&four, v + x, 4);
+                __m128i g = _mm_cvtsi32_si128(static_cast<int>(four));
+                g = _mm_unpacklo_epi8(g, g);
+                g = _mm_unpacklo_epi16(g, g);
+                __m128i* at = reinterpret_cast<__m128i*>(dst + x);
+                const __m128i p = _mm_loadu_si128(at);
+                _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(p, alphaMask), _mm_and_si128(g, rgbMask)));
+            }
+        }
+        for (; x < w; ++x)
             dst[x] = (dst[x] & 0xFF000000u) | (static_cast<uint32_t>(v[x]) * 0x010101u);
     }
 }
@@ -210,38 +254,45 @@ uint32_t MetalBump(uint32_t color, const Image32* texture, int x, int y, int box
 
 namespace {
 
-// The smoothing of four inked pixels row[0..3] whose four neighbours are all inked too (the
-// inside of a letter): each colour channel is (4 centre + the neighbours) / 8, as the pixel loop
-// works it out, in 16-bit lanes. False, with nothing written, for any other four.
-bool SmoothFourInside(uint32_t* row, const uint32_t* m, int w) {
-    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
-    const __m128i centre = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m));
-    const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m - w));
-    const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + w));
-    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m - 1));
-    const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + 1));
+// The smoothing of the four pixels row[0..3], as the pixel loop works it out, in 16-bit lanes:
+// each colour channel of an inked pixel is (4 centre + its inked neighbours) divided by 4 plus
+// their count; transparent pixels stay as they are. The sums are at most 8 * 255, where the
+// high half of the product with ceil(65536 / n) is exactly the quotient by n (n = 4..8).
+void SmoothFour(uint32_t* row, const uint32_t* m, int w) {
+    auto load = [](const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const __m128i px = load(row);
     const __m128i zero = _mm_setzero_si128();
-    // Inked pixels, and mapped values all marked inked (the top bit).
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(px, 24), zero)) != 0) return false;
-    const __m128i marks = _mm_and_si128(_mm_and_si128(_mm_and_si128(centre, up), _mm_and_si128(down, left)), right);
-    if (_mm_movemask_ps(_mm_castsi128_ps(marks)) != 15) return false;
     const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
-    auto sum = [&](auto unpack) {
-        const __m128i c = unpack(_mm_and_si128(centre, rgb), zero);
-        __m128i t = _mm_slli_epi16(c, 2);
-        for (const __m128i& n : {up, down, left, right}) t = _mm_add_epi16(t, unpack(_mm_and_si128(n, rgb), zero));
-        return _mm_srli_epi16(t, 3);
-    };
-    const __m128i lo = sum([](__m128i a, __m128i b) { return _mm_unpacklo_epi8(a, b); });
-    const __m128i hi = sum([](__m128i a, __m128i b) { return _mm_unpackhi_epi8(a, b); });
+    const __m128i centre = _mm_and_si128(load(m), rgb);
+    const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(px, 24), zero);
+    __m128i count = _mm_set1_epi32(4);
+    __m128i lo = _mm_slli_epi16(_mm_unpacklo_epi8(centre, zero), 2);
+    __m128i hi = _mm_slli_epi16(_mm_unpackhi_epi8(centre, zero), 2);
+    for (const uint32_t* at : {m - w, m - 1, m + 1, m + w}) {
+        const __m128i n = load(at);
+        // The top bit marks an inked neighbour.
+        const __m128i inked = _mm_srai_epi32(n, 31);
+        count = _mm_sub_epi32(count, inked);
+        const __m128i c = _mm_and_si128(_mm_and_si128(n, rgb), inked);
+        lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(c, zero));
+        hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(c, zero));
+    }
+    __m128i magic = zero;
+    static const int kMagic[5] = {16384, 13108, 10923, 9363, 8192};
+    for (int n = 4; n <= 8; ++n)
+        magic = _mm_or_si128(magic, _mm_and_si128(_mm_cmpeq_epi32(count, _mm_set1_epi32(n)), _mm_set1_epi32(kMagic[n - 4])));
+    // Each pixel's multiplier in its four 16-bit lanes.
+    magic = _mm_or_si128(magic, _mm_slli_epi32(magic, 16));
+    lo = _mm_mulhi_epu16(lo, _mm_unpacklo_epi32(magic, magic));
+    hi = _mm_mulhi_epu16(hi, _mm_unpackhi_epi32(magic, magic));
     // COLORREF (red low) to the layer's blue, green, red, under the pixels' own alpha.
     const __m128i c = _mm_packus_epi16(lo, hi);
     const __m128i g = _mm_and_si128(c, _mm_set1_epi32(0x0000FF00));
     const __m128i r = _mm_slli_epi32(_mm_and_si128(c, _mm_set1_epi32(0xFF)), 16);
     const __m128i b = _mm_and_si128(_mm_srli_epi32(c, 16), _mm_set1_epi32(0xFF));
     const __m128i alpha = _mm_and_si128(px, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm_or_si128(_mm_or_si128(alpha, g), _mm_or_si128(r, b)));
-    return true;
+    const __m128i lit = _mm_or_si128(_mm_or_si128(alpha, g), _mm_or_si128(r, b));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm_or_si128(_mm_and_si128(clear, px), _mm_andnot_si128(clear, lit)));
 }
 
 }  // namespace
@@ -258,30 +309,56 @@ void ApplyMetalColors(Image32& layer, const IntRect& box, const MetalRamp& ramp,
     if (s.Empty()) return;
     Kept<WindowMemory> kept;
     if (!kept.get()) return;
-    LayerWindow& win = kept.get()->Window;
-    if (!win.Make(layer, s)) return;
-    // Every pixel of the window mapped once; the top bit marks the inked ones.
+    // Every pixel of the box and the ring around it mapped once, before any is written; the top
+    // bit marks the inked ones, and the ring outside the layer counts as transparent.
+    const int offsetX = s.x0 - 1, offsetY = s.y0 - 1;
+    const int w = s.x1 - s.x0 + 2, h = s.y1 - s.y0 + 2;
     std::vector<uint32_t>& mapped = kept.get()->Mapped;
     try {
-        mapped.resize(win.Copy.Pixels.size());
+        mapped.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     } catch (const std::bad_alloc&) {
         return;
     }
     const GreyTables& grey = Grey();
-    for (size_t i = 0; i < mapped.size(); ++i) {
-        const uint32_t p = win.Copy.Pixels[i];
-        mapped[i] = (p >> 24) ? (ramp.Colors[std::min(PixelGrey(grey, p), 255)] | 0x80000000u) : 0u;
+    uint32_t ofGrey[256];
+    for (int v = 0; v < 256; ++v) ofGrey[v] = ramp.Colors[grey.OfGrey[v]] | 0x80000000u;
+    const int lx0 = std::max(offsetX, 0), lx1 = std::min(offsetX + w, layer.Width);
+    for (int my = 0; my < h; ++my) {
+        uint32_t* dst = mapped.data() + static_cast<size_t>(my) * w;
+        const int y = offsetY + my;
+        if (y < 0 || y >= layer.Height || lx1 <= lx0) {
+            std::fill(dst, dst + w, 0u);
+            continue;
+        }
+        std::fill(dst, dst + (lx0 - offsetX), 0u);
+        std::fill(dst + (lx1 - offsetX), dst + w, 0u);
+        const uint32_t* src = layer.Row(y);
+        uint32_t* out = dst - offsetX;
+        for (int x = lx0; x < lx1; ++x) {
+            const uint32_t p = src[x];
+            if ((p >> 24) == 0)
+                out[x] = 0u;
+            else if (((p ^ (p >> 8)) & 0xFFFFu) == 0)
+                out[x] = ofGrey[p & 0xFF];
+            else
+                out[x] = ramp.Colors[std::min(PixelGrey(grey, p), 255)] | 0x80000000u;
+        }
     }
-    const int w = win.Copy.Width;
+    const bool clearRuns = relief::VectorsOn;
     const bool vectors = relief::VectorsOn && !texture;
     for (int y = s.y0; y < s.y1; ++y) {
         uint32_t* row = layer.Row(y);
-        const uint32_t* m = mapped.data() + static_cast<size_t>(y - win.OffsetY) * w + (s.x0 - win.OffsetX);
-        for (int x = s.x0; x < s.x1; ++x, ++m) {
-            if ((row[x] >> 24) == 0) continue;
-            if (vectors && x + 4 <= s.x1 && SmoothFourInside(row + x, m, w)) {
-                x += 3;
-                m += 3;
+        const uint32_t* m = mapped.data() + static_cast<size_t>(y - offsetY) * w + (s.x0 - offsetX);
+        int x = s.x0;
+        if (vectors)
+            for (; x + 4 <= s.x1; x += 4, m += 4)
+                if (!FourClear(row + x)) SmoothFour(row + x, m, w);
+        for (; x < s.x1; ++x, ++m) {
+            if ((row[x] >> 24) == 0) {
+                if (clearRuns && x + 4 <= s.x1 && FourClear(row + x)) {
+                    x += 3;
+                    m += 3;
+                }
                 continue;
             }
             const uint32_t centre = m[0];

@@ -3,35 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/grad_editor.h"
+#include "tests/dialogs/gradient_stops.h"
 
 using namespace grad_editor;
+using namespace gradient_stops;
 
 namespace {
-
-const ColorRGB kRed(255, 0, 0), kGreen(0, 255, 0), kBlue(0, 0, 255), kWhite(255, 255, 255);
-
-GradationItem Gradient(std::initializer_list<std::pair<ColorRGB, int>> stops) {
-    GradationItem g;
-    for (const auto& s : stops) {
-        GradationPoint p;
-        p.Color = s.first;
-        p.Position = s.second;
-        g.Points.push_back(p);
-    }
-    return g;
-}
-
-std::vector<int> Positions(const GradationItem& g) {
-    std::vector<int> v;
-    for (const auto& p : g.Points) v.push_back(p.Position);
-    return v;
-}
-
-std::vector<ColorRGB> Colours(const GradationItem& g) {
-    std::vector<ColorRGB> v;
-    for (const auto& p : g.Points) v.push_back(p.Color);
-    return v;
-}
 
 // A strip 200 pixels wide: one pixel is 5 per mille. The band is x 13..227, y 28..46.
 const Strip kStrip{20, 50, 200, 18};

@@ -17,29 +17,16 @@
 #include "host/folders.h"
 #include "host/gradation_files.h"
 #include "host/image_helpers.h"
+#include "tests/dialogs/gradient_stops.h"
 #include "tests/support/window_test_win.h"
 
 using namespace wintest;
+using namespace gradient_stops;
 using grad_editor::StopX;
 
 namespace {
 
 Watchdog g_watchdog(40);
-
-const ColorRGB kBlack(0, 0, 0), kRed(255, 0, 0), kGreen(0, 255, 0), kBlue(0, 0, 255), kWhite(255, 255, 255);
-
-GradationItem Gradient(std::initializer_list<std::pair<ColorRGB, int>> stops, int angle = 0) {
-    GradationItem g;
-    g.Angle = angle;
-    g.Name = u"edited";
-    for (const auto& s : stops) {
-        GradationPoint p;
-        p.Color = s.first;
-        p.Position = s.second;
-        g.Points.push_back(p);
-    }
-    return g;
-}
 
 // The editor only asks whether it has a pane; it never reaches into it.
 paramGradDlg* SomePane() {
@@ -343,20 +330,15 @@ TEST(GradEditor, TheIconButtonsActOnTheStopsInOrder) {
     GradationItem g = Gradient({{kRed, 0}, {kGreen, 100}, {kBlue, 200}, {kWhite, 1000}});
     std::vector<ColorRGB> reversed, back, forward;
     std::vector<int> spaced;
-    auto colours = [&] {
-        std::vector<ColorRGB> v;
-        for (const auto& p : g.Points) v.push_back(p.Color);
-        return v;
-    };
     RunEditor(g, nullptr, [&](EditGradDlg& dlg) {
         PressButton(dlg, EditGradDlg::IDC_REVERSE);
-        reversed = colours();
+        reversed = Colours(g);
         PressButton(dlg, EditGradDlg::IDC_SHIFT_BACK);
-        back = colours();
+        back = Colours(g);
         PressButton(dlg, EditGradDlg::IDC_SHIFT_FORWARD);
-        forward = colours();
+        forward = Colours(g);
         PressButton(dlg, EditGradDlg::IDC_EVEN);
-        for (const auto& p : g.Points) spaced.push_back(p.Position);
+        spaced = Positions(g);
     });
     EXPECT_EQ(reversed, (std::vector<ColorRGB>{kWhite, kBlue, kGreen, kRed}));
     EXPECT_EQ(back, (std::vector<ColorRGB>{kBlue, kGreen, kRed, kWhite}));
@@ -413,6 +395,23 @@ TEST(GradEditor, EnterAndEscAreIgnoredAndOkCloses) {
     });
     EXPECT_TRUE(open);
     EXPECT_EQ(result, IDOK);
+}
+
+// The strip is shown at its size, which the picture scales by the DPI: at any DPI the shown strip
+// is as wide as its window, so the whole gradient is in view.
+TEST(GradEditor, TheWholeStripIsShownAtEveryDpi) {
+    for (int dpi : {96, 120, 144, 192}) {
+        ScreenDpiX = dpi;
+        GradationItem g = Gradient({{kRed, 0}, {kBlue, 1000}});
+        int window = 0, shown = -1;
+        RunEditor(g, nullptr, [&](EditGradDlg& dlg) {
+            window = dlg.StripRect().Width;
+            if (dlg.StripPicture.DisplayImage) shown = dlg.StripPicture.DisplayImage->Width;
+        });
+        EXPECT_GE(shown, window) << dpi;
+        EXPECT_LE(shown, window + 1) << dpi;
+    }
+    ScreenDpiX = 96;
 }
 
 // A register with a per-user folder of its own: the gradient joins the user gradients under the

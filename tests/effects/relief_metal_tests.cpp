@@ -187,6 +187,48 @@ TEST(MetalStages, ColouringFourAtATimeIsThePixelLoop) {
         }
 }
 
+// Grey pixels (all the mask's colour leaves after the lighting) take their grey from a table: it
+// must hold the weighted sum's own truncation, which for many greys is one below the grey.
+TEST(MetalStages, GreyPixelsTakeTheTruncatedGreyOfTheWeightedSum) {
+    MetalKey keys[14];
+    MetalColorKeys(1, keys);
+    MetalRamp ramp;
+    ramp.Build(keys, 14);
+    // Every grey once, a few colours among them and transparent holes.
+    Image32 before(18, 18);
+    for (int v = 0; v < 256; ++v)
+        before.At(1 + v % 16, 1 + v / 16) = v % 37 == 5 ? 0u : Bgra(v, v, v, 1 + v % 255);
+    before.At(3, 3) = Bgra(10, 200, 30, 255);
+    before.At(9, 12) = Bgra(250, 251, 250, 99);
+    for (bool vectors : {true, false}) {
+        ReliefVectors mode(vectors);
+        Image32 img = before;
+        ApplyMetalColors(img, IntRect(0, 0, 18, 17), ramp, nullptr);
+        for (int y = 0; y < 18; ++y)
+            for (int x = 0; x < 18; ++x) {
+                const uint32_t p = before.At(x, y);
+                const uint32_t c = MetalSmoothPixel(before, ramp, x, y);
+                const uint32_t expected = PixelA(p) ? Bgra((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, PixelA(p)) : p;
+                ASSERT_EQ(expected, img.At(x, y)) << x << "," << y << " vectors " << vectors;
+            }
+    }
+    // The luminance of a block of one grey, inside it where the blur changes nothing.
+    const struct {
+        uint32_t colour;
+        int grey;
+    } blocks[] = {{Bgra(128, 128, 128, 255), 127}, {Bgra(54, 54, 54, 9), 53}, {Bgra(1, 1, 1, 255), 0},
+                  {Bgra(100, 100, 100, 255), 100}, {Bgra(255, 255, 255, 255), 255}};
+    for (const auto& b : blocks)
+        for (bool vectors : {true, false}) {
+            ReliefVectors mode(vectors);
+            Image32 img(40, 30);
+            FillRect(img, 10, 10, 30, 20, b.colour);
+            GaussBlur blur;
+            MetalBlurLuminance(img, IntRect(10, 10, 30, 19), 2, blur);
+            EXPECT_EQ(Bgra(b.grey, b.grey, b.grey, PixelA(b.colour)), img.At(20, 15)) << b.grey << " vectors " << vectors;
+        }
+}
+
 TEST(MetalStages, LuminanceBlurCoversTheBoxGrownByTen) {
     Image32 img(80, 60);
     FillRect(img, 30, 20, 40, 30, Bgra(0, 0, 255, 255));  // red: grey 76
