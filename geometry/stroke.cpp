@@ -116,8 +116,11 @@ void Distinct(const Vec2* points, int count, bool closed, std::vector<Vec2>* q) 
 
 }  // namespace
 
-void FlattenCubic(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3, float tolerance,
+void FlattenCubic(const Vec2& p0In, const Vec2& p1In, const Vec2& p2In, const Vec2& p3In, float tolerance,
                   DynArray<Vec2>* out) {
+    // Copies: a caller may pass points of out itself (the figure's last point as the start),
+    // which the first Add that grows out moves away.
+    const Vec2 p0 = p0In, p1 = p1In, p2 = p2In, p3 = p3In;
     // Controls within the tolerance of the chord: the curve lies in their hull, so the chord
     // is close enough (the straight pieces of glyph outlines are written this way).
     const double cx = double(p3.X) - p0.X, cy = double(p3.Y) - p0.Y;

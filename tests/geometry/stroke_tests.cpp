@@ -227,6 +227,30 @@ TEST(Flatten, CubicsStayWithinTheTolerance) {
     }
 }
 
+TEST(Flatten, ACurveStartingAtItsFiguresLastPointSurvivesTheFigureGrowing) {
+    // A figure's curve starts at the figure's own last point; a curve of many steps grows the
+    // figure's storage part way through, and every step must still start from that point.
+    const std::vector<Vec2> p = {{0, 0}, {0, 300}, {300, 300}, {300, 0}};
+    const std::vector<uint8_t> t = {0, 3, 3, 0x83};
+    std::vector<PathFigure> figs;
+    FlattenPath(p.data(), t.data(), static_cast<int>(p.size()), 0.05f, &figs);
+    ASSERT_EQ(figs.size(), 1u);
+    const DynArray<Vec2>& pts = figs[0].Points;
+    ASSERT_GT(pts.Count, 40);  // well past the storage of a new figure
+    for (int k = 1; k < pts.Count; ++k) {
+        // On the curve x(t) = 900 t^2 - 600 t^3 + ... : the points run left to right, under y 225.
+        EXPECT_GE(pts[k].X, pts[k - 1].X) << k;
+        EXPECT_LE(pts[k].Y, 225.0f + 0.01f) << k;
+        EXPECT_GE(pts[k].Y, 0.0f) << k;
+    }
+    DynArray<Vec2> direct;
+    direct.Add(p[0]);
+    direct.Reserve(1000);
+    FlattenCubic(p[0], p[1], p[2], p[3], 0.05f, &direct);
+    ASSERT_EQ(direct.Count, pts.Count);
+    for (int k = 0; k < pts.Count; ++k) EXPECT_EQ(direct[k], pts[k]) << k;
+}
+
 TEST(Flatten, PathFiguresFromPointTypes) {
     // A square, a one-point figure closed on its start point, a curve figure left open, and a
     // curve cut short (two control points), which ends its figure.
