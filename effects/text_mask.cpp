@@ -85,9 +85,10 @@ void TextEffectBase::RenderChars(uint32_t* pixels, int width, int height) {
         // measured while it is drawn. A texture or gradient is fitted to the measured box first.
         drawn = LayerPixels && (MaskMode != 0 || Param.FillKind == 0);
         MeasureText(drawn);
-        if (KeepLayout) KeepLayoutFacts();
-        // Stopped part way, the text has no measured box to fit a texture to.
+        // Stopped part way, the text has no measured box to fit a texture to, nor one to keep
+        // for a later render.
         if (drawn && IsInterrupted()) return;
+        if (KeepLayout) KeepLayoutFacts();
     }
     LoadMaskTexture();
     if (drawn) return;
