@@ -20,7 +20,7 @@ BEGIN_MESSAGE_MAP(MyGradList, CWnd)
     ON_WM_HSCROLL()
 END_MESSAGE_MAP()
 
-MyGradList::~MyGradList() { Swatch.reset(); }
+MyGradList::~MyGradList() = default;
 
 int MyGradList::CreateFromPlaceholder(HWND placeholder) {
     if (!ReplacePlaceholder(*this, placeholder, ClientEdge ? WS_EX_CLIENTEDGE : 0, WS_CHILD | WS_VISIBLE | WS_GROUP))

@@ -26,12 +26,9 @@ std::unique_ptr<Image32> NewSwatch() { return NewImage(ScaleDpi(50), ScaleDpi(50
 
 bool MyListBox::BeginItem(const DRAWITEMSTRUCT* dis, WString* text) const {
     const bool selected = (dis->itemState & ODS_SELECTED) != 0;
-    const COLORREF fill = GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
-    HBRUSH brush = CreateSolidBrush(fill);
-    if (brush) {
-        FillRect(dis->hDC, &dis->rcItem, brush);
-        DeleteObject(brush);
-    }
+    const int fillIndex = selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
+    const COLORREF fill = GetSysColor(fillIndex);
+    FillRect(dis->hDC, &dis->rcItem, GetSysColorBrush(fillIndex));
     if (selected) {
         SetBkColor(dis->hDC, fill);
         SetTextColor(dis->hDC, GetSysColor(COLOR_HIGHLIGHTTEXT));
