@@ -25,6 +25,22 @@ inline void BilinearWeights(float dx, float dy, float& w00, float& w10, float& w
     w11 = dy - (1 - dx) + w00;
 }
 
+// The sampler over four equal texels gives the texel back to within a few units of the last bit
+// of a float; a channel's v = c * KL + K/10 + EK then moves by less than a tenth of
+// StepSlack(KL) / 255 (measured over random points, texels and lights). Where v * 255 is further
+// than that from every step of the truncation to 0..255, or clamped well beyond either end, the
+// texel itself gives the sampled pixel's byte.
+constexpr float kStepSlackPerLight = 1.0f / 1024;
+
+inline bool ClearOfSteps(float v, float kl) {
+    const float slack = kStepSlackPerLight * (1 + std::fabs(kl));
+    const float x = v * 255;
+    if (x >= 255 + slack || x <= 1 - slack) return true;
+    if (!(x < 255)) return false;  // NaN, or at the top step
+    const float f = x - static_cast<float>(static_cast<int>(x));
+    return f >= slack && f <= 1 - slack;
+}
+
 }  // namespace
 
 void CubicRenderer::OnPixel(void* user, int x, int y, int coverage) {
@@ -178,6 +194,12 @@ void CubicRenderer::MakeShadeTerms(ShadeTerms* t) const {
     auto equal3 = [&](const float* v) { return same(v[0], v[1]) && same(v[1], v[2]); };
     const float texel3[3] = {t->Texel.X, t->Texel.Y, t->Texel.Z};
     t->Grey = t->Uniform && !t->FlatColor && equal3(texel3) && equal3(t->K) && equal3(t->M) && equal3(t->ObjectC);
+    t->FixedColorClear = t->Uniform && t->FixedLight;
+    for (int k = 0; k < 3; ++k) {
+        const float v = texel3[k] * t->FixedKL[k] + t->K10[k] + t->FixedEK[k];
+        if (!ClearOfSteps(v, t->FixedKL[k])) t->FixedColorClear = false;
+        t->FixedColor[k] = TruncI(std::min(1.0f, std::max(0.0f, v)) * 255);
+    }
 }
 
 void CubicRenderer::LightTerms(const ShadeTerms& t, float L, float hl, float* KL, float* EK) {
@@ -249,7 +271,10 @@ struct RunState {
 
 // Four pixels at a time for a fill that is the same everywhere, sampled in the character's frame:
 // the same operations on the same values, lane by lane (SSE arithmetic is the scalar one; no
-// operation is merged or reordered).
+// operation is merged or reordered), or the texel itself where that gives the same bytes. One
+// instance per kind of plane (face or wall) and light, so that each loop keeps only its own terms
+// in registers.
+template <bool face, bool sideLit>
 __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::ShadeTerms& T, RunState& run, int col,
                                                         int end) {
     // Projection back to the plane.
@@ -258,14 +283,12 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
     const float nX = T.NX, nYdY = T.NY * dY, nZdZ = T.NZ * dZ;
     const float negD = T.NegD;
     const float centerX = T.CenterX, offsetX = T.OffsetX;
-    const bool face = T.Face;
     const float zMin = T.ZMin, zMax = T.ZMax;
     float* const depth = run.Depth;
     uint8_t* const alphaRow = run.Alpha;
     uint8_t* const colorRow = run.Color;
     const float snx = T.Snx, cnx = T.Cnx, sny = T.Sny, cny = T.Cny, snz = T.Snz, cnz = T.Cnz;
     const float vd = T.Vd;
-    const bool sideLit = T.SideLit;
     const float cornerAX = T.CornerAX, cornerAY = T.CornerAY;
     const float wallLength = T.WallLength;
     const Vec3 normalB = T.NormalB, normalSpan = T.NormalSpan;
@@ -320,7 +343,27 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
     const __m128 vLX = _mm_set1_ps(lightDir.X), vLY = _mm_set1_ps(lightDir.Y), vLZ = _mm_set1_ps(lightDir.Z);
     const __m128 vTX = _mm_set1_ps(texel.X), vTY = _mm_set1_ps(texel.Y), vTZ = _mm_set1_ps(texel.Z);
     const __m128 vTW = _mm_set1_ps(texel.W);
-    const __m128 v255 = _mm_set1_ps(255.0f), v125 = _mm_set1_ps(1.25f), vTwo = _mm_set1_ps(2.0f);
+    const __m128 v255 = _mm_set1_ps(255.0f);
+    const __m128 vT[3] = {vTX, vTY, vTZ};
+    const __m128 vSampleRange = _mm_set1_ps(536870912.0f);
+    const bool fixedClear = T.FixedColorClear;
+    __m128i vFixedOut[3];
+    for (int k = 0; k < 3; ++k) vFixedOut[k] = _mm_set1_epi32(T.FixedColor[k]);
+    // Lanes whose v is clear of the rounding steps (ClearOfSteps).
+    const __m128 vAbsMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    auto clearOfSteps = [&](__m128 v, __m128 kl) {
+        const __m128 slack =
+            _mm_mul_ps(_mm_set1_ps(kStepSlackPerLight), _mm_add_ps(one, _mm_and_ps(kl, vAbsMask)));
+        const __m128 x = _mm_mul_ps(v, v255);
+        const __m128 f = _mm_sub_ps(x, _mm_cvtepi32_ps(_mm_cvttps_epi32(x)));
+        const __m128 beyond =
+            _mm_or_ps(_mm_cmpge_ps(x, _mm_add_ps(v255, slack)), _mm_cmple_ps(x, _mm_sub_ps(one, slack)));
+        const __m128 between =
+            _mm_and_ps(_mm_cmplt_ps(x, v255),
+                       _mm_and_ps(_mm_cmpge_ps(f, slack), _mm_cmple_ps(f, _mm_sub_ps(one, slack))));
+        return _mm_or_ps(beyond, between);
+    };
+    const __m128 v125 = _mm_set1_ps(1.25f), vTwo = _mm_set1_ps(2.0f);
     const __m128 vHl = _mm_set1_ps(highlight);
     __m128 vK[3], vM[3], vK10[3], vObj[3], vFixedKL[3], vFixedEK[3];
     for (int k = 0; k < 3; ++k) {
@@ -350,8 +393,10 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
             break;
         }
         uint8_t* const alphaAt = alphaRow + base;
-        const int a0s[4] = {alphaAt[0], alphaAt[1], alphaAt[2], alphaAt[3]};
-        const __m128i a0 = _mm_set_epi32(a0s[3], a0s[2], a0s[1], a0s[0]);
+        uint32_t a0Word;
+        std::memcpy(&a0Word, alphaAt, 4);
+        const __m128i a0 = _mm_unpacklo_epi16(
+            _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a0Word)), _mm_setzero_si128()), _mm_setzero_si128());
         // Projection back to the plane.
         const __m128 colF = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(base), vLane));
         const __m128 dX = _mm_sub_ps(_mm_sub_ps(colF, vCenterX), vOffsetX);
@@ -445,44 +490,79 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
         vXNaN = _mm_or_ps(vXNaN, _mm_and_ps(pass, _mm_cmpunord_ps(qX, qX)));
         vYNaN = _mm_or_ps(vYNaN, _mm_and_ps(pass, _mm_cmpunord_ps(qY, qY)));
 
-        // SampleBilinear over four equal texels at (qX, qY).
-        const __m128 ddx = _mm_sub_ps(qX, floorF(qX)), ddy = _mm_sub_ps(qY, floorF(qY));
-        const __m128 ux = _mm_sub_ps(one, ddx), uy = _mm_sub_ps(one, ddy);
-        __m128 w00 = _mm_mul_ps(ux, uy);
-        __m128 w10 = _mm_sub_ps(uy, w00);
-        __m128 w01 = _mm_sub_ps(ux, w00);
-        __m128 w11 = _mm_add_ps(_mm_sub_ps(ddy, ux), w00);
-        w00 = _mm_mul_ps(w00, vTW);
-        w10 = _mm_mul_ps(w10, vTW);
-        w01 = _mm_mul_ps(w01, vTW);
-        w11 = _mm_mul_ps(w11, vTW);
-        const __m128 u = _mm_add_ps(_mm_add_ps(_mm_add_ps(w00, w10), w01), w11);
-        const __m128 uZero = _mm_cmpeq_ps(u, zero);
-        auto mix = [&](__m128 tv) {
-            const __m128 sum = _mm_add_ps(
-                _mm_add_ps(_mm_add_ps(_mm_mul_ps(tv, w00), _mm_mul_ps(tv, w10)), _mm_mul_ps(tv, w01)),
-                _mm_mul_ps(tv, w11));
-            return sel(uZero, zero, _mm_div_ps(sum, u));
-        };
-        const __m128 vT[3] = {vTX, vTY, vTZ};
-        const __m128 alpha = sel(uZero, zero, u);
-        const __m128 partial = _mm_cmpneq_ps(alpha, one);
-        const __m128 rest = _mm_sub_ps(one, alpha);
         int out[3][4];
-        for (int k = 0; k < channels; ++k) {
-            __m128 cc = mix(vT[k]);
-            cc = sel(partial, _mm_add_ps(_mm_mul_ps(cc, alpha), _mm_mul_ps(vObj[k], rest)), cc);
-            __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cc, KL[k]), vK10[k]), EK[k]);
-            v = _mm_min_ps(one, v);
-            v = _mm_max_ps(zero, v);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k]), truncI(_mm_mul_ps(v, v255)));
+        // Where every shaded lane samples normally (a point within the range the sampler's floor
+        // takes) and its colour is clear of the rounding steps, the texel gives the colour: the
+        // sampler and the blend with the object colour are skipped.
+        const __m128 inRange = _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(qX, vAbsMask), vSampleRange),
+                                          _mm_cmplt_ps(_mm_and_ps(qY, vAbsMask), vSampleRange));
+        bool direct = (_mm_movemask_ps(_mm_andnot_ps(inRange, pass)) == 0);
+        if (direct && !sideLit && fixedClear) {
+            for (int k = 0; k < 3; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k]), vFixedOut[k]);
+        } else if (direct && sideLit) {
+            __m128 clearLanes = _mm_castsi128_ps(_mm_set1_epi32(-1));
+            for (int k = 0; k < channels; ++k) {
+                const __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(vT[k], KL[k]), vK10[k]), EK[k]);
+                clearLanes = _mm_and_ps(clearLanes, clearOfSteps(v, KL[k]));
+                const __m128 c = _mm_max_ps(zero, _mm_min_ps(one, v));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k]), truncI(_mm_mul_ps(c, v255)));
+            }
+            direct = _mm_movemask_ps(_mm_andnot_ps(clearLanes, pass)) == 0;
+        } else {
+            direct = false;
+        }
+        if (!direct) {
+            // SampleBilinear over four equal texels at (qX, qY).
+            const __m128 ddx = _mm_sub_ps(qX, floorF(qX)), ddy = _mm_sub_ps(qY, floorF(qY));
+            const __m128 ux = _mm_sub_ps(one, ddx), uy = _mm_sub_ps(one, ddy);
+            __m128 w00 = _mm_mul_ps(ux, uy);
+            __m128 w10 = _mm_sub_ps(uy, w00);
+            __m128 w01 = _mm_sub_ps(ux, w00);
+            __m128 w11 = _mm_add_ps(_mm_sub_ps(ddy, ux), w00);
+            w00 = _mm_mul_ps(w00, vTW);
+            w10 = _mm_mul_ps(w10, vTW);
+            w01 = _mm_mul_ps(w01, vTW);
+            w11 = _mm_mul_ps(w11, vTW);
+            const __m128 u = _mm_add_ps(_mm_add_ps(_mm_add_ps(w00, w10), w01), w11);
+            const __m128 uZero = _mm_cmpeq_ps(u, zero);
+            auto mix = [&](__m128 tv) {
+                const __m128 sum = _mm_add_ps(
+                    _mm_add_ps(_mm_add_ps(_mm_mul_ps(tv, w00), _mm_mul_ps(tv, w10)), _mm_mul_ps(tv, w01)),
+                    _mm_mul_ps(tv, w11));
+                return sel(uZero, zero, _mm_div_ps(sum, u));
+            };
+            const __m128 alpha = sel(uZero, zero, u);
+            const __m128 partial = _mm_cmpneq_ps(alpha, one);
+            const __m128 rest = _mm_sub_ps(one, alpha);
+            for (int k = 0; k < channels; ++k) {
+                __m128 cc = mix(vT[k]);
+                cc = sel(partial, _mm_add_ps(_mm_mul_ps(cc, alpha), _mm_mul_ps(vObj[k], rest)), cc);
+                __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cc, KL[k]), vK10[k]), EK[k]);
+                v = _mm_min_ps(one, v);
+                v = _mm_max_ps(zero, v);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k]), truncI(_mm_mul_ps(v, v255)));
+            }
         }
         if (grey)
             for (int i = 0; i < 4; ++i) out[1][i] = out[2][i] = out[0][i];
 
+        uint8_t* const colorAt = colorRow + static_cast<size_t>(base) * 3;
+        if (passBits == 15 && a0Word == 0) {
+            // Four clear pixels: each takes its colour and alpha as they are.
+            if (alphas)
+                std::memcpy(alphaAt, alphas + (base - alphaStart), 4);
+            else
+                std::memset(alphaAt, fullAlpha, 4);
+            for (int i = 0; i < 4; ++i) {
+                colorAt[3 * i] = static_cast<uint8_t>(out[2][i]);
+                colorAt[3 * i + 1] = static_cast<uint8_t>(out[1][i]);
+                colorAt[3 * i + 2] = static_cast<uint8_t>(out[0][i]);
+            }
+            continue;
+        }
         for (int i = 0; i < 4; ++i) {
             if (!(passBits >> i & 1)) continue;
-            const int a0i = a0s[i];
+            const int a0i = static_cast<int>(a0Word >> (8 * i) & 255);
             uint8_t* const v = colorRow + static_cast<size_t>(base + i) * 3;
             int a = alphas ? alphas[base + i - alphaStart] : fullAlpha;
             if (a0i != 0) {
@@ -774,7 +854,10 @@ void CubicRenderer::ShadeSpan(int start, int end, int row, int alpha, const uint
     int col = start;
     // Four at a time wherever the row has four columns up to the span's end.
     if (T.Uniform && T.CharFrame && !T.FlatColor && !T.Band && T.DrawPixels && end >= 4)
-        col = ShadeRunVector(T, run, col, end);
+        col = T.Face ? (T.SideLit ? ShadeRunVector<true, true>(T, run, col, end)
+                                  : ShadeRunVector<true, false>(T, run, col, end))
+                     : (T.SideLit ? ShadeRunVector<false, true>(T, run, col, end)
+                                  : ShadeRunVector<false, false>(T, run, col, end));
     if (col < end) ShadeRunScalar(*this, T, run, col, end);
 
     if (!run.Shaded) return;
