@@ -553,11 +553,20 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
                 std::memcpy(alphaAt, alphas + (base - alphaStart), 4);
             else
                 std::memset(alphaAt, fullAlpha, 4);
-            for (int i = 0; i < 4; ++i) {
-                colorAt[3 * i] = static_cast<uint8_t>(out[2][i]);
-                colorAt[3 * i + 1] = static_cast<uint8_t>(out[1][i]);
-                colorAt[3 * i + 2] = static_cast<uint8_t>(out[0][i]);
-            }
+            // Blue, green, red in each lane's low three bytes; every lane but the last is stored
+            // as four bytes, the fourth overwritten by the next pixel.
+            const __m128i byte = _mm_set1_epi32(255);
+            auto channel = [&](int k) {
+                return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out[k])), byte);
+            };
+            const __m128i bgr = _mm_or_si128(_mm_or_si128(channel(2), _mm_slli_epi32(channel(1), 8)),
+                                             _mm_slli_epi32(channel(0), 16));
+            uint32_t px[4];
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(px), bgr);
+            std::memcpy(colorAt, &px[0], 4);
+            std::memcpy(colorAt + 3, &px[1], 4);
+            std::memcpy(colorAt + 6, &px[2], 4);
+            std::memcpy(colorAt + 9, &px[3], 3);
             continue;
         }
         for (int i = 0; i < 4; ++i) {
