@@ -40,6 +40,23 @@ wine_prefix() {
   cmake/wine-prefix.sh "$root/build/win/wineprefix"
 }
 
+# The test run's prefixes (the second one is a 144-dpi screen's), made before the run so that no
+# test makes one. Each is held by a server that lives for the whole run: a server left to end on
+# its own ends whenever its prefix is idle for a moment, and a program that connects just then
+# fails ("wineserver crashed").
+test_prefixes=("$root/build/win/wineprefix" "$root/build/win/wineprefix-144")
+start_wine_servers() {
+  cmake/wine-prefix.sh "${test_prefixes[0]}"
+  cmake/wine-prefix.sh "${test_prefixes[1]}" 144
+  trap stop_wine_servers EXIT
+  for p in "${test_prefixes[@]}"; do
+    WINEPREFIX="$p" setsid wineserver -p </dev/null >/dev/null 2>&1
+  done
+}
+stop_wine_servers() {
+  for p in "${test_prefixes[@]}"; do WINEPREFIX="$p" wineserver -k 2>/dev/null || true; done
+}
+
 case "${1:-}" in
   demo)
     setup
@@ -53,7 +70,7 @@ case "${1:-}" in
     setup
     build_native
     build_win
-    wine_prefix
+    start_wine_servers
     status=0
     (cd build/native && ctest -j"$jobs" --output-on-failure) || status=1
     (cd build/win && xvfb-run -a ctest -j"$jobs" --output-on-failure) || status=1
