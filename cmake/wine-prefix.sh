@@ -16,6 +16,9 @@ mkdir -p "$(dirname "$prefix")"
   : >"$log"
   trap 'status=$?; [ $status = 0 ] || { echo "wine-prefix.sh: making $prefix failed ($status):" >&2; cat "$log" >&2; }' EXIT
   wineboot -i >>"$log" 2>&1
+  # Marlett, for the caption buttons, when the build fetched it (build.sh).
+  marlett="$(dirname "$0")/../build/wine-fonts/marlett.ttf"
+  [ -f "$marlett" ] && cp "$marlett" "$prefix/drive_c/windows/Fonts/"
   reg() { echo "reg add $*" >>"$log"; wine reg add "$@" /f >>"$log" 2>&1; }
   k='HKCU\Software\Wine\Fonts\Replacements'
   reg "$k" /v "ＭＳ Ｐゴシック" /t REG_SZ /d IPAPGothic
