@@ -17,4 +17,14 @@ export WINEARCH=win64
 if [ ! -f "$WINEPREFIX/.velmora-ready" ]; then
   "$here/wine-prefix.sh" "$WINEPREFIX" ${VELMORA_PREFIX_DPI:-} || exit 1
 fi
-exec wine "$@"
+# The first program of a prefix starts Wine's services, which inherit its output and outlive it:
+# writing to a pipe (CTest's), they would hold it open, and the program would seem to run until
+# the services end. So the output goes through files, passed on when the program has ended.
+out=$(mktemp) && err=$(mktemp) || exit 1
+trap 'rm -f "$out" "$err"' EXIT
+trap 'exit 130' INT TERM
+wine "$@" >"$out" 2>"$err"
+status=$?
+cat "$out"
+cat "$err" >&2
+exit $status
