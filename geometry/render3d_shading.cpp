@@ -31,6 +31,8 @@ inline void BilinearWeights(float dx, float dy, float& w00, float& w10, float& w
 // than that from every step of the truncation to 0..255, or clamped well beyond either end, the
 // texel itself gives the sampled pixel's byte.
 constexpr float kStepSlackPerLight = 1.0f / 1024;
+// Points beyond it in either coordinate are sampled the general way (the floor saturates).
+constexpr float kSampleRange = 536870912.0f;
 
 inline bool ClearOfSteps(float v, float kl) {
     const float slack = kStepSlackPerLight * (1 + std::fabs(kl));
@@ -269,6 +271,151 @@ struct RunState {
     float LightDot = 0;
 };
 
+// Four pixels from alphaAt and colorAt on, those of passBits: colours px (blue, green, red in the
+// low three bytes) over what the planes hold (alpha bytes a0Word), each at its alpha
+// (alphas[alphaOffset + i], or fullAlpha without alphas). A lane of writeBits is nearer than what it covers; the others
+// only fill a partly covered pixel up.
+__attribute__((always_inline)) inline void StoreFour(uint8_t* alphaAt, uint8_t* colorAt, uint32_t a0Word, int passBits,
+                                                     int writeBits, const uint32_t* px, const uint8_t* alphas,
+                                                     int alphaOffset, int fullAlpha) {
+    if (passBits == 15 && a0Word == 0) {
+        // Four clear pixels take their colours and alphas as they are; every colour but the last
+        // is stored as four bytes, the fourth overwritten by the next pixel's.
+        if (alphas)
+            std::memcpy(alphaAt, alphas + alphaOffset, 4);
+        else
+            std::memset(alphaAt, fullAlpha, 4);
+        std::memcpy(colorAt, &px[0], 4);
+        std::memcpy(colorAt + 3, &px[1], 4);
+        std::memcpy(colorAt + 6, &px[2], 4);
+        std::memcpy(colorAt + 9, &px[3], 3);
+        return;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (!(passBits >> i & 1)) continue;
+        const int a0i = static_cast<int>(a0Word >> (8 * i) & 255);
+        uint8_t* const v = colorAt + 3 * i;
+        const int kb = static_cast<int>(px[i] & 255), kg = static_cast<int>(px[i] >> 8 & 255),
+                  kr = static_cast<int>(px[i] >> 16 & 255);
+        int a = alphas ? alphas[alphaOffset + i] : fullAlpha;
+        if (a0i != 0) {
+            if (!(writeBits >> i & 1) && a0i + a > 255) a = 255 - a0i;
+            int na = std::min(a0i + a, 255);
+            alphaAt[i] = static_cast<uint8_t>(na);
+            float t = static_cast<float>(a) / static_cast<float>(na);
+            v[0] = static_cast<uint8_t>(TruncI(t * (kb - v[0]) + v[0]));
+            v[1] = static_cast<uint8_t>(TruncI(t * (kg - v[1]) + v[1]));
+            v[2] = static_cast<uint8_t>(TruncI(t * (kr - v[2]) + v[2]));
+        } else {
+            alphaAt[i] = static_cast<uint8_t>(a);
+            v[0] = static_cast<uint8_t>(kb);
+            v[1] = static_cast<uint8_t>(kg);
+            v[2] = static_cast<uint8_t>(kr);
+        }
+    }
+}
+
+// The general loop below for a front face whose colour is FixedColor, as long as the pixels are
+// ordinary ones (a plane that the row crosses, points the sampler takes): a face takes every
+// pixel, so there is no depth to compare, no light to work out and no colour to sample. Returns
+// the first column it left to the general loop.
+__attribute__((always_inline)) inline int ShadeFaceRun(const CubicRenderer::ShadeTerms& T, RunState& run, int col,
+                                                      int end) {
+    const float dY = run.DY;
+    const float dZ = T.Vd;
+    float* const depth = run.Depth;
+    uint8_t* const alphaRow = run.Alpha;
+    uint8_t* const colorRow = run.Color;
+    const uint8_t* const alphas = run.Alphas;
+    const int alphaStart = run.AlphaStart;
+    const int fullAlpha = run.FullAlpha;
+    bool shaded = run.Shaded;
+    int minCol = run.MinCol, maxCol = run.MaxCol;
+
+    const __m128 zero = _mm_setzero_ps();
+    auto sel = [](__m128 m, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); };
+    const __m128 vCenterX = _mm_set1_ps(T.CenterX), vOffsetX = _mm_set1_ps(T.OffsetX);
+    const __m128 vNX = _mm_set1_ps(T.NX), vNYdY = _mm_set1_ps(T.NY * dY), vNZdZ = _mm_set1_ps(T.NZ * dZ);
+    const __m128 vNegD = _mm_set1_ps(T.NegD), vDY = _mm_set1_ps(dY), vDZ = _mm_set1_ps(dZ);
+    const __m128 vFaceDepth = _mm_set1_ps(-900000.0f);
+    const __m128 vSnx = _mm_set1_ps(T.Snx), vCnx = _mm_set1_ps(T.Cnx), vSny = _mm_set1_ps(T.Sny);
+    const __m128 vCny = _mm_set1_ps(T.Cny), vSnz = _mm_set1_ps(T.Snz), vCnz = _mm_set1_ps(T.Cnz);
+    const __m128 vVd = _mm_set1_ps(T.Vd);
+    const __m128 vAbsMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 vSampleRange = _mm_set1_ps(kSampleRange);
+    const __m128i vLane = _mm_set_epi32(3, 2, 1, 0);
+    const __m128 vQInf = _mm_set1_ps(INFINITY), vQNegInf = _mm_set1_ps(-INFINITY);
+    __m128 vQMinX = vQInf, vQMaxX = vQNegInf, vQMinY = vQInf, vQMaxY = vQNegInf;
+    const uint32_t colour = static_cast<uint32_t>(T.FixedColor[2] & 255) |
+                            static_cast<uint32_t>(T.FixedColor[1] & 255) << 8 |
+                            static_cast<uint32_t>(T.FixedColor[0] & 255) << 16;
+    const uint32_t px[4] = {colour, colour, colour, colour};
+    for (;;) {
+        int base = col;
+        __m128 valid = _mm_castsi128_ps(_mm_set1_epi32(-1));
+        if (col + 4 > end) {
+            if (col >= end || end < 4) break;
+            base = end - 4;
+            valid = _mm_castsi128_ps(_mm_cmpgt_epi32(vLane, _mm_set1_epi32(col - base - 1)));
+        }
+        // Projection back to the plane. A ray along the plane gives infinite or NaN coordinates,
+        // out of the sampler's range below, so that it goes the general way too.
+        const __m128 colF = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(base), vLane));
+        const __m128 dX = _mm_sub_ps(_mm_sub_ps(colF, vCenterX), vOffsetX);
+        const __m128 sv = _mm_add_ps(_mm_add_ps(_mm_mul_ps(vNX, dX), vNYdY), vNZdZ);
+        const __m128 kv = _mm_div_ps(vNegD, sv);
+        const __m128 pX = _mm_mul_ps(dX, kv), pY = _mm_mul_ps(vDY, kv), pZ = _mm_mul_ps(vDZ, kv);
+        // The character frame.
+        const __m128 aZ = _mm_sub_ps(pZ, vVd);
+        const __m128 f = _mm_add_ps(_mm_mul_ps(pY, vSnz), _mm_mul_ps(pX, vCnz));
+        const __m128 e = _mm_sub_ps(_mm_mul_ps(pY, vCnz), _mm_mul_ps(pX, vSnz));
+        const __m128 l = _mm_sub_ps(_mm_mul_ps(aZ, vCnx), _mm_mul_ps(e, vSnx));
+        const __m128 y = _mm_add_ps(_mm_mul_ps(aZ, vSnx), _mm_mul_ps(e, vCnx));
+        const __m128 x = _mm_sub_ps(_mm_mul_ps(f, vCny), _mm_mul_ps(l, vSny));
+        const __m128 qX = _mm_add_ps(x, zero), qY = _mm_add_ps(y, zero);
+        const __m128 inRange = _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(qX, vAbsMask), vSampleRange),
+                                          _mm_cmplt_ps(_mm_and_ps(qY, vAbsMask), vSampleRange));
+        if (_mm_movemask_ps(_mm_andnot_ps(inRange, valid))) break;  // before anything is stored
+
+        uint8_t* const alphaAt = alphaRow + base;
+        uint32_t a0Word;
+        std::memcpy(&a0Word, alphaAt, 4);
+        const __m128i a0 = _mm_unpacklo_epi16(
+            _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a0Word)), _mm_setzero_si128()), _mm_setzero_si128());
+        const __m128 clear = _mm_castsi128_ps(_mm_cmpeq_epi32(a0, _mm_setzero_si128()));
+        const __m128 old = _mm_loadu_ps(depth + base);
+        _mm_storeu_ps(depth + base, sel(valid, sel(clear, pZ, vFaceDepth), old));
+        const int passBits = _mm_movemask_ps(valid);
+        if (!shaded) {
+            minCol = base + __builtin_ctz(static_cast<unsigned>(passBits));
+            shaded = true;
+        }
+        maxCol = base + 3;
+        vQMinX = _mm_min_ps(sel(valid, qX, vQInf), vQMinX);
+        vQMaxX = _mm_max_ps(sel(valid, qX, vQNegInf), vQMaxX);
+        vQMinY = _mm_min_ps(sel(valid, qY, vQInf), vQMinY);
+        vQMaxY = _mm_max_ps(sel(valid, qY, vQNegInf), vQMaxY);
+        StoreFour(alphaAt, colorRow + static_cast<size_t>(base) * 3, a0Word, passBits, 15, px,
+                  alphas, base - alphaStart, fullAlpha);
+        col = base + 4;
+    }
+    // In range, so no NaN.
+    float lanes[4];
+    _mm_storeu_ps(lanes, vQMinX);
+    for (float v : lanes) run.QMinX = std::min(run.QMinX, v);
+    _mm_storeu_ps(lanes, vQMaxX);
+    for (float v : lanes) run.QMaxX = std::max(run.QMaxX, v);
+    _mm_storeu_ps(lanes, vQMinY);
+    for (float v : lanes) run.QMinY = std::min(run.QMinY, v);
+    _mm_storeu_ps(lanes, vQMaxY);
+    for (float v : lanes) run.QMaxY = std::max(run.QMaxY, v);
+    if (shaded) run.Framed = true;
+    run.Shaded = shaded;
+    run.MinCol = minCol;
+    run.MaxCol = maxCol;
+    return col;
+}
+
 // Four pixels at a time for a fill that is the same everywhere, sampled in the character's frame:
 // the same operations on the same values, lane by lane (SSE arithmetic is the scalar one; no
 // operation is merged or reordered), or the texel itself where that gives the same bytes. One
@@ -345,7 +492,7 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
     const __m128 vTW = _mm_set1_ps(texel.W);
     const __m128 v255 = _mm_set1_ps(255.0f);
     const __m128 vT[3] = {vTX, vTY, vTZ};
-    const __m128 vSampleRange = _mm_set1_ps(536870912.0f);
+    const __m128 vSampleRange = _mm_set1_ps(kSampleRange);
     const bool fixedClear = T.FixedColorClear;
     __m128i vFixedOut[3];
     for (int k = 0; k < 3; ++k) vFixedOut[k] = _mm_set1_epi32(T.FixedColor[k]);
@@ -546,51 +693,17 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
         if (grey)
             for (int i = 0; i < 4; ++i) out[1][i] = out[2][i] = out[0][i];
 
-        uint8_t* const colorAt = colorRow + static_cast<size_t>(base) * 3;
-        if (passBits == 15 && a0Word == 0) {
-            // Four clear pixels: each takes its colour and alpha as they are.
-            if (alphas)
-                std::memcpy(alphaAt, alphas + (base - alphaStart), 4);
-            else
-                std::memset(alphaAt, fullAlpha, 4);
-            // Blue, green, red in each lane's low three bytes; every lane but the last is stored
-            // as four bytes, the fourth overwritten by the next pixel.
-            const __m128i byte = _mm_set1_epi32(255);
-            auto channel = [&](int k) {
-                return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out[k])), byte);
-            };
-            const __m128i bgr = _mm_or_si128(_mm_or_si128(channel(2), _mm_slli_epi32(channel(1), 8)),
-                                             _mm_slli_epi32(channel(0), 16));
-            uint32_t px[4];
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(px), bgr);
-            std::memcpy(colorAt, &px[0], 4);
-            std::memcpy(colorAt + 3, &px[1], 4);
-            std::memcpy(colorAt + 6, &px[2], 4);
-            std::memcpy(colorAt + 9, &px[3], 3);
-            continue;
-        }
-        for (int i = 0; i < 4; ++i) {
-            if (!(passBits >> i & 1)) continue;
-            const int a0i = static_cast<int>(a0Word >> (8 * i) & 255);
-            uint8_t* const v = colorRow + static_cast<size_t>(base + i) * 3;
-            int a = alphas ? alphas[base + i - alphaStart] : fullAlpha;
-            if (a0i != 0) {
-                if (!(writeBits >> i & 1) && a0i + a > 255) a = 255 - a0i;
-                int na = std::min(a0i + a, 255);
-                alphaAt[i] = static_cast<uint8_t>(na);
-                float t = static_cast<float>(a) / static_cast<float>(na);
-                const int kb = static_cast<uint8_t>(out[2][i]), kg = static_cast<uint8_t>(out[1][i]),
-                          kr = static_cast<uint8_t>(out[0][i]);
-                v[0] = static_cast<uint8_t>(TruncI(t * (kb - v[0]) + v[0]));
-                v[1] = static_cast<uint8_t>(TruncI(t * (kg - v[1]) + v[1]));
-                v[2] = static_cast<uint8_t>(TruncI(t * (kr - v[2]) + v[2]));
-            } else {
-                alphaAt[i] = static_cast<uint8_t>(a);
-                v[0] = static_cast<uint8_t>(out[2][i]);
-                v[1] = static_cast<uint8_t>(out[1][i]);
-                v[2] = static_cast<uint8_t>(out[0][i]);
-            }
-        }
+        // Blue, green, red in each lane's low three bytes.
+        const __m128i byte = _mm_set1_epi32(255);
+        auto channel = [&](int k) {
+            return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out[k])), byte);
+        };
+        uint32_t px[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(px),
+                         _mm_or_si128(_mm_or_si128(channel(2), _mm_slli_epi32(channel(1), 8)),
+                                      _mm_slli_epi32(channel(0), 16)));
+        StoreFour(alphaAt, colorRow + static_cast<size_t>(base) * 3, a0Word, passBits, writeBits, px,
+                  alphas, base - alphaStart, fullAlpha);
     }
     float lanes[4];
     _mm_storeu_ps(lanes, vQMinX);
@@ -862,11 +975,14 @@ void CubicRenderer::ShadeSpan(int start, int end, int row, int alpha, const uint
     run.LightDot = LightDot;
     int col = start;
     // Four at a time wherever the row has four columns up to the span's end.
-    if (T.Uniform && T.CharFrame && !T.FlatColor && !T.Band && T.DrawPixels && end >= 4)
-        col = T.Face ? (T.SideLit ? ShadeRunVector<true, true>(T, run, col, end)
-                                  : ShadeRunVector<true, false>(T, run, col, end))
-                     : (T.SideLit ? ShadeRunVector<false, true>(T, run, col, end)
-                                  : ShadeRunVector<false, false>(T, run, col, end));
+    if (T.Uniform && T.CharFrame && !T.FlatColor && !T.Band && T.DrawPixels && end >= 4) {
+        if (T.Face && !T.SideLit && T.FixedColorClear) col = ShadeFaceRun(T, run, col, end);
+        if (col < end)
+            col = T.Face ? (T.SideLit ? ShadeRunVector<true, true>(T, run, col, end)
+                                      : ShadeRunVector<true, false>(T, run, col, end))
+                         : (T.SideLit ? ShadeRunVector<false, true>(T, run, col, end)
+                                      : ShadeRunVector<false, false>(T, run, col, end));
+    }
     if (col < end) ShadeRunScalar(*this, T, run, col, end);
 
     if (!run.Shaded) return;
