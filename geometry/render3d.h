@@ -175,6 +175,8 @@ public:
         // step of the 8-bit rounding for the sampler's last-bit noise to be ruled out).
         bool FixedColorClear;
         int FixedColor[3];
+        // How far from a rounding step a channel's v * 255 must lie for that (at any light of the fill).
+        float StepSlack[3];
     };
     void MakeShadeTerms(ShadeTerms* terms) const;
     // The light's factor and sheen per channel for a light value L and highlight hl.

@@ -27,21 +27,21 @@ inline void BilinearWeights(float dx, float dy, float& w00, float& w10, float& w
 
 // The sampler over four equal texels gives the texel back to within a few units of the last bit
 // of a float; a channel's v = c * KL + K/10 + EK then moves by less than a tenth of
-// StepSlack(KL) / 255 (measured over random points, texels and lights). Where v * 255 is further
-// than that from every step of the truncation to 0..255, or clamped well beyond either end, the
-// texel itself gives the sampled pixel's byte.
+// kStepSlackPerLight * (1 + |KL|) / 255 (measured over random points, texels and lights). Where
+// every value that far either side of v * 255 gives the same byte, the texel itself gives the
+// sampled pixel's byte.
 constexpr float kStepSlackPerLight = 1.0f / 1024;
+
+// The byte of x = v * 255 as the colour stage makes it: v clamped to 0..1, then truncated.
+inline int ByteOf(float x) { return static_cast<int>(std::min(255.0f, std::max(0.0f, x))); }
+
+inline bool ClearOfSteps(float v, float slack) {
+    const float x = v * 255;
+    return x == x && ByteOf(x - slack) == ByteOf(x + slack);
+}
+
 // Points beyond it in either coordinate are sampled the general way (the floor saturates).
 constexpr float kSampleRange = 536870912.0f;
-
-inline bool ClearOfSteps(float v, float kl) {
-    const float slack = kStepSlackPerLight * (1 + std::fabs(kl));
-    const float x = v * 255;
-    if (x >= 255 + slack || x <= 1 - slack) return true;
-    if (!(x < 255)) return false;  // NaN, or at the top step
-    const float f = x - static_cast<float>(static_cast<int>(x));
-    return f >= slack && f <= 1 - slack;
-}
 
 }  // namespace
 
@@ -198,8 +198,12 @@ void CubicRenderer::MakeShadeTerms(ShadeTerms* t) const {
     t->Grey = t->Uniform && !t->FlatColor && equal3(texel3) && equal3(t->K) && equal3(t->M) && equal3(t->ObjectC);
     t->FixedColorClear = t->Uniform && t->FixedLight;
     for (int k = 0; k < 3; ++k) {
+        // A wall lit across its width has L = 1.25 n.l (or half that) at most, with n and l of
+        // length 1 at most.
+        const float kl = t->FixedLight ? std::fabs(t->FixedKL[k]) : 1.26f * std::fabs(t->K[k]) + std::fabs(t->M[k]);
+        t->StepSlack[k] = kStepSlackPerLight * (1 + kl);
         const float v = texel3[k] * t->FixedKL[k] + t->K10[k] + t->FixedEK[k];
-        if (!ClearOfSteps(v, t->FixedKL[k])) t->FixedColorClear = false;
+        if (!ClearOfSteps(v, t->StepSlack[k])) t->FixedColorClear = false;
         t->FixedColor[k] = TruncI(std::min(1.0f, std::max(0.0f, v)) * 255);
     }
 }
@@ -498,17 +502,13 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
     for (int k = 0; k < 3; ++k) vFixedOut[k] = _mm_set1_epi32(T.FixedColor[k]);
     // Lanes whose v is clear of the rounding steps (ClearOfSteps).
     const __m128 vAbsMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    auto clearOfSteps = [&](__m128 v, __m128 kl) {
-        const __m128 slack =
-            _mm_mul_ps(_mm_set1_ps(kStepSlackPerLight), _mm_add_ps(one, _mm_and_ps(kl, vAbsMask)));
+    __m128 vSlack[3];
+    for (int k = 0; k < 3; ++k) vSlack[k] = _mm_set1_ps(T.StepSlack[k]);
+    auto clearOfSteps = [&](__m128 v, __m128 slack) {
         const __m128 x = _mm_mul_ps(v, v255);
-        const __m128 f = _mm_sub_ps(x, _mm_cvtepi32_ps(_mm_cvttps_epi32(x)));
-        const __m128 beyond =
-            _mm_or_ps(_mm_cmpge_ps(x, _mm_add_ps(v255, slack)), _mm_cmple_ps(x, _mm_sub_ps(one, slack)));
-        const __m128 between =
-            _mm_and_ps(_mm_cmplt_ps(x, v255),
-                       _mm_and_ps(_mm_cmpge_ps(f, slack), _mm_cmple_ps(f, _mm_sub_ps(one, slack))));
-        return _mm_or_ps(beyond, between);
+        auto byteOf = [&](__m128 y) { return _mm_cvttps_epi32(_mm_min_ps(v255, _mm_max_ps(y, zero))); };
+        return _mm_and_ps(_mm_cmpord_ps(x, x), _mm_castsi128_ps(_mm_cmpeq_epi32(byteOf(_mm_sub_ps(x, slack)),
+                                                                                 byteOf(_mm_add_ps(x, slack)))));
     };
     const __m128 v125 = _mm_set1_ps(1.25f), vTwo = _mm_set1_ps(2.0f);
     const __m128 vHl = _mm_set1_ps(highlight);
@@ -650,7 +650,7 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
             __m128 clearLanes = _mm_castsi128_ps(_mm_set1_epi32(-1));
             for (int k = 0; k < channels; ++k) {
                 const __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(vT[k], KL[k]), vK10[k]), EK[k]);
-                clearLanes = _mm_and_ps(clearLanes, clearOfSteps(v, KL[k]));
+                clearLanes = _mm_and_ps(clearLanes, clearOfSteps(v, vSlack[k]));
                 const __m128 c = _mm_max_ps(zero, _mm_min_ps(one, v));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k]), truncI(_mm_mul_ps(c, v255)));
             }
