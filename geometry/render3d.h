@@ -177,6 +177,9 @@ public:
         int FixedColor[3];
         // How far from a rounding step a channel's v * 255 must lie for that (at any light of the fill).
         float StepSlack[3];
+        // The terms the vector loops use, each four times over (see the pixel stage for which).
+        alignas(16) float Lanes[52][4];
+        alignas(16) int FixedLanes[3][4];
     };
     void MakeShadeTerms(ShadeTerms* terms) const;
     // The light's factor and sheen per channel for a light value L and highlight hl.

@@ -40,6 +40,14 @@ inline bool ClearOfSteps(float v, float slack) {
     return x == x && ByteOf(x - slack) == ByteOf(x + slack);
 }
 
+// The vector loops' terms in ShadeTerms::Lanes.
+enum ShadeLane {
+    kLCenterX, kLOffsetX, kLNX, kLNZdZ, kLNegD, kLVd, kLZMin, kLZMax, kLSnx, kLCnx, kLSny, kLCny, kLSnz, kLCnz, kLCornerAX, kLCornerAY, kLWallLength, kLNBX, kLNBY, kLNBZ, kLNSX, kLNSY, kLNSZ, kLLX, kLLY, kLLZ, kLT0, kLT1, kLT2, kLTW, kLHl,
+    kLK, kLK1, kLK2, kLM, kLM1, kLM2, kLK10, kLK101, kLK102, kLObj, kLObj1, kLObj2, kLFixedKL, kLFixedKL1, kLFixedKL2, kLFixedEK, kLFixedEK1, kLFixedEK2, kLSlack, kLSlack1, kLSlack2,
+    kLaneCount
+};
+static_assert(kLaneCount <= 52, "ShadeTerms::Lanes holds the lanes");
+
 // Points beyond it in either coordinate are sampled the general way (the floor saturates).
 constexpr float kSampleRange = 536870912.0f;
 
@@ -206,6 +214,50 @@ void CubicRenderer::MakeShadeTerms(ShadeTerms* t) const {
         if (!ClearOfSteps(v, t->StepSlack[k])) t->FixedColorClear = false;
         t->FixedColor[k] = TruncI(std::min(1.0f, std::max(0.0f, v)) * 255);
     }
+    auto set = [t](int lane, float v) {
+        for (float& x : t->Lanes[lane]) x = v;
+    };
+    set(kLCenterX, t->CenterX);
+    set(kLOffsetX, t->OffsetX);
+    set(kLNX, t->NX);
+    set(kLNZdZ, t->NZ * t->Vd);
+    set(kLNegD, t->NegD);
+    set(kLVd, t->Vd);
+    set(kLZMin, t->ZMin);
+    set(kLZMax, t->ZMax);
+    set(kLSnx, t->Snx);
+    set(kLCnx, t->Cnx);
+    set(kLSny, t->Sny);
+    set(kLCny, t->Cny);
+    set(kLSnz, t->Snz);
+    set(kLCnz, t->Cnz);
+    set(kLCornerAX, t->CornerAX);
+    set(kLCornerAY, t->CornerAY);
+    set(kLWallLength, t->WallLength);
+    set(kLNBX, t->NormalB.X);
+    set(kLNBY, t->NormalB.Y);
+    set(kLNBZ, t->NormalB.Z);
+    set(kLNSX, t->NormalSpan.X);
+    set(kLNSY, t->NormalSpan.Y);
+    set(kLNSZ, t->NormalSpan.Z);
+    set(kLLX, t->LightDir.X);
+    set(kLLY, t->LightDir.Y);
+    set(kLLZ, t->LightDir.Z);
+    set(kLT0, t->Texel.X);
+    set(kLT1, t->Texel.Y);
+    set(kLT2, t->Texel.Z);
+    set(kLTW, t->Texel.W);
+    set(kLHl, t->Highlight);
+    for (int k = 0; k < 3; ++k) {
+        set(kLK + k, t->K[k]);
+        set(kLM + k, t->M[k]);
+        set(kLK10 + k, t->K10[k]);
+        set(kLObj + k, t->ObjectC[k]);
+        set(kLFixedKL + k, t->FixedKL[k]);
+        set(kLFixedEK + k, t->FixedEK[k]);
+        set(kLSlack + k, t->StepSlack[k]);
+        for (int& x : t->FixedLanes[k]) x = t->FixedColor[k];
+    }
 }
 
 void CubicRenderer::LightTerms(const ShadeTerms& t, float L, float hl, float* KL, float* EK) {
@@ -325,8 +377,9 @@ __attribute__((always_inline)) inline void StoreFour(uint8_t* alphaAt, uint8_t* 
 // the first column it left to the general loop.
 __attribute__((always_inline)) inline int ShadeFaceRun(const CubicRenderer::ShadeTerms& T, RunState& run, int col,
                                                       int end) {
+    // Loaded where they are used: kept in locals, they would be copied for every span.
+    auto Ln = [&T](int lane) { return _mm_load_ps(T.Lanes[lane]); };
     const float dY = run.DY;
-    const float dZ = T.Vd;
     float* const depth = run.Depth;
     uint8_t* const alphaRow = run.Alpha;
     uint8_t* const colorRow = run.Color;
@@ -338,13 +391,9 @@ __attribute__((always_inline)) inline int ShadeFaceRun(const CubicRenderer::Shad
 
     const __m128 zero = _mm_setzero_ps();
     auto sel = [](__m128 m, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); };
-    const __m128 vCenterX = _mm_set1_ps(T.CenterX), vOffsetX = _mm_set1_ps(T.OffsetX);
-    const __m128 vNX = _mm_set1_ps(T.NX), vNYdY = _mm_set1_ps(T.NY * dY), vNZdZ = _mm_set1_ps(T.NZ * dZ);
-    const __m128 vNegD = _mm_set1_ps(T.NegD), vDY = _mm_set1_ps(dY), vDZ = _mm_set1_ps(dZ);
+    const __m128 vNYdY = _mm_set1_ps(T.NY * dY);
+    const __m128 vDY = _mm_set1_ps(dY);
     const __m128 vFaceDepth = _mm_set1_ps(-900000.0f);
-    const __m128 vSnx = _mm_set1_ps(T.Snx), vCnx = _mm_set1_ps(T.Cnx), vSny = _mm_set1_ps(T.Sny);
-    const __m128 vCny = _mm_set1_ps(T.Cny), vSnz = _mm_set1_ps(T.Snz), vCnz = _mm_set1_ps(T.Cnz);
-    const __m128 vVd = _mm_set1_ps(T.Vd);
     const __m128 vAbsMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     const __m128 vSampleRange = _mm_set1_ps(kSampleRange);
     const __m128i vLane = _mm_set_epi32(3, 2, 1, 0);
@@ -365,17 +414,17 @@ __attribute__((always_inline)) inline int ShadeFaceRun(const CubicRenderer::Shad
         // Projection back to the plane. A ray along the plane gives infinite or NaN coordinates,
         // out of the sampler's range below, so that it goes the general way too.
         const __m128 colF = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(base), vLane));
-        const __m128 dX = _mm_sub_ps(_mm_sub_ps(colF, vCenterX), vOffsetX);
-        const __m128 sv = _mm_add_ps(_mm_add_ps(_mm_mul_ps(vNX, dX), vNYdY), vNZdZ);
-        const __m128 kv = _mm_div_ps(vNegD, sv);
-        const __m128 pX = _mm_mul_ps(dX, kv), pY = _mm_mul_ps(vDY, kv), pZ = _mm_mul_ps(vDZ, kv);
+        const __m128 dX = _mm_sub_ps(_mm_sub_ps(colF, Ln(kLCenterX)), Ln(kLOffsetX));
+        const __m128 sv = _mm_add_ps(_mm_add_ps(_mm_mul_ps(Ln(kLNX), dX), vNYdY), Ln(kLNZdZ));
+        const __m128 kv = _mm_div_ps(Ln(kLNegD), sv);
+        const __m128 pX = _mm_mul_ps(dX, kv), pY = _mm_mul_ps(vDY, kv), pZ = _mm_mul_ps(Ln(kLVd), kv);
         // The character frame.
-        const __m128 aZ = _mm_sub_ps(pZ, vVd);
-        const __m128 f = _mm_add_ps(_mm_mul_ps(pY, vSnz), _mm_mul_ps(pX, vCnz));
-        const __m128 e = _mm_sub_ps(_mm_mul_ps(pY, vCnz), _mm_mul_ps(pX, vSnz));
-        const __m128 l = _mm_sub_ps(_mm_mul_ps(aZ, vCnx), _mm_mul_ps(e, vSnx));
-        const __m128 y = _mm_add_ps(_mm_mul_ps(aZ, vSnx), _mm_mul_ps(e, vCnx));
-        const __m128 x = _mm_sub_ps(_mm_mul_ps(f, vCny), _mm_mul_ps(l, vSny));
+        const __m128 aZ = _mm_sub_ps(pZ, Ln(kLVd));
+        const __m128 f = _mm_add_ps(_mm_mul_ps(pY, Ln(kLSnz)), _mm_mul_ps(pX, Ln(kLCnz)));
+        const __m128 e = _mm_sub_ps(_mm_mul_ps(pY, Ln(kLCnz)), _mm_mul_ps(pX, Ln(kLSnz)));
+        const __m128 l = _mm_sub_ps(_mm_mul_ps(aZ, Ln(kLCnx)), _mm_mul_ps(e, Ln(kLSnx)));
+        const __m128 y = _mm_add_ps(_mm_mul_ps(aZ, Ln(kLSnx)), _mm_mul_ps(e, Ln(kLCnx)));
+        const __m128 x = _mm_sub_ps(_mm_mul_ps(f, Ln(kLCny)), _mm_mul_ps(l, Ln(kLSny)));
         const __m128 qX = _mm_add_ps(x, zero), qY = _mm_add_ps(y, zero);
         const __m128 inRange = _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(qX, vAbsMask), vSampleRange),
                                           _mm_cmplt_ps(_mm_and_ps(qY, vAbsMask), vSampleRange));
@@ -428,31 +477,16 @@ __attribute__((always_inline)) inline int ShadeFaceRun(const CubicRenderer::Shad
 template <bool face, bool sideLit>
 __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::ShadeTerms& T, RunState& run, int col,
                                                         int end) {
-    // Projection back to the plane.
+    // Loaded where they are used: kept in locals, they would be copied for every span.
+    auto Ln = [&T](int lane) { return _mm_load_ps(T.Lanes[lane]); };
+    auto LnI = [&T](int k) { return _mm_load_si128(reinterpret_cast<const __m128i*>(T.FixedLanes[k])); };
     const float dY = run.DY;
-    const float dZ = T.Vd;
-    const float nX = T.NX, nYdY = T.NY * dY, nZdZ = T.NZ * dZ;
-    const float negD = T.NegD;
-    const float centerX = T.CenterX, offsetX = T.OffsetX;
-    const float zMin = T.ZMin, zMax = T.ZMax;
     float* const depth = run.Depth;
     uint8_t* const alphaRow = run.Alpha;
     uint8_t* const colorRow = run.Color;
-    const float snx = T.Snx, cnx = T.Cnx, sny = T.Sny, cny = T.Cny, snz = T.Snz, cnz = T.Cnz;
-    const float vd = T.Vd;
-    const float cornerAX = T.CornerAX, cornerAY = T.CornerAY;
     const float wallLength = T.WallLength;
-    const Vec3 normalB = T.NormalB, normalSpan = T.NormalSpan;
-    const Vec3 lightDir = T.LightDir;
     const float highlight = T.Highlight;
-    const float* const K = T.K;
-    const float* const K10 = T.K10;
-    const float* const objectC = T.ObjectC;
-    const float* const M = T.M;
-    const Vec4 texel = T.Texel;
     const bool halfLight = T.HalfLight;
-    const float* const fixedKL = T.FixedKL;
-    const float* const fixedEK = T.FixedEK;
     const bool grey = T.Grey;
     const int channels = grey ? 1 : 3;
     const int fullAlpha = run.FullAlpha;
@@ -479,31 +513,15 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
         t = _mm_add_epi32(t, _mm_castps_si128(below));
         return _mm_cvtepi32_ps(t);
     };
-    const __m128 vCenterX = _mm_set1_ps(centerX), vOffsetX = _mm_set1_ps(offsetX);
-    const __m128 vNX = _mm_set1_ps(nX), vNYdY = _mm_set1_ps(nYdY), vNZdZ = _mm_set1_ps(nZdZ);
-    const __m128 vNegD = _mm_set1_ps(negD), vDY = _mm_set1_ps(dY), vDZ = _mm_set1_ps(dZ);
-    const __m128 vZMin = _mm_set1_ps(zMin), vZMax = _mm_set1_ps(zMax), vFar = _mm_set1_ps(100000.0f);
+    const __m128 vNYdY = _mm_set1_ps(T.NY * dY);
+    const __m128 vDY = _mm_set1_ps(dY);
+    const __m128 vFar = _mm_set1_ps(100000.0f);
     const __m128 vFaceDepth = _mm_set1_ps(-900000.0f);
-    const __m128 vSnx = _mm_set1_ps(snx), vCnx = _mm_set1_ps(cnx), vSny = _mm_set1_ps(sny);
-    const __m128 vCny = _mm_set1_ps(cny), vSnz = _mm_set1_ps(snz), vCnz = _mm_set1_ps(cnz);
-    const __m128 vVd = _mm_set1_ps(vd);
-    const __m128 vCornerAX = _mm_set1_ps(cornerAX), vCornerAY = _mm_set1_ps(cornerAY);
-    const __m128 vWallLength = _mm_set1_ps(wallLength);
-    const __m128 vNBX = _mm_set1_ps(normalB.X), vNBY = _mm_set1_ps(normalB.Y), vNBZ = _mm_set1_ps(normalB.Z);
-    const __m128 vNSX = _mm_set1_ps(normalSpan.X), vNSY = _mm_set1_ps(normalSpan.Y), vNSZ = _mm_set1_ps(normalSpan.Z);
-    const __m128 vLX = _mm_set1_ps(lightDir.X), vLY = _mm_set1_ps(lightDir.Y), vLZ = _mm_set1_ps(lightDir.Z);
-    const __m128 vTX = _mm_set1_ps(texel.X), vTY = _mm_set1_ps(texel.Y), vTZ = _mm_set1_ps(texel.Z);
-    const __m128 vTW = _mm_set1_ps(texel.W);
     const __m128 v255 = _mm_set1_ps(255.0f);
-    const __m128 vT[3] = {vTX, vTY, vTZ};
     const __m128 vSampleRange = _mm_set1_ps(kSampleRange);
     const bool fixedClear = T.FixedColorClear;
-    __m128i vFixedOut[3];
-    for (int k = 0; k < 3; ++k) vFixedOut[k] = _mm_set1_epi32(T.FixedColor[k]);
     // Lanes whose v is clear of the rounding steps (ClearOfSteps).
     const __m128 vAbsMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    __m128 vSlack[3];
-    for (int k = 0; k < 3; ++k) vSlack[k] = _mm_set1_ps(T.StepSlack[k]);
     auto clearOfSteps = [&](__m128 v, __m128 slack) {
         const __m128 x = _mm_mul_ps(v, v255);
         auto byteOf = [&](__m128 y) { return _mm_cvttps_epi32(_mm_min_ps(v255, _mm_max_ps(y, zero))); };
@@ -511,16 +529,6 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
                                                                                  byteOf(_mm_add_ps(x, slack)))));
     };
     const __m128 v125 = _mm_set1_ps(1.25f), vTwo = _mm_set1_ps(2.0f);
-    const __m128 vHl = _mm_set1_ps(highlight);
-    __m128 vK[3], vM[3], vK10[3], vObj[3], vFixedKL[3], vFixedEK[3];
-    for (int k = 0; k < 3; ++k) {
-        vK[k] = _mm_set1_ps(K[k]);
-        vM[k] = _mm_set1_ps(M[k]);
-        vK10[k] = _mm_set1_ps(K10[k]);
-        vObj[k] = _mm_set1_ps(objectC[k]);
-        vFixedKL[k] = _mm_set1_ps(fixedKL[k]);
-        vFixedEK[k] = _mm_set1_ps(fixedEK[k]);
-    }
     const __m128i vLane = _mm_set_epi32(3, 2, 1, 0);
     const __m128 vQInf = _mm_set1_ps(INFINITY), vQNegInf = _mm_set1_ps(-INFINITY);
     __m128 vQMinX = vQInf, vQMaxX = vQNegInf, vQMinY = vQInf, vQMaxY = vQNegInf;
@@ -546,16 +554,16 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
             _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a0Word)), _mm_setzero_si128()), _mm_setzero_si128());
         // Projection back to the plane.
         const __m128 colF = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(base), vLane));
-        const __m128 dX = _mm_sub_ps(_mm_sub_ps(colF, vCenterX), vOffsetX);
-        const __m128 sv = _mm_add_ps(_mm_add_ps(_mm_mul_ps(vNX, dX), vNYdY), vNZdZ);
+        const __m128 dX = _mm_sub_ps(_mm_sub_ps(colF, Ln(kLCenterX)), Ln(kLOffsetX));
+        const __m128 sv = _mm_add_ps(_mm_add_ps(_mm_mul_ps(Ln(kLNX), dX), vNYdY), Ln(kLNZdZ));
         const __m128 sNonZero = _mm_cmpneq_ps(sv, zero);
-        const __m128 kv = _mm_div_ps(vNegD, sv);
+        const __m128 kv = _mm_div_ps(Ln(kLNegD), sv);
         const __m128 pX = sel(sNonZero, _mm_mul_ps(dX, kv), zero);
         const __m128 pY = sel(sNonZero, _mm_mul_ps(vDY, kv), zero);
-        __m128 pZ = sel(sNonZero, _mm_mul_ps(vDZ, kv), vFar);
+        __m128 pZ = sel(sNonZero, _mm_mul_ps(Ln(kLVd), kv), vFar);
         if (!face) {
-            pZ = _mm_max_ps(vZMin, pZ);
-            pZ = _mm_min_ps(vZMax, pZ);
+            pZ = _mm_max_ps(Ln(kLZMin), pZ);
+            pZ = _mm_min_ps(Ln(kLZMax), pZ);
         }
         // Depth test.
         const __m128 clear = _mm_castsi128_ps(_mm_cmpeq_epi32(a0, _mm_setzero_si128()));
@@ -589,26 +597,26 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
         if (!face) writeBits = _mm_movemask_ps(_mm_or_ps(clear, _mm_cmpge_ps(old, pZ)));
 
         // The character frame.
-        const __m128 aZ = _mm_sub_ps(pZ, vVd);
-        const __m128 f = _mm_add_ps(_mm_mul_ps(pY, vSnz), _mm_mul_ps(pX, vCnz));
-        const __m128 e = _mm_sub_ps(_mm_mul_ps(pY, vCnz), _mm_mul_ps(pX, vSnz));
-        const __m128 l = _mm_sub_ps(_mm_mul_ps(aZ, vCnx), _mm_mul_ps(e, vSnx));
-        const __m128 y = _mm_add_ps(_mm_mul_ps(aZ, vSnx), _mm_mul_ps(e, vCnx));
-        const __m128 x = _mm_sub_ps(_mm_mul_ps(f, vCny), _mm_mul_ps(l, vSny));
+        const __m128 aZ = _mm_sub_ps(pZ, Ln(kLVd));
+        const __m128 f = _mm_add_ps(_mm_mul_ps(pY, Ln(kLSnz)), _mm_mul_ps(pX, Ln(kLCnz)));
+        const __m128 e = _mm_sub_ps(_mm_mul_ps(pY, Ln(kLCnz)), _mm_mul_ps(pX, Ln(kLSnz)));
+        const __m128 l = _mm_sub_ps(_mm_mul_ps(aZ, Ln(kLCnx)), _mm_mul_ps(e, Ln(kLSnx)));
+        const __m128 y = _mm_add_ps(_mm_mul_ps(aZ, Ln(kLSnx)), _mm_mul_ps(e, Ln(kLCnx)));
+        const __m128 x = _mm_sub_ps(_mm_mul_ps(f, Ln(kLCny)), _mm_mul_ps(l, Ln(kLSny)));
         const __m128 qX = _mm_add_ps(x, zero), qY = _mm_add_ps(y, zero);
 
         __m128 KL[3], EK[3];
         if (sideLit) {
-            const __m128 ddx = _mm_sub_ps(qX, vCornerAX), ddy = _mm_sub_ps(qY, vCornerAY);
+            const __m128 ddx = _mm_sub_ps(qX, Ln(kLCornerAX)), ddy = _mm_sub_ps(qY, Ln(kLCornerAY));
             const __m128 D = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ddx, ddx), _mm_mul_ps(ddy, ddy)));
-            __m128 t = wallLength > 0 ? _mm_sub_ps(one, _mm_div_ps(D, vWallLength)) : one;
+            __m128 t = wallLength > 0 ? _mm_sub_ps(one, _mm_div_ps(D, Ln(kLWallLength))) : one;
             t = _mm_max_ps(zero, t);
             t = _mm_min_ps(one, t);
-            const __m128 nXv = _mm_add_ps(vNBX, _mm_mul_ps(vNSX, t));
-            const __m128 nYv = _mm_add_ps(vNBY, _mm_mul_ps(vNSY, t));
-            const __m128 nZv = _mm_add_ps(vNBZ, _mm_mul_ps(vNSZ, t));
+            const __m128 nXv = _mm_add_ps(Ln(kLNBX), _mm_mul_ps(Ln(kLNSX), t));
+            const __m128 nYv = _mm_add_ps(Ln(kLNBY), _mm_mul_ps(Ln(kLNSY), t));
+            const __m128 nZv = _mm_add_ps(Ln(kLNBZ), _mm_mul_ps(Ln(kLNSZ), t));
             const __m128 dots =
-                _mm_add_ps(_mm_add_ps(_mm_mul_ps(nXv, vLX), _mm_mul_ps(nYv, vLY)), _mm_mul_ps(nZv, vLZ));
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(nXv, Ln(kLLX)), _mm_mul_ps(nYv, Ln(kLLY))), _mm_mul_ps(nZv, Ln(kLLZ)));
             float laneDots[4];
             _mm_storeu_ps(laneDots, dots);
             lightDot = laneDots[lastLane];
@@ -617,15 +625,15 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
             L = _mm_mul_ps(L, v125);
             L = _mm_max_ps(zero, L);
             __m128 E = sel(_mm_cmpgt_ps(L, one), _mm_sub_ps(L, one), zero);
-            if (highlight != 0) E = _mm_add_ps(E, vHl);
+            if (highlight != 0) E = _mm_add_ps(E, Ln(kLHl));
             for (int k = 0; k < channels; ++k) {
-                KL[k] = _mm_add_ps(_mm_mul_ps(vK[k], L), vM[k]);
-                EK[k] = _mm_mul_ps(E, vK[k]);
+                KL[k] = _mm_add_ps(_mm_mul_ps(Ln(kLK + k), L), Ln(kLM + k));
+                EK[k] = _mm_mul_ps(E, Ln(kLK + k));
             }
         } else {
             for (int k = 0; k < 3; ++k) {
-                KL[k] = vFixedKL[k];
-                EK[k] = vFixedEK[k];
+                KL[k] = Ln(kLFixedKL + k);
+                EK[k] = Ln(kLFixedEK + k);
             }
         }
 
@@ -645,12 +653,12 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
                                           _mm_cmplt_ps(_mm_and_ps(qY, vAbsMask), vSampleRange));
         bool direct = (_mm_movemask_ps(_mm_andnot_ps(inRange, pass)) == 0);
         if (direct && !sideLit && fixedClear) {
-            for (int k = 0; k < 3; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k]), vFixedOut[k]);
+            for (int k = 0; k < 3; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k]), LnI(k));
         } else if (direct && sideLit) {
             __m128 clearLanes = _mm_castsi128_ps(_mm_set1_epi32(-1));
             for (int k = 0; k < channels; ++k) {
-                const __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(vT[k], KL[k]), vK10[k]), EK[k]);
-                clearLanes = _mm_and_ps(clearLanes, clearOfSteps(v, vSlack[k]));
+                const __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(Ln(kLT0 + k), KL[k]), Ln(kLK10 + k)), EK[k]);
+                clearLanes = _mm_and_ps(clearLanes, clearOfSteps(v, Ln(kLSlack + k)));
                 const __m128 c = _mm_max_ps(zero, _mm_min_ps(one, v));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k]), truncI(_mm_mul_ps(c, v255)));
             }
@@ -666,10 +674,10 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
             __m128 w10 = _mm_sub_ps(uy, w00);
             __m128 w01 = _mm_sub_ps(ux, w00);
             __m128 w11 = _mm_add_ps(_mm_sub_ps(ddy, ux), w00);
-            w00 = _mm_mul_ps(w00, vTW);
-            w10 = _mm_mul_ps(w10, vTW);
-            w01 = _mm_mul_ps(w01, vTW);
-            w11 = _mm_mul_ps(w11, vTW);
+            w00 = _mm_mul_ps(w00, Ln(kLTW));
+            w10 = _mm_mul_ps(w10, Ln(kLTW));
+            w01 = _mm_mul_ps(w01, Ln(kLTW));
+            w11 = _mm_mul_ps(w11, Ln(kLTW));
             const __m128 u = _mm_add_ps(_mm_add_ps(_mm_add_ps(w00, w10), w01), w11);
             const __m128 uZero = _mm_cmpeq_ps(u, zero);
             auto mix = [&](__m128 tv) {
@@ -682,9 +690,9 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
             const __m128 partial = _mm_cmpneq_ps(alpha, one);
             const __m128 rest = _mm_sub_ps(one, alpha);
             for (int k = 0; k < channels; ++k) {
-                __m128 cc = mix(vT[k]);
-                cc = sel(partial, _mm_add_ps(_mm_mul_ps(cc, alpha), _mm_mul_ps(vObj[k], rest)), cc);
-                __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cc, KL[k]), vK10[k]), EK[k]);
+                __m128 cc = mix(Ln(kLT0 + k));
+                cc = sel(partial, _mm_add_ps(_mm_mul_ps(cc, alpha), _mm_mul_ps(Ln(kLObj + k), rest)), cc);
+                __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cc, KL[k]), Ln(kLK10 + k)), EK[k]);
                 v = _mm_min_ps(one, v);
                 v = _mm_max_ps(zero, v);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k]), truncI(_mm_mul_ps(v, v255)));
