@@ -348,7 +348,13 @@ bool TextSolid::BlitWhole(const uint8_t* buffer, size_t stride, const uint8_t* a
             std::memcpy(&four, a, 4);
             if (four == 0) continue;
             if (four == 0xFFFFFFFFu) {
-                for (int i = 0; i < 4; ++i) d[xx + i] = PackBGRA(c[3 * i], c[3 * i + 1], c[3 * i + 2], 255);
+                // Each pixel's three colour bytes read as a word: the byte after them is the next
+                // pixel's, or at a row's end the next row's or the alpha plane's.
+                for (int i = 0; i < 4; ++i) {
+                    uint32_t bgr;
+                    std::memcpy(&bgr, c + 3 * i, 4);
+                    d[xx + i] = (bgr & 0xFFFFFFu) | 0xFF000000u;
+                }
                 continue;
             }
             for (int i = 0; i < 4; ++i)

@@ -645,7 +645,7 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
         vXNaN = _mm_or_ps(vXNaN, _mm_and_ps(pass, _mm_cmpunord_ps(qX, qX)));
         vYNaN = _mm_or_ps(vYNaN, _mm_and_ps(pass, _mm_cmpunord_ps(qY, qY)));
 
-        int out[3][4];
+        __m128i out[3];  // bytes 0..255 of red, green, blue
         // Where every shaded lane samples normally (a point within the range the sampler's floor
         // takes) and its colour is clear of the rounding steps, the texel gives the colour: the
         // sampler and the blend with the object colour are skipped.
@@ -653,14 +653,14 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
                                           _mm_cmplt_ps(_mm_and_ps(qY, vAbsMask), vSampleRange));
         bool direct = (_mm_movemask_ps(_mm_andnot_ps(inRange, pass)) == 0);
         if (direct && !sideLit && fixedClear) {
-            for (int k = 0; k < 3; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k]), LnI(k));
+            for (int k = 0; k < 3; ++k) out[k] = LnI(k);
         } else if (direct && sideLit) {
             __m128 clearLanes = _mm_castsi128_ps(_mm_set1_epi32(-1));
             for (int k = 0; k < channels; ++k) {
                 const __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(Ln(kLT0 + k), KL[k]), Ln(kLK10 + k)), EK[k]);
                 clearLanes = _mm_and_ps(clearLanes, clearOfSteps(v, Ln(kLSlack + k)));
                 const __m128 c = _mm_max_ps(zero, _mm_min_ps(one, v));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k]), truncI(_mm_mul_ps(c, v255)));
+                out[k] = truncI(_mm_mul_ps(c, v255));
             }
             direct = _mm_movemask_ps(_mm_andnot_ps(clearLanes, pass)) == 0;
         } else {
@@ -695,21 +695,16 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
                 __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cc, KL[k]), Ln(kLK10 + k)), EK[k]);
                 v = _mm_min_ps(one, v);
                 v = _mm_max_ps(zero, v);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k]), truncI(_mm_mul_ps(v, v255)));
+                out[k] = truncI(_mm_mul_ps(v, v255));
             }
         }
         if (grey)
-            for (int i = 0; i < 4; ++i) out[1][i] = out[2][i] = out[0][i];
+            out[1] = out[2] = out[0];
 
         // Blue, green, red in each lane's low three bytes.
-        const __m128i byte = _mm_set1_epi32(255);
-        auto channel = [&](int k) {
-            return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out[k])), byte);
-        };
         uint32_t px[4];
         _mm_storeu_si128(reinterpret_cast<__m128i*>(px),
-                         _mm_or_si128(_mm_or_si128(channel(2), _mm_slli_epi32(channel(1), 8)),
-                                      _mm_slli_epi32(channel(0), 16)));
+                         _mm_or_si128(_mm_or_si128(out[2], _mm_slli_epi32(out[1], 8)), _mm_slli_epi32(out[0], 16)));
         StoreFour(alphaAt, colorRow + static_cast<size_t>(base) * 3, a0Word, passBits, writeBits, px,
                   alphas, base - alphaStart, fullAlpha);
     }
