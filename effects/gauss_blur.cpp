@@ -2,6 +2,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -104,14 +105,18 @@ inline __m128i Divide4(__m128i n, __m128i m, __m128i shift) {
 // overflows. Returns where it stopped: len, or 0 for rows shorter than a block.
 //
 // even, when given, holds for each whole block of 16 the value every input under its taps has,
-// or -1: such a block's sums are that value times the total, so it is the value, exactly.
+// or -1: such a block's sums are that value times the total, so it is the value, exactly. A
+// block marked kCopyBlock has the inputs of a block already summed, whose result (unflipped) is
+// at copy + x: it takes that result.
 //
 // Terms is the number of terms when it is known when compiling (the loop over them then
 // unrolls, keeping pointers and weights in registers), or 0.
+constexpr int16_t kCopyBlock = -2;
+
 template <int Terms>
 size_t CombineSse2Terms(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
                         const uint8_t* const* b, size_t len, uint8_t flip, uint8_t* out,
-                        const int16_t* even) {
+                        const int16_t* even, const uint8_t* copy) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i m = _mm_set1_epi32(int(k.div.Multiplier()));
     const __m128i shift = _mm_cvtsi32_si128(int(k.div.Shift()));
@@ -151,10 +156,13 @@ size_t CombineSse2Terms(const SumWeights& k, const uint8_t* centre, const uint8_
     size_t x = 0;
     if (even) {
         for (size_t i = 0; x + 16 <= len; x += 16, ++i) {
-            if (even[i] < 0)
-                block(x);
+            __m128i* const at = reinterpret_cast<__m128i*>(out + x);
+            if (even[i] >= 0)
+                _mm_storeu_si128(at, _mm_set1_epi8(char(uint8_t(even[i]) ^ flip)));
+            else if (even[i] == kCopyBlock)
+                _mm_storeu_si128(at, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(copy + x)), flipv));
             else
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_set1_epi8(char(uint8_t(even[i]) ^ flip)));
+                block(x);
         }
     }
     for (; x + 16 <= len; x += 16) block(x);
@@ -165,17 +173,29 @@ size_t CombineSse2Terms(const SumWeights& k, const uint8_t* centre, const uint8_
 
 size_t CombineSse2(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
                    const uint8_t* const* b, size_t len, uint8_t flip, uint8_t* out,
-                   const int16_t* even = nullptr) {
+                   const int16_t* even = nullptr, const uint8_t* copy = nullptr) {
     switch (k.pairs + 1) {
 #define VELMORA_BLUR_TERMS(n) \
-    case n: return CombineSse2Terms<n>(k, centre, a, b, len, flip, out, even);
+    case n: return CombineSse2Terms<n>(k, centre, a, b, len, flip, out, even, copy);
     VELMORA_BLUR_TERMS(1) VELMORA_BLUR_TERMS(2) VELMORA_BLUR_TERMS(3) VELMORA_BLUR_TERMS(4)
     VELMORA_BLUR_TERMS(5) VELMORA_BLUR_TERMS(6) VELMORA_BLUR_TERMS(7) VELMORA_BLUR_TERMS(8)
     VELMORA_BLUR_TERMS(9) VELMORA_BLUR_TERMS(10) VELMORA_BLUR_TERMS(11) VELMORA_BLUR_TERMS(12)
     VELMORA_BLUR_TERMS(13) VELMORA_BLUR_TERMS(14) VELMORA_BLUR_TERMS(15) VELMORA_BLUR_TERMS(16)
 #undef VELMORA_BLUR_TERMS
-    default: return CombineSse2Terms<0>(k, centre, a, b, len, flip, out, even);
+    default: return CombineSse2Terms<0>(k, centre, a, b, len, flip, out, even, copy);
     }
+}
+
+// Whether the n >= 16 bytes at p and q are the same.
+inline bool SameBytes(const uint8_t* p, const uint8_t* q, size_t n) {
+    auto same16 = [](const uint8_t* a, const uint8_t* b) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
+                                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)))) == 0xFFFF;
+    };
+    size_t k = 0;
+    for (; k + 16 <= n; k += 16)
+        if (!same16(p + k, q + k)) return false;
+    return k == n || same16(p + n - 16, q + n - 16);
 }
 
 // Whether a row of len values takes the vector sums with even blocks skipped.
@@ -311,6 +331,11 @@ struct BlurScratch {
     // Per block of 16 values: the value all of them have, or -1 (see CombineSse2): of each
     // blurred row in the ring, of the rows beyond the plane, and of the output row.
     std::vector<int16_t> ringEven, blankEven, outEven;
+    // The previous input row, padded as the work row, and for each whole block of a blurred row
+    // in the ring how many rows up to it have that block alike (see BlurInto).
+    std::vector<uint8_t> prevWork;
+    std::vector<int16_t> rowAction;
+    std::vector<uint16_t> ringRun;
     std::vector<const uint8_t*> above, below;
     SymmetricTaps taps;
     SumWeights sums;
@@ -447,11 +472,20 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
     } catch (const std::bad_alloc&) {
         return 0;
     }
+    // Text is much alike from one row to the next: a block whose inputs under the taps are those
+    // of the block above takes the sums already made (needs the row above still in the ring).
+    // The test costs about what the sums of four pairs do, so short kernels go without it.
+    const bool alike = skip && sc->taps.pairs >= 4;
     if (skip) {
         try {
             sc->ringEven.resize(slots * blocks);
             sc->blankEven.assign(blocks, 255);
             sc->outEven.resize(blocks);
+            if (alike) {
+                sc->prevWork.assign(len + 2 * pad, 255);
+                sc->rowAction.resize(blocks);
+                sc->ringRun.resize(slots * blocks);
+            }
         } catch (const std::bad_alloc&) {
             return 0;
         }
@@ -504,7 +538,29 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
             }
             even[i] = ok ? int16_t(bp[0]) : int16_t(-1);
         }
-        CombineSse2(sums, in, sc->across.left.data(), sc->across.right.data(), len, 0, dst, even);
+        if (!alike) {
+            CombineSse2(sums, in, sc->across.left.data(), sc->across.right.data(), len, 0, dst, even);
+            return;
+        }
+        // Row y - 1 is in the ring and its input in prevWork (rows are read in order).
+        const bool above = y > 0;
+        const uint8_t* const prevIn = sc->prevWork.data() + pad;
+        const uint8_t* const prevDst = above ? ring + size_t((y - 1) % int(slots)) * len : nullptr;
+        int16_t* const act = sc->rowAction.data();
+        const size_t span = 16 + 2 * size_t(reach);
+        for (size_t i = 0; i < blocks; ++i) {
+            act[i] = even[i];
+            if (even[i] < 0 && above && SameBytes(in + 16 * i - reach, prevIn + 16 * i - reach, span))
+                act[i] = kCopyBlock;
+        }
+        CombineSse2(sums, in, sc->across.left.data(), sc->across.right.data(), len, 0, dst, act, prevDst);
+        uint16_t* const run = sc->ringRun.data() + size_t(y % int(slots)) * blocks;
+        const uint16_t* const prevRun = above ? sc->ringRun.data() + size_t((y - 1) % int(slots)) * blocks : nullptr;
+        for (size_t i = 0; i < blocks; ++i) {
+            const bool same = above && (act[i] == kCopyBlock || SameBytes(dst + 16 * i, prevDst + 16 * i, 16));
+            run[i] = same ? uint16_t(std::min<int>(prevRun[i] + 1, 0xFFFF)) : uint16_t(1);
+        }
+        std::memcpy(sc->prevWork.data() + pad, in, len);
     };
 
     for (int y = 0; y < reach; ++y) enter(y);
@@ -528,8 +584,15 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
                     even[i] = int16_t(((up[i] == e) & (down[i] == e)) ? e : -1);
                 }
             }
+            // Where the block is alike in every row under the taps, the sums are its values.
+            if (alike && j - reach >= 0 && j + reach < rows) {
+                const uint16_t* const run = sc->ringRun.data() + size_t((j + reach) % int(slots)) * blocks;
+                const int rowsAlike = 2 * reach + 1;
+                for (size_t i = 0; i < blocks; ++i)
+                    if (even[i] < 0 && run[i] >= rowsAlike) even[i] = kCopyBlock;
+            }
             CombineSse2(sums, slotOf(j), sc->above.data(), sc->below.data(), len, flip,
-                        out + size_t(j) * outStride, even);
+                        out + size_t(j) * outStride, even, slotOf(j));
         } else {
             CombineSymmetric(sums, slotOf(j), sc->above.data(), sc->below.data(), len, flip,
                              out + size_t(j) * outStride);
