@@ -2,7 +2,6 @@
 
 #include <emmintrin.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -105,24 +104,22 @@ inline __m128i Divide4(__m128i n, __m128i m, __m128i shift) {
 // overflows. Returns where it stopped: len, or 0 for rows shorter than a block.
 //
 // even, when given, holds for each whole block of 16 the value every input under its taps has,
-// or -1: such a block's sums are that value times the total, so it is the value, exactly. A
-// block marked kCopyBlock has the inputs of a block already summed, whose result (unflipped) is
-// at copy + x: it takes that result.
+// or -1: such a block's sums are that value times the total, so it is the value, exactly.
 //
 // Terms is the number of terms when it is known when compiling (the loop over them then
 // unrolls, keeping pointers and weights in registers), or 0.
-constexpr int16_t kCopyBlock = -2;
-
 template <int Terms>
 size_t CombineSse2Terms(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
                         const uint8_t* const* b, size_t len, uint8_t flip, uint8_t* out,
-                        const int16_t* even, const uint8_t* copy) {
+                        const int16_t* even) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i m = _mm_set1_epi32(int(k.div.Multiplier()));
     const __m128i shift = _mm_cvtsi32_si128(int(k.div.Shift()));
     const __m128i flipv = _mm_set1_epi8(char(flip));
     const int terms = Terms > 0 ? Terms : k.pairs + 1;
-    auto block = [&](size_t x) {
+    // Inlined: a call per block would save and restore the vector registers the Windows calling
+    // convention keeps (xmm6 to xmm15) and reload every tap pointer, for each 16 values.
+    auto block = [&](size_t x) __attribute__((always_inline)) {
         __m128i acc0 = zero, acc1 = zero, acc2 = zero, acc3 = zero;
         // Term t widened to 16 bits: lo holds values 0..7, hi 8..15.
         auto term = [&](int t, __m128i& lo, __m128i& hi) {
@@ -156,13 +153,10 @@ size_t CombineSse2Terms(const SumWeights& k, const uint8_t* centre, const uint8_
     size_t x = 0;
     if (even) {
         for (size_t i = 0; x + 16 <= len; x += 16, ++i) {
-            __m128i* const at = reinterpret_cast<__m128i*>(out + x);
-            if (even[i] >= 0)
-                _mm_storeu_si128(at, _mm_set1_epi8(char(uint8_t(even[i]) ^ flip)));
-            else if (even[i] == kCopyBlock)
-                _mm_storeu_si128(at, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(copy + x)), flipv));
-            else
+            if (even[i] < 0)
                 block(x);
+            else
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_set1_epi8(char(uint8_t(even[i]) ^ flip)));
         }
     }
     for (; x + 16 <= len; x += 16) block(x);
@@ -173,29 +167,17 @@ size_t CombineSse2Terms(const SumWeights& k, const uint8_t* centre, const uint8_
 
 size_t CombineSse2(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
                    const uint8_t* const* b, size_t len, uint8_t flip, uint8_t* out,
-                   const int16_t* even = nullptr, const uint8_t* copy = nullptr) {
+                   const int16_t* even = nullptr) {
     switch (k.pairs + 1) {
 #define VELMORA_BLUR_TERMS(n) \
-    case n: return CombineSse2Terms<n>(k, centre, a, b, len, flip, out, even, copy);
+    case n: return CombineSse2Terms<n>(k, centre, a, b, len, flip, out, even);
     VELMORA_BLUR_TERMS(1) VELMORA_BLUR_TERMS(2) VELMORA_BLUR_TERMS(3) VELMORA_BLUR_TERMS(4)
     VELMORA_BLUR_TERMS(5) VELMORA_BLUR_TERMS(6) VELMORA_BLUR_TERMS(7) VELMORA_BLUR_TERMS(8)
     VELMORA_BLUR_TERMS(9) VELMORA_BLUR_TERMS(10) VELMORA_BLUR_TERMS(11) VELMORA_BLUR_TERMS(12)
     VELMORA_BLUR_TERMS(13) VELMORA_BLUR_TERMS(14) VELMORA_BLUR_TERMS(15) VELMORA_BLUR_TERMS(16)
 #undef VELMORA_BLUR_TERMS
-    default: return CombineSse2Terms<0>(k, centre, a, b, len, flip, out, even, copy);
+    default: return CombineSse2Terms<0>(k, centre, a, b, len, flip, out, even);
     }
-}
-
-// Whether the n >= 16 bytes at p and q are the same.
-inline bool SameBytes(const uint8_t* p, const uint8_t* q, size_t n) {
-    auto same16 = [](const uint8_t* a, const uint8_t* b) {
-        return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
-                                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)))) == 0xFFFF;
-    };
-    size_t k = 0;
-    for (; k + 16 <= n; k += 16)
-        if (!same16(p + k, q + k)) return false;
-    return k == n || same16(p + n - 16, q + n - 16);
 }
 
 // Whether a row of len values takes the vector sums with even blocks skipped.
@@ -331,12 +313,8 @@ struct BlurScratch {
     // Per block of 16 values: the value all of them have, or -1 (see CombineSse2): of each
     // blurred row in the ring, of the rows beyond the plane, and of the output row.
     std::vector<int16_t> ringEven, blankEven, outEven;
-    // The previous input row, padded as the work row, and for each whole block of a blurred row
-    // in the ring how many rows up to it have that block alike (see BlurInto).
-    std::vector<uint8_t> prevWork;
-    std::vector<int16_t> rowAction;
-    std::vector<uint16_t> ringRun;
     std::vector<const uint8_t*> above, below;
+    std::vector<size_t> slotNo;  // the ring slot of each input row
     SymmetricTaps taps;
     SumWeights sums;
     RowTaps across;
@@ -467,25 +445,17 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
         sc->ring.resize(slots * len);
         sc->blank.assign(len, 255);
         sc->above.resize(size_t(sc->taps.pairs) + 1);
+        sc->slotNo.resize(size_t(rows));
         sc->below.resize(size_t(sc->taps.pairs) + 1);
         sc->across.Point(sc->work.data() + (pad - size_t(radius)), radius, sc->taps);
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    // Text is much alike from one row to the next: a block whose inputs under the taps are those
-    // of the block above takes the sums already made (needs the row above still in the ring).
-    // The test costs about what the sums of four pairs do, so short kernels go without it.
-    const bool alike = skip && sc->taps.pairs >= 4;
     if (skip) {
         try {
             sc->ringEven.resize(slots * blocks);
             sc->blankEven.assign(blocks, 255);
             sc->outEven.resize(blocks);
-            if (alike) {
-                sc->prevWork.assign(len + 2 * pad, 255);
-                sc->rowAction.resize(blocks);
-                sc->ringRun.resize(slots * blocks);
-            }
         } catch (const std::bad_alloc&) {
             return 0;
         }
@@ -495,6 +465,10 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
     uint8_t* const work = sc->work.data();
     uint8_t* const ring = sc->ring.data();
     const uint8_t* const blank = sc->blank.data();
+    // Row y's slot is y mod slots, counted once here: a division for each tap of each row cost
+    // about as much as the sums of a short kernel.
+    size_t* const slotNo = sc->slotNo.data();
+    for (size_t y = 0, slot = 0; y < size_t(rows); ++y, slot = slot + 1 == slots ? 0 : slot + 1) slotNo[y] = slot;
     // The pads of the work row are 255 for every row; only its middle changes.
     std::memset(work, 255, pad);
     std::memset(work + pad + len, 255, pad);
@@ -502,15 +476,15 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
     // Input row y, blurred across, lives in slot y mod slots; rows beyond the plane read 255.
     auto slotOf = [&](int y) -> const uint8_t* {
         if (y < 0 || y >= rows) return blank;
-        return ring + size_t(y % int(slots)) * len;
+        return ring + slotNo[y] * len;
     };
     auto evenOf = [&](int y) -> const int16_t* {
         if (y < 0 || y >= rows) return sc->blankEven.data();
-        return sc->ringEven.data() + size_t(y % int(slots)) * blocks;
+        return sc->ringEven.data() + slotNo[y] * blocks;
     };
     auto enter = [&](int y) {
         if (y < 0 || y >= rows) return;
-        uint8_t* dst = ring + size_t(y % int(slots)) * len;
+        uint8_t* dst = ring + slotNo[y] * len;
         uint8_t* const in = work + pad;
         source.Read(y, in);
         if (!skip) {
@@ -520,7 +494,7 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
         // A block is even when its 16 values and the reach either side (the pads are 255) all
         // equal its first value: the whole blocks in between, then the last reach - 16 * (n - 1)
         // values of the block n to the left and the first ones of the block n to the right.
-        int16_t* const even = sc->ringEven.data() + size_t(y % int(slots)) * blocks;
+        int16_t* const even = sc->ringEven.data() + slotNo[y] * blocks;
         const int need = reach - 16 * (reachBlocks - 1);  // 1..16 when reachBlocks > 0
         const unsigned needMask = reachBlocks ? (1u << need) - 1 : 0;
         auto matches = [](const uint8_t* p, __m128i v) {
@@ -538,29 +512,7 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
             }
             even[i] = ok ? int16_t(bp[0]) : int16_t(-1);
         }
-        if (!alike) {
-            CombineSse2(sums, in, sc->across.left.data(), sc->across.right.data(), len, 0, dst, even);
-            return;
-        }
-        // Row y - 1 is in the ring and its input in prevWork (rows are read in order).
-        const bool above = y > 0;
-        const uint8_t* const prevIn = sc->prevWork.data() + pad;
-        const uint8_t* const prevDst = above ? ring + size_t((y - 1) % int(slots)) * len : nullptr;
-        int16_t* const act = sc->rowAction.data();
-        const size_t span = 16 + 2 * size_t(reach);
-        for (size_t i = 0; i < blocks; ++i) {
-            act[i] = even[i];
-            if (even[i] < 0 && above && SameBytes(in + 16 * i - reach, prevIn + 16 * i - reach, span))
-                act[i] = kCopyBlock;
-        }
-        CombineSse2(sums, in, sc->across.left.data(), sc->across.right.data(), len, 0, dst, act, prevDst);
-        uint16_t* const run = sc->ringRun.data() + size_t(y % int(slots)) * blocks;
-        const uint16_t* const prevRun = above ? sc->ringRun.data() + size_t((y - 1) % int(slots)) * blocks : nullptr;
-        for (size_t i = 0; i < blocks; ++i) {
-            const bool same = above && (act[i] == kCopyBlock || SameBytes(dst + 16 * i, prevDst + 16 * i, 16));
-            run[i] = same ? uint16_t(std::min<int>(prevRun[i] + 1, 0xFFFF)) : uint16_t(1);
-        }
-        std::memcpy(sc->prevWork.data() + pad, in, len);
+        CombineSse2(sums, in, sc->across.left.data(), sc->across.right.data(), len, 0, dst, even);
     };
 
     for (int y = 0; y < reach; ++y) enter(y);
@@ -584,15 +536,8 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
                     even[i] = int16_t(((up[i] == e) & (down[i] == e)) ? e : -1);
                 }
             }
-            // Where the block is alike in every row under the taps, the sums are its values.
-            if (alike && j - reach >= 0 && j + reach < rows) {
-                const uint16_t* const run = sc->ringRun.data() + size_t((j + reach) % int(slots)) * blocks;
-                const int rowsAlike = 2 * reach + 1;
-                for (size_t i = 0; i < blocks; ++i)
-                    if (even[i] < 0 && run[i] >= rowsAlike) even[i] = kCopyBlock;
-            }
             CombineSse2(sums, slotOf(j), sc->above.data(), sc->below.data(), len, flip,
-                        out + size_t(j) * outStride, even, slotOf(j));
+                        out + size_t(j) * outStride, even);
         } else {
             CombineSymmetric(sums, slotOf(j), sc->above.data(), sc->below.data(), len, flip,
                              out + size_t(j) * outStride);

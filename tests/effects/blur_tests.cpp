@@ -332,30 +332,6 @@ TEST(GaussBlurPlane, VectorSumsEqualTheScalarOnesForEveryRadiusAndWidth) {
     EXPECT_EQ(a, b);
 }
 
-// Text repeats itself down the rows (stems, the straight sides of bowls): blocks whose inputs are
-// those of the row above take its sums, and blocks alike in every row under the taps their own
-// values. Stems of noise that run for a while and then change, and a slanted stroke beside them,
-// so that such blocks meet ones that must be summed, at the plane's ends too.
-TEST(GaussBlurPlane, RowsLikeTheRowAboveBlurAsTheReferenceDoes) {
-    for (int r : {6, 8, 10, 21})
-        for (int width : {16, 45, 130}) {
-            const int rows = 70;
-            const size_t stride = StrideOf(width);
-            std::vector<uint8_t> plane(stride * rows, 255);
-            std::mt19937 rng(uint32_t(r * 31 + width));
-            std::vector<uint8_t> stem(static_cast<size_t>(width), 0);
-            for (int y = 0; y < rows; ++y) {
-                if (y % 23 == 0 || y == 40)
-                    for (auto& v : stem) v = rng() % 3 == 0 ? uint8_t(rng()) : uint8_t(0);
-                for (int x = 0; x < width; ++x) plane[size_t(y) * stride + size_t(x)] = stem[size_t(x)];
-                const int slant = (y * 7 / 5) % width;
-                for (int x = slant; x < std::min(width, slant + 6); ++x) plane[size_t(y) * stride + size_t(x)] = uint8_t(40 + x);
-            }
-            const std::vector<uint8_t> want = ReferenceBlur(plane, width, rows, r);
-            ASSERT_EQ(BlurWith(true, plane, width, rows, r), want) << width << " r=" << r;
-        }
-}
-
 TEST(GaussBlurPlane, BlurIntoWritesTheInPlaceBlurFlippedToItsOwnStride) {
     struct Case { int rowBytes, rows, r; size_t outStride; uint8_t flip; };
     const Case cases[] = {{37, 29, 10, 53, 255}, {16, 40, 3, 16, 0}, {5, 3, 60, 9, 255}, {70, 12, 1, 80, 0}};
