@@ -12,6 +12,14 @@ uint32_t Rgb(int r, int g, int b) {  // COLORREF
     return static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16);
 }
 
+MetalRamp RampOfKind(int metalKind) {
+    MetalKey keys[14];
+    MetalColorKeys(metalKind, keys);
+    MetalRamp ramp;
+    ramp.Build(keys, 14);
+    return ramp;
+}
+
 TEST(MetalStages, KeysAndRampOfTheMetals) {
     MetalKey keys[14];
     MetalColorKeys(0, keys);
@@ -234,10 +242,7 @@ TEST(MetalStages, GreyPixelsTakeTheTruncatedGreyOfTheWeightedSum) {
 // (then it is not centred on the box), with colours that are not grey, with holes and with ink
 // outside the box that only the stages' rings reach.
 TEST(MetalStages, ShadingInOneGoIsTheBlurThenTheColouring) {
-    MetalKey keys[14];
-    MetalColorKeys(0, keys);
-    MetalRamp ramp;
-    ramp.Build(keys, 14);
+    const MetalRamp ramp = RampOfKind(0);
     Image32 bump(7, 5);
     for (size_t i = 0; i < bump.Pixels.size(); ++i) bump.Pixels[i] = Bgra(int(i * 37 % 256), 0, 0, 255);
     const struct {
