@@ -42,9 +42,14 @@ inline bool ClearOfSteps(float v, float slack) {
 
 // The vector loops' terms in ShadeTerms::Lanes.
 enum ShadeLane {
-    kLCenterX, kLOffsetX, kLNX, kLNZdZ, kLNegD, kLVd, kLZMin, kLZMax, kLSnx, kLCnx, kLSny, kLCny, kLSnz, kLCnz, kLCornerAX, kLCornerAY, kLWallLength, kLNBX, kLNBY, kLNBZ, kLNSX, kLNSY, kLNSZ, kLLX, kLLY, kLLZ, kLT0, kLT1, kLT2, kLTW, kLHl,
-    kLK, kLK1, kLK2, kLM, kLM1, kLM2, kLK10, kLK101, kLK102, kLObj, kLObj1, kLObj2, kLFixedKL, kLFixedKL1, kLFixedKL2, kLFixedEK, kLFixedEK1, kLFixedEK2, kLSlack, kLSlack1, kLSlack2,
-    kLaneCount
+    kLCenterX, kLOffsetX, kLNX, kLNZdZ, kLNegD, kLVd, kLZMin, kLZMax,
+    kLSnx, kLCnx, kLSny, kLCny, kLSnz, kLCnz,
+    kLCornerAX, kLCornerAY, kLWallLength, kLNBX, kLNBY, kLNBZ, kLNSX, kLNSY, kLNSZ, kLLX, kLLY, kLLZ,
+    kLT0, kLT1, kLT2, kLTW, kLHl,
+    // Three each, red, green, blue.
+    kLK, kLM = kLK + 3, kLK10 = kLM + 3, kLObj = kLK10 + 3, kLFixedKL = kLObj + 3, kLFixedEK = kLFixedKL + 3,
+    kLSlack = kLFixedEK + 3,
+    kLaneCount = kLSlack + 3
 };
 static_assert(kLaneCount <= 52, "ShadeTerms::Lanes holds the lanes");
 
@@ -217,37 +222,16 @@ void CubicRenderer::MakeShadeTerms(ShadeTerms* t) const {
     auto set = [t](int lane, float v) {
         for (float& x : t->Lanes[lane]) x = v;
     };
-    set(kLCenterX, t->CenterX);
-    set(kLOffsetX, t->OffsetX);
-    set(kLNX, t->NX);
-    set(kLNZdZ, t->NZ * t->Vd);
-    set(kLNegD, t->NegD);
-    set(kLVd, t->Vd);
-    set(kLZMin, t->ZMin);
-    set(kLZMax, t->ZMax);
-    set(kLSnx, t->Snx);
-    set(kLCnx, t->Cnx);
-    set(kLSny, t->Sny);
-    set(kLCny, t->Cny);
-    set(kLSnz, t->Snz);
-    set(kLCnz, t->Cnz);
-    set(kLCornerAX, t->CornerAX);
-    set(kLCornerAY, t->CornerAY);
-    set(kLWallLength, t->WallLength);
-    set(kLNBX, t->NormalB.X);
-    set(kLNBY, t->NormalB.Y);
-    set(kLNBZ, t->NormalB.Z);
-    set(kLNSX, t->NormalSpan.X);
-    set(kLNSY, t->NormalSpan.Y);
-    set(kLNSZ, t->NormalSpan.Z);
-    set(kLLX, t->LightDir.X);
-    set(kLLY, t->LightDir.Y);
-    set(kLLZ, t->LightDir.Z);
-    set(kLT0, t->Texel.X);
-    set(kLT1, t->Texel.Y);
-    set(kLT2, t->Texel.Z);
-    set(kLTW, t->Texel.W);
-    set(kLHl, t->Highlight);
+    // In the order of ShadeLane.
+    const float single[] = {t->CenterX,    t->OffsetX,      t->NX,           t->NZ * t->Vd,   t->NegD,
+                            t->Vd,         t->ZMin,         t->ZMax,         t->Snx,          t->Cnx,
+                            t->Sny,        t->Cny,          t->Snz,          t->Cnz,          t->CornerAX,
+                            t->CornerAY,   t->WallLength,   t->NormalB.X,    t->NormalB.Y,    t->NormalB.Z,
+                            t->NormalSpan.X, t->NormalSpan.Y, t->NormalSpan.Z, t->LightDir.X, t->LightDir.Y,
+                            t->LightDir.Z, t->Texel.X,      t->Texel.Y,      t->Texel.Z,      t->Texel.W,
+                            t->Highlight};
+    static_assert(sizeof single / sizeof single[0] == kLK, "one value for each single lane");
+    for (int lane = 0; lane < kLK; ++lane) set(lane, single[lane]);
     for (int k = 0; k < 3; ++k) {
         set(kLK + k, t->K[k]);
         set(kLM + k, t->M[k]);
@@ -327,6 +311,20 @@ struct RunState {
     float LightDot = 0;
 };
 
+// The x and y of four points in the character's frame (ToCharFrame lane by lane).
+__attribute__((always_inline)) inline void ToCharFrame4(const CubicRenderer::ShadeTerms& T, __m128 pX, __m128 pY,
+                                                        __m128 pZ, __m128* qX, __m128* qY) {
+    auto Ln = [&T](int lane) { return _mm_load_ps(T.Lanes[lane]); };
+    const __m128 aZ = _mm_sub_ps(pZ, Ln(kLVd));
+    const __m128 f = _mm_add_ps(_mm_mul_ps(pY, Ln(kLSnz)), _mm_mul_ps(pX, Ln(kLCnz)));
+    const __m128 e = _mm_sub_ps(_mm_mul_ps(pY, Ln(kLCnz)), _mm_mul_ps(pX, Ln(kLSnz)));
+    const __m128 l = _mm_sub_ps(_mm_mul_ps(aZ, Ln(kLCnx)), _mm_mul_ps(e, Ln(kLSnx)));
+    const __m128 y = _mm_add_ps(_mm_mul_ps(aZ, Ln(kLSnx)), _mm_mul_ps(e, Ln(kLCnx)));
+    const __m128 x = _mm_sub_ps(_mm_mul_ps(f, Ln(kLCny)), _mm_mul_ps(l, Ln(kLSny)));
+    *qX = _mm_add_ps(x, _mm_setzero_ps());
+    *qY = _mm_add_ps(y, _mm_setzero_ps());
+}
+
 // Four pixels from alphaAt and colorAt on, those of passBits: colours px (blue, green, red in the
 // low three bytes) over what the planes hold (alpha bytes a0Word), each at its alpha
 // (alphas[alphaOffset + i], or fullAlpha without alphas). A lane of writeBits is nearer than what it covers; the others
@@ -389,7 +387,6 @@ __attribute__((always_inline)) inline int ShadeFaceRun(const CubicRenderer::Shad
     bool shaded = run.Shaded;
     int minCol = run.MinCol, maxCol = run.MaxCol;
 
-    const __m128 zero = _mm_setzero_ps();
     auto sel = [](__m128 m, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); };
     const __m128 vNYdY = _mm_set1_ps(T.NY * dY);
     const __m128 vDY = _mm_set1_ps(dY);
@@ -419,13 +416,8 @@ __attribute__((always_inline)) inline int ShadeFaceRun(const CubicRenderer::Shad
         const __m128 kv = _mm_div_ps(Ln(kLNegD), sv);
         const __m128 pX = _mm_mul_ps(dX, kv), pY = _mm_mul_ps(vDY, kv), pZ = _mm_mul_ps(Ln(kLVd), kv);
         // The character frame.
-        const __m128 aZ = _mm_sub_ps(pZ, Ln(kLVd));
-        const __m128 f = _mm_add_ps(_mm_mul_ps(pY, Ln(kLSnz)), _mm_mul_ps(pX, Ln(kLCnz)));
-        const __m128 e = _mm_sub_ps(_mm_mul_ps(pY, Ln(kLCnz)), _mm_mul_ps(pX, Ln(kLSnz)));
-        const __m128 l = _mm_sub_ps(_mm_mul_ps(aZ, Ln(kLCnx)), _mm_mul_ps(e, Ln(kLSnx)));
-        const __m128 y = _mm_add_ps(_mm_mul_ps(aZ, Ln(kLSnx)), _mm_mul_ps(e, Ln(kLCnx)));
-        const __m128 x = _mm_sub_ps(_mm_mul_ps(f, Ln(kLCny)), _mm_mul_ps(l, Ln(kLSny)));
-        const __m128 qX = _mm_add_ps(x, zero), qY = _mm_add_ps(y, zero);
+        __m128 qX, qY;
+        ToCharFrame4(T, pX, pY, pZ, &qX, &qY);
         const __m128 inRange = _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(qX, vAbsMask), vSampleRange),
                                           _mm_cmplt_ps(_mm_and_ps(qY, vAbsMask), vSampleRange));
         if (_mm_movemask_ps(_mm_andnot_ps(inRange, valid))) break;  // before anything is stored
@@ -597,13 +589,8 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
         if (!face) writeBits = _mm_movemask_ps(_mm_or_ps(clear, _mm_cmpge_ps(old, pZ)));
 
         // The character frame.
-        const __m128 aZ = _mm_sub_ps(pZ, Ln(kLVd));
-        const __m128 f = _mm_add_ps(_mm_mul_ps(pY, Ln(kLSnz)), _mm_mul_ps(pX, Ln(kLCnz)));
-        const __m128 e = _mm_sub_ps(_mm_mul_ps(pY, Ln(kLCnz)), _mm_mul_ps(pX, Ln(kLSnz)));
-        const __m128 l = _mm_sub_ps(_mm_mul_ps(aZ, Ln(kLCnx)), _mm_mul_ps(e, Ln(kLSnx)));
-        const __m128 y = _mm_add_ps(_mm_mul_ps(aZ, Ln(kLSnx)), _mm_mul_ps(e, Ln(kLCnx)));
-        const __m128 x = _mm_sub_ps(_mm_mul_ps(f, Ln(kLCny)), _mm_mul_ps(l, Ln(kLSny)));
-        const __m128 qX = _mm_add_ps(x, zero), qY = _mm_add_ps(y, zero);
+        __m128 qX, qY;
+        ToCharFrame4(T, pX, pY, pZ, &qX, &qY);
 
         __m128 KL[3], EK[3];
         if (sideLit) {
