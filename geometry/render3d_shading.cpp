@@ -73,13 +73,14 @@ void CubicRenderer::PlotPixel(int x, int y, int coverage) {
     if (Mode == 1 && !FaceMode) return;
     int col = x - OriginX, row = y - OriginY;
     if (col >= 0 && col < CanvasWidth && row >= 0 && row < CanvasHeight) {
-        ColorCursor = ColorPlane + static_cast<size_t>(row) * Stride + static_cast<size_t>(col) * 3;
-        AlphaCursor = AlphaPlane + static_cast<size_t>(row) * CanvasWidth + col;
         // Within a fill the terms are ready and the pixel joins the row's waiting ones.
-        if (TermsReady)
+        if (TermsReady) {
             Pend(col, col + 1, row, coverage);
-        else
+        } else {
+            ColorCursor = ColorPlane + static_cast<size_t>(row) * Stride + static_cast<size_t>(col) * 3;
+            AlphaCursor = AlphaPlane + static_cast<size_t>(row) * CanvasWidth + col;
             ShadePixel(col, row, coverage);
+        }
     }
     Grow(SpanBox, col, row);
 }
@@ -277,7 +278,11 @@ void CubicRenderer::Pend(int start, int end, int row, int coverage) {
         PendingStart = PendingEnd = start;
     }
     const int w = coverage + coverage / 32768;
-    std::memset(PendingAlpha + (PendingEnd - PendingStart), (255 * w) >> 16, static_cast<size_t>(end - start));
+    uint8_t* const at = PendingAlpha + (PendingEnd - PendingStart);
+    if (end - start == 1)
+        *at = static_cast<uint8_t>((255 * w) >> 16);
+    else
+        std::memset(at, (255 * w) >> 16, static_cast<size_t>(end - start));
     PendingEnd = end;
 }
 
