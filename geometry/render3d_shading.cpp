@@ -332,8 +332,8 @@ __attribute__((always_inline)) inline void ToCharFrame4(const CubicRenderer::Sha
 
 // Four pixels from alphaAt and colorAt on, those of passBits: colours px (blue, green, red in the
 // low three bytes) over what the planes hold (alpha bytes a0Word), each at its alpha
-// (alphas[alphaOffset + i], or fullAlpha without alphas). A lane of writeBits is nearer than what it covers; the others
-// only fill a partly covered pixel up.
+// (alphas[alphaOffset + i], or fullAlpha without alphas). A lane of writeBits is nearer than what
+// it covers; the others only fill a partly covered pixel up.
 __attribute__((always_inline)) inline void StoreFour(uint8_t* alphaAt, uint8_t* colorAt, uint32_t a0Word, int passBits,
                                                      int writeBits, const uint32_t* px, const uint8_t* alphas,
                                                      int alphaOffset, int fullAlpha) {
