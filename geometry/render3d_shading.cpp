@@ -40,6 +40,12 @@ inline bool ClearOfSteps(float v, float slack) {
     return x == x && ByteOf(x - slack) == ByteOf(x + slack);
 }
 
+// The alpha of a pixel of full colour (alpha 255) at a filler's coverage of 0..65535.
+inline int CoverageAlpha(int coverage) {
+    const int w = coverage + coverage / 32768;
+    return (255 * w) >> 16;
+}
+
 // The vector loops' terms in ShadeTerms::Lanes.
 enum ShadeLane {
     kLCenterX, kLOffsetX, kLNX, kLNZdZ, kLNegD, kLVd, kLZMin, kLZMax,
@@ -75,7 +81,14 @@ void CubicRenderer::PlotPixel(int x, int y, int coverage) {
     if (col >= 0 && col < CanvasWidth && row >= 0 && row < CanvasHeight) {
         // Within a fill the terms are ready and the pixel joins the row's waiting ones.
         if (TermsReady) {
-            Pend(col, col + 1, row, coverage);
+            if (PendingEnd != PendingStart && row == PendingRow && col == PendingEnd &&
+                PendingEnd - PendingStart < kPendingPixels) {
+                // Next to the last one waiting (Pend's commonest case).
+                PendingAlpha[PendingEnd - PendingStart] = static_cast<uint8_t>(CoverageAlpha(coverage));
+                ++PendingEnd;
+            } else {
+                Pend(col, col + 1, row, coverage);
+            }
         } else {
             ColorCursor = ColorPlane + static_cast<size_t>(row) * Stride + static_cast<size_t>(col) * 3;
             AlphaCursor = AlphaPlane + static_cast<size_t>(row) * CanvasWidth + col;
@@ -277,12 +290,12 @@ void CubicRenderer::Pend(int start, int end, int row, int coverage) {
         PendingRow = row;
         PendingStart = PendingEnd = start;
     }
-    const int w = coverage + coverage / 32768;
     uint8_t* const at = PendingAlpha + (PendingEnd - PendingStart);
+    const int alpha = CoverageAlpha(coverage);
     if (end - start == 1)
-        *at = static_cast<uint8_t>((255 * w) >> 16);
+        *at = static_cast<uint8_t>(alpha);
     else
-        std::memset(at, (255 * w) >> 16, static_cast<size_t>(end - start));
+        std::memset(at, alpha, static_cast<size_t>(end - start));
     PendingEnd = end;
 }
 
@@ -951,8 +964,7 @@ __attribute__((always_inline)) inline void ShadeRunScalar(CubicRenderer& rendere
 }  // namespace
 
 void CubicRenderer::ShadeRun(int start, int end, int row, int c) {
-    const int w = c + c / 32768;
-    ShadeSpan(start, end, row, (255 * w) >> 16, nullptr);  // the fetched colour's alpha is always 255
+    ShadeSpan(start, end, row, CoverageAlpha(c), nullptr);  // the fetched colour's alpha is always 255
 }
 
 void CubicRenderer::ShadeSpan(int start, int end, int row, int alpha, const uint8_t* alphas) {
