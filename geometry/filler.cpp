@@ -955,3 +955,12 @@ void FillPolygonFixed(const DynArray<Vec2>& points, PixelCallback pixelCallback,
     s.Bind(af, ai, ActiveSet::Slots(Limit));
     Sweep(edgeStore, keyStore, t.NKeys, b.MaxY, nonzero, row, s);
 }
+
+bool FillPolygonFixedRows(const DynArray<Vec2>& points, CoverageRowCallback rowCallback, void* user) {
+    const int n = points.Count;
+    if (n <= 2) return true;
+    filler::FigureRef figure;
+    bool inside;
+    if (!filler::ScanFigure(points.Data, n, &figure, &inside)) return true;
+    return inside && filler::FillByCellsFixedRows(figure, rowCallback, user);
+}

@@ -28,3 +28,16 @@ void FillPolygon(const DynArray<Contour>& contours, PixelCallback pixelCallback,
 // figures of a few points (side-wall quads) whose rows are at most 3000 pixels wide.
 void FillPolygonFixed(const DynArray<Vec2>& points, PixelCallback pixelCallback, RunCallback runCallback,
                       void* user, int fullCoverage, bool nonzero);
+
+// A run of pixels x0 .. x1 - 1 of one coverage.
+struct CoverageRun {
+    int X0, X1, Coverage;
+};
+// Row y's runs of nonzero coverage, left to right: the pixels and runs FillPolygonFixed reports
+// in that row with a coverage other than 0, in its order. A row without any is not reported.
+typedef void (*CoverageRowCallback)(void* user, int y, const CoverageRun* runs, int n);
+
+// FillPolygonFixed's coverage, every row handed over at once, for figures it fills by cells (a
+// simple figure within the coordinate limit: every convex quad). Returns false, having reported
+// nothing, for the others: the caller fills those with FillPolygonFixed.
+bool FillPolygonFixedRows(const DynArray<Vec2>& points, CoverageRowCallback rowCallback, void* user);

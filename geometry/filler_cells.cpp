@@ -692,6 +692,29 @@ struct Direct {
     void* User;
     Direct(PixelCallback pixel, RunCallback run, void* user)
         : Pixel(pixel ? pixel : NoPixel), Run(run ? run : NoRun), User(user) {}
+    void Report(int x0, int x1, int y, int coverage) const {
+        if (x1 - x0 == 1)
+            Pixel(User, x0, y, coverage);
+        else
+            Run(User, x0, x1, y, coverage);
+    }
+    void EndRow(int, int, int) const {}
+};
+
+// The row's covered runs listed and handed over once the row is complete.
+struct RowsOut {
+    CoverageRowCallback Row;
+    void* User;
+    CoverageRun* Runs;  // room for a run in every column
+    mutable int Count = 0;
+    void Report(int x0, int x1, int, int coverage) const {
+        Runs[Count] = CoverageRun{x0, x1, coverage};
+        Count += coverage != 0;
+    }
+    void EndRow(int, int, int y) const {
+        if (Count) Row(User, y, Runs, Count);
+        Count = 0;
+    }
 };
 
 // Reports row y as maximal runs of equal coverage over all W columns and clears what it touched.
@@ -699,8 +722,8 @@ struct Direct {
 // never reported: the left one's cover counts for every column, the right one's for none.
 // A run is reported as soon as the next one opens, from inside the walk over the marks, so that
 // nothing is listed and read back.
-template <bool OneWord>
-__attribute__((noinline)) void EmitRow(CellRow& r, int y, const Direct& out) {
+template <bool OneWord, class Out>
+__attribute__((noinline)) void EmitRow(CellRow& r, int y, const Out& out) {
     double* const cells = r.Cells;
     uint64_t* const bits = r.Bits;
     const int right = r.W + 1;
@@ -709,9 +732,6 @@ __attribute__((noinline)) void EmitRow(CellRow& r, int y, const Direct& out) {
     bits[0] &= ~1ull;
     cells[2 * right] = cells[2 * right + 1] = 0.0;
     bits[right >> 6] &= ~(1ull << (right & 63));
-    const PixelCallback pixel = out.Pixel;
-    const RunCallback run = out.Run;
-    void* const user = out.User;
     const int base = r.Base - 1;  // column of cell 0
     // The open run starts at column from with coverage open; the first is cell 1's, so that the
     // walk never has to ask whether a run is open.
@@ -721,10 +741,7 @@ __attribute__((noinline)) void EmitRow(CellRow& r, int y, const Direct& out) {
     auto change = [&](int x, int coverage) {
         const int f = from, o = open;
         from = x, open = coverage;
-        if (x - f == 1)
-            pixel(user, f, y, o);
-        else
-            run(user, f, x, y, o);
+        out.Report(f, x, y, o);
     };
     const int words = OneWord ? 1 : r.Words;
     for (int w = 0; w < words; ++w) {
@@ -751,6 +768,7 @@ __attribute__((noinline)) void EmitRow(CellRow& r, int y, const Direct& out) {
         if (g != open) change(base + next, g);
     }
     change(base + right, 0);
+    out.EndRow(base + 1, base + right, y);
 }
 
 // A chain's path through one row, one cell at a time. Inside cell c a part from (x1, y1) to
@@ -895,8 +913,8 @@ __attribute__((noinline)) bool AddRow(const CellEdge* edges, CellCursor* cur, in
 
 // The sweep: chains join at the row of their top, in order; inside a row every chain adds the
 // parts of its edges there, then the row is reported.
-template <bool OneWord>
-void SweepRows(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow& r, const Direct& out) {
+template <bool OneWord, class Out>
+void SweepRows(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow& r, const Out& out) {
     const CellEdge* edges = t.Edges;
     int ncur = 0, nextChain = 0;
     for (int y = row0; y <= rowLast; ++y) {
@@ -918,7 +936,8 @@ void SweepRows(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow&
     }
 }
 
-void SweepCells(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow& r, const Direct& out) {
+template <class Out>
+void SweepCells(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow& r, const Out& out) {
     if (r.Words == 1)
         SweepRows<true>(t, cur, row0, rowLast, r, out);
     else
@@ -1066,7 +1085,11 @@ bool FillByCells(const FigureRef* figures, int count, PixelCallback pixelCallbac
     return true;
 }
 
-bool FillByCellsFixed(const FigureRef& figure, PixelCallback pixelCallback, RunCallback runCallback, void* user) {
+namespace {
+
+// FillByCellsFixed's tables, with sweep(t, cursors, row0, rowLast, r) reporting the rows.
+template <class Sweep>
+bool FillFixed(const FigureRef& figure, Sweep sweep) {
     if (figure.Count > FixedPoints) return false;
     CellEdge edges[FixedPoints], flats[FixedPoints];
     CellChain chains[FixedPoints];
@@ -1099,8 +1122,33 @@ bool FillByCellsFixed(const FigureRef& figure, PixelCallback pixelCallback, RunC
         r.Bits = heapBits.data();
     }
     CellCursor cursors[FixedPoints];
-    SweepCells(t, cursors, RowOf(t.MinY), RowOf(t.MaxY), r, Direct(pixelCallback, runCallback, user));
+    sweep(t, cursors, RowOf(t.MinY), RowOf(t.MaxY), r);
     return true;
+}
+
+}  // namespace
+
+bool FillByCellsFixed(const FigureRef& figure, PixelCallback pixelCallback, RunCallback runCallback, void* user) {
+    const Direct out(pixelCallback, runCallback, user);
+    return FillFixed(figure, [&](const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow& r) {
+        SweepCells(t, cur, row0, rowLast, r, out);
+    });
+}
+
+bool FillByCellsFixedRows(const FigureRef& figure, CoverageRowCallback rowCallback, void* user) {
+    return FillFixed(figure, [&](const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow& r) {
+        enum { InlineRuns = 1024 };
+        CoverageRun inlineRuns[InlineRuns];
+        std::vector<CoverageRun> heapRuns;
+        CoverageRun* runs = inlineRuns;
+        if (r.W > InlineRuns) {
+            heapRuns.resize(static_cast<size_t>(r.W));
+            runs = heapRuns.data();
+        }
+        RowsOut out;
+        out.Row = rowCallback, out.User = user, out.Runs = runs;
+        SweepCells(t, cur, row0, rowLast, r, out);
+    });
 }
 
 }  // namespace filler

@@ -98,5 +98,7 @@ bool FillByCells(const FigureRef* figures, int count, PixelCallback pixelCallbac
 // only on the heap when it is wider than FixedCells).
 enum { FixedPoints = 10, FixedCells = 3000 };
 bool FillByCellsFixed(const FigureRef& figure, PixelCallback pixelCallback, RunCallback runCallback, void* user);
+// The same with every row handed over whole, as FillPolygonFixedRows reports it.
+bool FillByCellsFixedRows(const FigureRef& figure, CoverageRowCallback rowCallback, void* user);
 
 }  // namespace filler

@@ -20,6 +20,8 @@
 #include "geometry/render3d_params.h"
 #include "geometry/render3d_types.h"
 
+struct CoverageRun;  // geometry/filler.h
+
 // Fonts and fill of the characters being rendered.
 class CubicSource {
 public:
@@ -157,6 +159,10 @@ public:
     static void OnRun(void* user, int x0, int x1, int y, int coverage);
     void PlotPixel(int x, int y, int coverage);
     void PlotRun(int x0, int x1, int y, int coverage);
+    // A row of a wall's coverages (FillPolygonFixedRows): the pixels and runs OnPixel and OnRun
+    // would be handed, plotted without a call for each.
+    static void OnCoverageRow(void* user, int y, const CoverageRun* runs, int n);
+    void PlotCoverageRow(int y, const CoverageRun* runs, int n);
     void ShadePixel(int col, int row, int coverage);
     // ShadePixel for every pixel of a run (the colour and alpha cursors are left unset).
     void ShadeRun(int start, int end, int row, int coverage);

@@ -378,6 +378,7 @@ void CubicRenderer::DrawSideQuad(const Vec2& a, const Vec2& b) {
             FillPolygon(one, &CubicRenderer::OnPixel, &CubicRenderer::OnRun, this, 65535, false);
         }
     } else {
-        FillPolygonFixed(Quad, &CubicRenderer::OnPixel, &CubicRenderer::OnRun, this, 65535, false);
+        if (!FillPolygonFixedRows(Quad, &CubicRenderer::OnCoverageRow, this))
+            FillPolygonFixed(Quad, &CubicRenderer::OnPixel, &CubicRenderer::OnRun, this, 65535, false);
     }
 }

@@ -7,6 +7,7 @@
 
 #include <emmintrin.h>
 
+#include "geometry/filler.h"
 #include "geometry/render3d.h"
 #include "geometry/render3d_detail.h"
 
@@ -115,6 +116,43 @@ void CubicRenderer::PlotRun(int x0, int x1, int y, int coverage) {
     }
     Grow(SpanBox, start, row);
     Grow(SpanBox, end - 1, row);
+}
+
+void CubicRenderer::OnCoverageRow(void* user, int y, const CoverageRun* runs, int n) {
+    static_cast<CubicRenderer*>(user)->PlotCoverageRow(y, runs, n);
+}
+
+void CubicRenderer::PlotCoverageRow(int y, const CoverageRun* runs, int n) {
+    const int row = y - OriginY, first = runs[0].X0 - OriginX, last = runs[n - 1].X1 - OriginX;
+    if (!TermsReady || (Mode == 1 && !FaceMode) || row < 0 || row >= CanvasHeight || first < 0 || last > CanvasWidth) {
+        for (int i = 0; i < n; ++i) {
+            const CoverageRun& r = runs[i];
+            if (r.X1 - r.X0 == 1)
+                OnPixel(this, r.X0, y, r.Coverage);
+            else
+                OnRun(this, r.X0, r.X1, y, r.Coverage);
+        }
+        return;
+    }
+    // The whole row on the canvas, within a fill: PlotPixel's and PlotRun's steps for that case,
+    // the box grown once.
+    for (int i = 0; i < n; ++i) {
+        const int start = runs[i].X0 - OriginX, end = runs[i].X1 - OriginX, c = runs[i].Coverage;
+        if (end - start == 1 && PendingEnd != PendingStart && row == PendingRow && start == PendingEnd &&
+            PendingEnd - PendingStart < kPendingPixels) {
+            PendingAlpha[PendingEnd - PendingStart] = static_cast<uint8_t>(CoverageAlpha(c));
+            ++PendingEnd;
+        } else if (end - start <= kPendingPixels / 2) {
+            Pend(start, end, row, c);
+        } else {
+            ShadePending();
+            ShadeRun(start, end, row, c);
+            ColorCursor = ColorPlane + static_cast<size_t>(row) * Stride + static_cast<size_t>(end) * 3;
+            AlphaCursor = AlphaPlane + static_cast<size_t>(row) * CanvasWidth + end;
+        }
+    }
+    Grow(SpanBox, first, row);
+    Grow(SpanBox, last - 1, row);
 }
 
 // One covered pixel, step by step: what the run loops are held to. A fill's own pixels go through

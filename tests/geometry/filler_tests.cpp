@@ -546,6 +546,78 @@ TEST(FillPolygonFixed, StripsUnchangedAndCellsWithinTheBound) {
     EXPECT_GT(strips, 1000);
 }
 
+// The rows' runs of FillPolygonFixedRows, each as the call FillPolygonFixed would make for it;
+// an empty row list and a row callback with nothing in it both fail the comparison.
+struct RowCalls {
+    Calls calls;
+    bool emptyRow = false, outOfOrder = false;
+    int lastY = std::numeric_limits<int>::min();
+};
+void OnRow(void* user, int y, const CoverageRun* runs, int n) {
+    RowCalls& r = *static_cast<RowCalls*>(user);
+    if (n <= 0) r.emptyRow = true;
+    if (y <= r.lastY) r.outOfOrder = true;
+    r.lastY = y;
+    for (int i = 0; i < n; ++i) r.calls.push_back({runs[i].X1 - runs[i].X0 == 1, runs[i].X0, runs[i].X1, y, runs[i].Coverage});
+}
+Calls Covered(const Calls& calls) {
+    Calls out;
+    for (const Call& c : calls)
+        if (c.cov != 0) out.push_back(c);
+    return out;
+}
+
+// Whole rows hand over exactly the covered pixels and runs of the callbacks, in their order: small
+// quads as the walls of solid text are (sub-pixel, thin, degenerate, on whole and half pixels,
+// bow ties and triangles, near the coordinate limit), and wide ones whose rows outgrow the inline
+// tables. Figures the cells cannot fill report nothing and are left to FillPolygonFixed.
+TEST(FillPolygonFixedRows, SameRunsAsTheCallbacks) {
+    std::mt19937 rng(2027);
+    std::uniform_real_distribution<float> u(0, 1);
+    struct Family {
+        const char* name;
+        float lo, hi, snap;
+        int points;
+    };
+    const Family families[] = {
+        {"sub-pixel", 3.1f, 3.9f, 0, 4},     {"small", -2, 6, 0, 4},        {"half pixels", 0, 8, 0.5f, 4},
+        {"whole pixels", -3, 9, 1, 4},       {"triangles", -1, 12, 0, 3},   {"pentagons", 0, 20, 0, 5},
+        {"wide", -1500, 1500, 0, 4},         {"far", 32760, 32790, 0, 4},   {"beyond the limit", -40000, 40000, 0, 4},
+    };
+    int filled = 0, declined = 0;
+    for (const Family& f : families) {
+        for (int i = 0; i < 400; ++i) {
+            std::vector<Vec2> q = RandomPolygon(rng, f.points, f.lo, f.hi, f.snap);
+            if (i % 5 == 1) {
+                // A thin strip along a random direction, as a wall's quad is.
+                const float x = f.lo + (f.hi - f.lo) * u(rng), y = f.lo + (f.hi - f.lo) * u(rng);
+                const float a = 6.2831853f * u(rng), len = (f.hi - f.lo) * u(rng), w = 0.05f + 2 * u(rng);
+                const float dx = std::cos(a) * len, dy = std::sin(a) * len, nx = -std::sin(a) * w, ny = std::cos(a) * w;
+                q = {Vec2(x, y), Vec2(x + dx, y + dy), Vec2(x + dx + nx, y + dy + ny), Vec2(x + nx, y + ny)};
+            } else if (i % 5 == 2) {
+                q[2] = q[1];  // a repeated point
+            } else if (i % 5 == 3) {
+                q[1] = Vec2(q[0].X, q[1].Y);  // a vertical edge
+                q.back() = Vec2(q.back().X, q[0].Y);  // and a horizontal one
+            }
+            if (i % 37 == 0) q[0].X = std::numeric_limits<float>::quiet_NaN();
+            RowCalls rows;
+            const bool done = FillPolygonFixedRows(ToPoints(q), OnRow, &rows);
+            EXPECT_FALSE(rows.emptyRow) << f.name << " case " << i;
+            EXPECT_FALSE(rows.outOfOrder) << f.name << " case " << i;
+            if (!done) {
+                EXPECT_TRUE(rows.calls.empty()) << f.name << " case " << i;
+                ++declined;
+                continue;
+            }
+            ASSERT_EQ(rows.calls, Covered(FillFixed(q))) << f.name << " case " << i;
+            ++filled;
+        }
+    }
+    EXPECT_GT(filled, 2000);
+    EXPECT_GT(declined, 100);
+}
+
 // Which figures are filled how. Cells where the winding is 0 or one same +-1 everywhere, which
 // needs figures that neither meet nor touch; the strips for the rest. Each is also filled, and
 // held to the strips' calls or to the bound.
