@@ -122,7 +122,11 @@ void TextEffectBase::MakeRoomForShadow(int extentLeft, int extentTop) {
     MarginY = kMargin + room(extentTop, dy, reach, h);
 }
 
-void TextEffectBase::FillOutline() { FillPolygon(Outline, OnPixel, OnRun, this, 65535, false); }
+void TextEffectBase::FillOutline() {
+    // Measuring wants only the box: the rows whole wherever the filler can hand them over.
+    if (!LayerPixels && FillPolygonRows(Outline, OnCoverageRow, this)) return;
+    FillPolygon(Outline, OnPixel, OnRun, this, 65535, false);
+}
 
 void TextEffectBase::MeasureText(bool draw) {
     uint32_t* saved = LayerPixels;

@@ -16,6 +16,8 @@
 #include "geometry/kit.h"
 #include "host/effect_param.h"
 
+struct CoverageRun;  // geometry/filler.h
+
 struct FontRequest;
 
 // An integer box as the pixel writers grow it (left, top, right, bottom).
@@ -151,6 +153,10 @@ public:
     static void OnRun(void* user, int x0, int x1, int y, int coverage);
     void PutSinglePixel(int x, int y, int coverage);
     void PutRun(int x0, int x1, int y, int coverage);
+    // While measuring (no layer): a row's covered runs grow TextBounds as PutSinglePixel and
+    // PutRun would.
+    static void OnCoverageRow(void* user, int y, const CoverageRun* runs, int n);
+    void MeasureRow(int y, const CoverageRun* runs, int n);
     // Writes one layer pixel: the fill colour, alpha grown by coverage x fill alpha.
     void PutPixel(int x, int y, int coverage);
     // Fill colour of layer pixel (x, y): shadow colour in mask mode, else the texture or

@@ -8,6 +8,7 @@
 #include "effects/layer_ink.h"
 #include "effects/shared_state.h"
 #include "effects/text_effect_base.h"
+#include "geometry/filler.h"
 
 namespace {
 
@@ -206,6 +207,36 @@ void TextEffectBase::PutRun(int x0, int x1, int y, int coverage) {
     TextBounds.top = std::min(TextBounds.top, py);
     TextBounds.bottom = std::max(TextBounds.bottom, py);
     PumpMessages();
+}
+
+void TextEffectBase::OnCoverageRow(void* user, int y, const CoverageRun* runs, int n) {
+    static_cast<TextEffectBase*>(user)->MeasureRow(y, runs, n);
+}
+
+void TextEffectBase::MeasureRow(int y, const CoverageRun* runs, int n) {
+    const int py = TruncToInt(static_cast<float>(y) + OriginY);
+    if (py < 0 || py >= LayerHeight) return;
+    for (int i = 0; i < n; ++i) {
+        const CoverageRun& r = runs[i];
+        int px0 = TruncToInt(static_cast<float>(r.X0) + OriginX);
+        if (r.X1 - r.X0 == 1) {
+            if (px0 < 0 || px0 >= LayerWidth) continue;
+            TextBounds.left = std::min(TextBounds.left, px0);
+            TextBounds.right = std::max(TextBounds.right, px0);
+        } else {
+            int px1 = TruncToInt(static_cast<float>(r.X1) + OriginX);
+            if (px0 >= LayerWidth || px1 < 0) continue;
+            px0 = std::max(px0, 0);
+            px1 = std::min(px1, LayerWidth);
+            if (px1 <= px0) continue;
+            // Runs grow the box to their exclusive end.
+            TextBounds.left = std::min(TextBounds.left, px0);
+            TextBounds.right = std::max(TextBounds.right, px1);
+            PumpMessages();
+        }
+        TextBounds.top = std::min(TextBounds.top, py);
+        TextBounds.bottom = std::max(TextBounds.bottom, py);
+    }
 }
 
 void TextEffectBase::PutPixel(int x, int y, int coverage) {

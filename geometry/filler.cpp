@@ -689,6 +689,7 @@ struct FillScratch {
     std::vector<filler::FigureRef> Figures;
     std::vector<Vec2> Shifted;
     filler::CellScratch CellTables;
+    std::vector<CoverageRun> Runs;  // of a row, for FillPolygonRows
 };
 
 void AddCrossings(const Edge* edges, int ne, const uint64_t* keys, int nkeys, std::vector<uint64_t>& out,
@@ -863,6 +864,38 @@ void FillWith(FillScratch& sc, const DynArray<Contour>& contours, PixelCallback 
 }
 
 }  // namespace
+
+namespace {
+
+bool FillRowsWith(FillScratch& sc, const DynArray<Contour>& contours, CoverageRowCallback rowCallback, void* user) {
+    std::vector<filler::FigureRef>& figures = sc.Figures;
+    figures.clear();
+    for (int c = 0; c < contours.Count; ++c) {
+        const DynArray<Vec2>& pts = contours.Data[c].Points;
+        filler::FigureRef f;
+        bool inside;
+        if (pts.Count <= 2 || !filler::ScanFigure(pts.Data, pts.Count, &f, &inside)) continue;
+        // A figure to clip first goes the general way.
+        if (!inside) return false;
+        figures.push_back(f);
+    }
+    if (figures.empty()) return true;
+    return filler::FillByCellsRows(figures.data(), static_cast<int>(figures.size()), rowCallback, user,
+                                   sc.CellTables, sc.Runs);
+}
+
+}  // namespace
+
+bool FillPolygonRows(const DynArray<Contour>& contours, CoverageRowCallback rowCallback, void* user) {
+    if (!SharedScratchBusy.test_and_set(std::memory_order_acquire)) {
+        struct Release {
+            ~Release() { SharedScratchBusy.clear(std::memory_order_release); }
+        } release;
+        return FillRowsWith(SharedScratch, contours, rowCallback, user);
+    }
+    FillScratch own;
+    return FillRowsWith(own, contours, rowCallback, user);
+}
 
 void FillPolygon(const DynArray<Contour>& contours, PixelCallback pixelCallback, RunCallback runCallback,
                  void* user, int fullCoverage, bool nonzero) {

@@ -41,3 +41,9 @@ typedef void (*CoverageRowCallback)(void* user, int y, const CoverageRun* runs, 
 // simple figure within the coordinate limit: every convex quad). Returns false, having reported
 // nothing, for the others: the caller fills those with FillPolygonFixed.
 bool FillPolygonFixedRows(const DynArray<Vec2>& points, CoverageRowCallback rowCallback, void* user);
+
+// FillPolygon's coverage (even-odd rule), every row handed over at once, for figures it fills by
+// cells (simple figures within the coordinate limit that neither meet nor overlap, nested ones of
+// opposite directions included, as glyphs are). Returns false, having reported nothing, for the
+// others: the caller fills those with FillPolygon.
+bool FillPolygonRows(const DynArray<Contour>& contours, CoverageRowCallback rowCallback, void* user);

@@ -950,8 +950,8 @@ void SweepCells(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow
 // r.Cells + stride * (k - 1) and r.Bits + r.Words * (k - 1).
 enum { GridCells = 1 << 16 };
 
-template <bool OneWord>
-__attribute__((noinline)) void SweepGrid(const Tables& t, int row0, int rowLast, const CellRow& r, const Direct& out) {
+template <bool OneWord, class Out>
+__attribute__((noinline)) void SweepGrid(const Tables& t, int row0, int rowLast, const CellRow& r, const Out& out) {
     const size_t stride = 2 * (static_cast<size_t>(r.W) + 2);
     const int words = r.Words;
     double* const cells = r.Cells - stride;
@@ -994,8 +994,9 @@ __attribute__((noinline)) void SweepGrid(const Tables& t, int row0, int rowLast,
 }
 
 // The grid when the box is small enough, with the scratch grown to hold it; false otherwise.
+template <class Out>
 bool SweepSmall(const Tables& t, int row0, int rowLast, CellRow& r, std::vector<double>& cells,
-                std::vector<uint64_t>& bits, const Direct& out) {
+                std::vector<uint64_t>& bits, const Out& out) {
     const size_t n = (static_cast<size_t>(r.W) + 2) * static_cast<size_t>(rowLast - row0 + 1);
     if (n > GridCells) return false;
     const size_t words = static_cast<size_t>(r.Words) * static_cast<size_t>(rowLast - row0 + 1);
@@ -1127,6 +1128,22 @@ bool FillFixed(const FigureRef& figure, Sweep sweep) {
 }
 
 }  // namespace
+
+bool FillByCellsRows(const FigureRef* figures, int count, CoverageRowCallback rowCallback, void* user,
+                     CellScratch& sc, std::vector<CoverageRun>& runs) {
+    Tables t = BindTables(figures, count, sc);
+    const FillMethod how = MethodFor(t, &sc);
+    if (how != FillMethod::Cells) return how == FillMethod::Nothing;
+    CellRow r = BindRow(t, sc.Cells, sc.Bits);
+    if (runs.size() < static_cast<size_t>(r.W)) runs.resize(static_cast<size_t>(r.W));
+    RowsOut out;
+    out.Row = rowCallback, out.User = user, out.Runs = runs.data();
+    const int row0 = RowOf(t.MinY), rowLast = RowOf(t.MaxY);
+    if (SweepSmall(t, row0, rowLast, r, sc.Cells, sc.Bits, out)) return true;
+    if (sc.Cursors.size() < static_cast<size_t>(t.NChains)) sc.Cursors.resize(t.NChains);
+    SweepCells(t, sc.Cursors.data(), row0, rowLast, r, out);
+    return true;
+}
 
 bool FillByCellsFixed(const FigureRef& figure, PixelCallback pixelCallback, RunCallback runCallback, void* user) {
     const Direct out(pixelCallback, runCallback, user);

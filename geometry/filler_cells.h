@@ -93,6 +93,10 @@ FillMethod ClassifyFigures(const FigureRef* figures, int count, CellScratch& scr
 // reported nothing otherwise. Figures must be scanned, with finite points inside the limit.
 bool FillByCells(const FigureRef* figures, int count, PixelCallback pixelCallback, RunCallback runCallback,
                  void* user, CellScratch& scratch);
+// The same with every row handed over whole, as FillPolygonRows reports it; runs is the row's
+// list, grown as needed.
+bool FillByCellsRows(const FigureRef* figures, int count, CoverageRowCallback rowCallback, void* user,
+                     CellScratch& scratch, std::vector<CoverageRun>& runs);
 
 // The same for one figure of at most FixedPoints points, with every table on the stack (the row
 // only on the heap when it is wider than FixedCells).

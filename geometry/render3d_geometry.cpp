@@ -153,7 +153,8 @@ void CubicRenderer::DrawFace(DynArray<Contour>& contours) {
     FaceMode = 1;
     {
         ShadingScope shading(*this);
-        FillPolygon(clipped, &CubicRenderer::OnPixel, &CubicRenderer::OnRun, this, 65535, false);
+        if (!FillPolygonRows(clipped, &CubicRenderer::OnCoverageRow, this))
+            FillPolygon(clipped, &CubicRenderer::OnPixel, &CubicRenderer::OnRun, this, 65535, false);
     }
     FaceMode = 0;
 }

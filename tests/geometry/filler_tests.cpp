@@ -618,6 +618,34 @@ TEST(FillPolygonFixedRows, SameRunsAsTheCallbacks) {
     EXPECT_GT(declined, 100);
 }
 
+// The same for whole contour sets: glyph-like nests of holes, touching and overlapping figures
+// (declined), degenerate and non-finite contours (skipped), figures reaching past the limit
+// (declined) and wide ones whose rows outgrow the last call's list.
+TEST(FillPolygonRows, SameRunsAsTheCallbacks) {
+    std::mt19937 rng(77);
+    int filled = 0, declined = 0;
+    for (int i = 0; i < 1500; ++i) {
+        Shape s = i % 2 ? RandomCellShape(rng, i) : RandomShape(rng, i);
+        if (i % 11 == 0) s.push_back({Vec2(1, 1), Vec2(3, 2)});
+        if (i % 13 == 0) s.push_back({Vec2(1, 1), Vec2(std::numeric_limits<float>::infinity(), 2), Vec2(3, 9)});
+        if (i % 17 == 0) s.push_back(Rect(-40000, 5, 3, 6));
+        if (i % 19 == 0) s.push_back(Rect(100, 100 + i, 4100.5f, 100.25f + i));
+        RowCalls rows;
+        const bool done = FillPolygonRows(ToContours(s), OnRow, &rows);
+        EXPECT_FALSE(rows.emptyRow) << "case " << i;
+        EXPECT_FALSE(rows.outOfOrder) << "case " << i;
+        if (!done) {
+            EXPECT_TRUE(rows.calls.empty()) << "case " << i;
+            ++declined;
+            continue;
+        }
+        ASSERT_EQ(rows.calls, Covered(Fill(s))) << "case " << i;
+        ++filled;
+    }
+    EXPECT_GT(filled, 300);
+    EXPECT_GT(declined, 300);
+}
+
 // Which figures are filled how. Cells where the winding is 0 or one same +-1 everywhere, which
 // needs figures that neither meet nor touch; the strips for the rest. Each is also filled, and
 // held to the strips' calls or to the bound.
