@@ -161,6 +161,32 @@ TEST_F(LayoutTest, MeasuringFindsEachCharactersInkWithoutDrawing) {
     EXPECT_EQ(79, e.TextHeight);
 }
 
+// Measured alone, the boxes are the ones drawing finds, where the ink has fractional edges and
+// where the layer's edges cut the characters.
+TEST_F(LayoutTest, MeasuringAloneFindsTheBoxesDrawingFinds) {
+    struct Case {
+        int size, width, height;
+    };
+    for (const Case& c : {Case{100, 600, 400}, Case{37, 600, 400}, Case{13, 600, 400}, Case{37, 128, 140},
+                          Case{100, 150, 120}, Case{100, 105, 400}}) {
+        e.Param.Size = c.size;
+        e.Param.Alignment = 0;
+        Image32 layer(c.width, c.height);
+        e.LayerWidth = layer.Width;
+        e.LayerHeight = layer.Height;
+        e.LayerPixels = nullptr;
+        Layout(u"AB\r\nC D");
+        e.MeasureText(false);
+        const std::vector<IntRect> alone = e.CharRects;
+        const IntRect aloneBox = e.LayoutBounds;
+        e.LayerPixels = layer.Pixels.data();
+        Layout(u"AB\r\nC D");
+        e.MeasureText(true);
+        EXPECT_EQ(e.CharRects, alone) << c.size << " " << c.width << "x" << c.height;
+        EXPECT_EQ(e.LayoutBounds, aloneBox) << c.size << " " << c.width << "x" << c.height;
+    }
+}
+
 TEST_F(LayoutTest, LineBoxesStayWhereTheLayoutPutsTheLines) {
     Image32 layer(600, 600);
     e.LayerWidth = layer.Width;
