@@ -116,6 +116,167 @@ std::vector<std::vector<int>> Clusters(const std::vector<PathFigure>& figures, f
     return groups;
 }
 
+// Squared distance between the segments ab and cd.
+double SegmentGap2(const Vec2& a, const Vec2& b, const Vec2& c, const Vec2& d) {
+    auto cross = [](const Vec2& o, const Vec2& p, const Vec2& q) {
+        return (double(p.X) - o.X) * (double(q.Y) - o.Y) - (double(p.Y) - o.Y) * (double(q.X) - o.X);
+    };
+    const double d1 = cross(a, b, c), d2 = cross(a, b, d), d3 = cross(c, d, a), d4 = cross(c, d, b);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return 0.0;
+    auto toSegment = [](const Vec2& p, const Vec2& s0, const Vec2& s1) {
+        const double ex = double(s1.X) - s0.X, ey = double(s1.Y) - s0.Y;
+        const double px = double(p.X) - s0.X, py = double(p.Y) - s0.Y;
+        const double len2 = ex * ex + ey * ey;
+        const double t = len2 > 0.0 ? std::min(std::max((px * ex + py * ey) / len2, 0.0), 1.0) : 0.0;
+        const double dx = px - t * ex, dy = py - t * ey;
+        return dx * dx + dy * dy;
+    };
+    return std::min(std::min(toSegment(a, c, d), toSegment(b, c, d)), std::min(toSegment(c, a, b), toSegment(d, a, b)));
+}
+
+// A figure's segments in runs of a few, each with its box, so that two figures far apart but
+// for a corner compare only the segments near that corner.
+struct SegmentRuns {
+    enum { Run = 8 };
+    struct Box {
+        int First, Last;  // segments First .. Last - 1: points k and k + 1 (cyclically)
+        float X0, Y0, X1, Y1;
+    };
+    const DynArray<Vec2>* Points = nullptr;
+    std::vector<Box> Boxes;
+    float X0 = 1e30f, Y0 = 1e30f, X1 = -1e30f, Y1 = -1e30f;
+
+    void Make(const PathFigure& f) {
+        Points = &f.Points;
+        const int n = f.Points.Count;
+        const int segments = n < 2 ? 0 : (f.Closed ? n : n - 1);
+        for (int first = 0; first < segments; first += Run) {
+            Box b{first, std::min(first + Run, segments), 1e30f, 1e30f, -1e30f, -1e30f};
+            for (int k = b.First; k <= b.Last; ++k) {
+                const Vec2& p = f.Points[k % n];
+                b.X0 = std::min(b.X0, p.X), b.X1 = std::max(b.X1, p.X);
+                b.Y0 = std::min(b.Y0, p.Y), b.Y1 = std::max(b.Y1, p.Y);
+            }
+            X0 = std::min(X0, b.X0), X1 = std::max(X1, b.X1), Y0 = std::min(Y0, b.Y0), Y1 = std::max(Y1, b.Y1);
+            Boxes.push_back(b);
+        }
+    }
+    // Whether some segment of each comes within reach of the other.
+    bool Near(const SegmentRuns& o, float reach) const {
+        auto apart = [reach](float ax0, float ay0, float ax1, float ay1, float bx0, float by0, float bx1, float by1) {
+            return ax0 - reach > bx1 || bx0 - reach > ax1 || ay0 - reach > by1 || by0 - reach > ay1;
+        };
+        if (Boxes.empty() || o.Boxes.empty() || apart(X0, Y0, X1, Y1, o.X0, o.Y0, o.X1, o.Y1)) return false;
+        const double reach2 = double(reach) * reach;
+        const DynArray<Vec2>& p = *Points;
+        const DynArray<Vec2>& q = *o.Points;
+        for (const Box& a : Boxes)
+            for (const Box& b : o.Boxes) {
+                if (apart(a.X0, a.Y0, a.X1, a.Y1, b.X0, b.Y0, b.X1, b.Y1)) continue;
+                for (int i = a.First; i < a.Last; ++i)
+                    for (int j = b.First; j < b.Last; ++j)
+                        if (SegmentGap2(p[i], p[(i + 1) % p.Count], q[j], q[(j + 1) % q.Count]) <= reach2)
+                            return true;
+            }
+        return false;
+    }
+};
+
+// The group's figures whose round-pen strokes may meet, linked directly or through others. The
+// stroke of a figure lies within half the pen of it, so figures further apart than the pen
+// (with a margin for rounding) give disjoint strokes.
+std::vector<std::vector<int>> StrokeParts(const std::vector<PathFigure>& figures, const std::vector<int>& group,
+                                          float pen) {
+    const int n = static_cast<int>(group.size());
+    std::vector<SegmentRuns> runs(n);
+    for (int i = 0; i < n; ++i) runs[i].Make(figures[group[i]]);
+    std::vector<int> root(n);
+    for (int i = 0; i < n; ++i) root[i] = i;
+    auto find = [&](int i) {
+        while (root[i] != i) i = root[i] = root[root[i]];
+        return i;
+    };
+    const float reach = pen + 0.05f;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (find(i) != find(j) && runs[i].Near(runs[j], reach)) root[find(i)] = find(j);
+    std::vector<std::vector<int>> parts;
+    std::vector<int> partOf(n, -1);
+    for (int i = 0; i < n; ++i) {
+        const int r = find(i);
+        if (partOf[r] < 0) {
+            partOf[r] = static_cast<int>(parts.size());
+            parts.emplace_back();
+        }
+        parts[partOf[r]].push_back(group[i]);
+    }
+    return parts;
+}
+
+// Coverage of fills that cover disjoint areas, summed per pixel of a box: the coverage of their
+// union, as one fill of them all gives it (within the filler's rounding, once per fill).
+struct CoverageSum {
+    int X0 = 0, Y0 = 0, W = 0, H = 0;
+    std::vector<uint32_t> Cov;
+
+    void Reset(const IntRect& box) {
+        X0 = box.left, Y0 = box.top, W = box.right - box.left, H = box.bottom - box.top;
+        Cov.assign(static_cast<size_t>(W) * H, 0u);
+    }
+    void Add(int x0, int x1, int y, int coverage) {
+        if (coverage <= 0 || y < Y0 || y >= Y0 + H) return;
+        x0 = std::max(x0, X0);
+        x1 = std::min(x1, X0 + W);
+        uint32_t* row = Cov.data() + static_cast<size_t>(y - Y0) * W - X0;
+        for (int x = x0; x < x1; ++x) row[x] += static_cast<uint32_t>(coverage);
+    }
+    static void OnPixel(void* user, int x, int y, int coverage) {
+        CoverageSum& s = *static_cast<CoverageSum*>(user);
+        if (coverage <= 0 || y < s.Y0 || y >= s.Y0 + s.H || x < s.X0 || x >= s.X0 + s.W) return;
+        s.Cov[static_cast<size_t>(y - s.Y0) * s.W + (x - s.X0)] += static_cast<uint32_t>(coverage);
+    }
+    static void OnRun(void* user, int x0, int x1, int y, int coverage) {
+        static_cast<CoverageSum*>(user)->Add(x0, x1, y, coverage);
+    }
+    // The sums over the image, as runs of equal coverage.
+    void PaintOver(Image32& image, uint32_t colorRef, IntRect& inked) const {
+        IntRect box = IntRect::Empty();
+        Painter painter{image, Bgr(colorRef), box};
+        for (int y = 0; y < H; ++y) {
+            const uint32_t* row = Cov.data() + static_cast<size_t>(y) * W;
+            int x = 0;
+            while (x < W) {
+                const uint32_t v = row[x];
+                int e = x + 1;
+                while (e < W && row[e] == v) ++e;
+                if (v) painter.Run(X0 + x, X0 + e, Y0 + y, static_cast<int>(std::min(v, 65535u)));
+                x = e;
+            }
+        }
+        if (!box.HasInk()) return;
+        AddLayerInk(image, box.left, box.top, box.right, box.bottom);
+        inked.Merge(box);
+    }
+};
+
+// The pixels a fill of the figures reports: the columns and rows their points fall in.
+IntRect PixelBox(const DynArray<Contour>& figures) {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (int c = 0; c < figures.Count; ++c)
+        for (int k = 0; k < figures[c].Points.Count; ++k) {
+            const Vec2& p = figures[c].Points[k];
+            x0 = std::min(x0, p.X), x1 = std::max(x1, p.X), y0 = std::min(y0, p.Y), y1 = std::max(y1, p.Y);
+        }
+    if (!(x0 <= x1 && y0 <= y1)) return IntRect::Empty();
+    // Points are finite pixels of a layer's path text, well inside the int range.
+    return IntRect(static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
+                   static_cast<int>(std::floor(x1)) + 1, static_cast<int>(std::floor(y1)) + 1);
+}
+
+bool BoxesShare(const IntRect& a, const IntRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 }  // namespace
 
 // ---- Edge (kind 4) ----
@@ -218,12 +379,71 @@ void TextEdge::DrawOutlinedText(Image32* image) {
         pen.Join = PenJoin::Round;
         pen.StartCap = pen.EndCap = PenCap::Round;
         DynArray<Contour> stroke(0, 64);
+        std::vector<DynArray<Contour>> strokes;
+        std::vector<IntRect> boxes;
+        CoverageSum sum;
         for (const std::vector<int>& group : groups) {
-            stroke.RemoveAll();
-            for (int i : group)
-                StrokePolyline(figures[i].Points.Data, figures[i].Points.Count, figures[i].Closed, pen, kFlatness,
-                               &stroke);
-            Paint(*image, stroke, true, Param.EdgeColor, Inked);
+            // Figures further apart than the pen give strokes that cover disjoint areas: they are
+            // filled part by part, so that a part that crosses itself (a wide pen round a tight
+            // curve) keeps the filler's sweep to its own width and the others take the cells.
+            const std::vector<std::vector<int>> parts =
+                group.size() > 1 ? StrokeParts(figures, group, PenWidth) : std::vector<std::vector<int>>{group};
+            if (parts.size() == 1) {
+                stroke.RemoveAll();
+                for (int i : group)
+                    StrokePolyline(figures[i].Points.Data, figures[i].Points.Count, figures[i].Closed, pen,
+                                   kFlatness, &stroke);
+                Paint(*image, stroke, true, Param.EdgeColor, Inked);
+                continue;
+            }
+            strokes.clear();
+            strokes.reserve(parts.size());  // a DynArray is copied, never moved, when a vector grows
+            boxes.clear();
+            for (const std::vector<int>& part : parts) {
+                strokes.emplace_back(0, 16);
+                for (int i : part)
+                    StrokePolyline(figures[i].Points.Data, figures[i].Points.Count, figures[i].Closed, pen,
+                                   kFlatness, &strokes.back());
+                boxes.push_back(PixelBox(strokes.back()));
+            }
+            // Parts whose pixels no other part reaches are painted as they are; those sharing
+            // pixels with others have their coverage summed over the box of them all first.
+            const int np = static_cast<int>(parts.size());
+            std::vector<int> root(np);
+            for (int i = 0; i < np; ++i) root[i] = i;
+            auto find = [&](int i) {
+                while (root[i] != i) i = root[i] = root[root[i]];
+                return i;
+            };
+            for (int i = 0; i < np; ++i)
+                for (int j = i + 1; j < np; ++j)
+                    if (boxes[i].HasInk() && boxes[j].HasInk() && BoxesShare(boxes[i], boxes[j]))
+                        root[find(i)] = find(j);
+            std::vector<IntRect> shared(np, IntRect::Empty());
+            std::vector<int> members(np, 0);
+            for (int i = 0; i < np; ++i) {
+                if (!boxes[i].HasInk()) continue;
+                shared[find(i)].Merge(boxes[i]);
+                ++members[find(i)];
+            }
+            for (int r = 0; r < np; ++r) {
+                if (members[r] == 0 || find(r) != r) continue;
+                if (members[r] == 1) {
+                    for (int i = 0; i < np; ++i)
+                        if (find(i) == r && boxes[i].HasInk()) Paint(*image, strokes[i], true, Param.EdgeColor, Inked);
+                    continue;
+                }
+                // Only the pixels inside the layer matter; the sum needs no more.
+                IntRect box = shared[r];
+                box.left = std::max(box.left, 0), box.top = std::max(box.top, 0);
+                box.right = std::min(box.right, image->Width), box.bottom = std::min(box.bottom, image->Height);
+                if (box.right <= box.left || box.bottom <= box.top) continue;
+                sum.Reset(box);
+                for (int i = 0; i < np; ++i)
+                    if (find(i) == r && boxes[i].HasInk())
+                        FillPolygon(strokes[i], &CoverageSum::OnPixel, &CoverageSum::OnRun, &sum, 65535, true);
+                sum.PaintOver(*image, Param.EdgeColor, Inked);
+            }
         }
     }
     // The path's alternate fill mode is the even-odd rule; every figure is filled as closed.
@@ -315,7 +535,24 @@ void TextEdge2::StrokeLines(LineStrokes* out) {
     // an open chain followed by its first curve again covers, but as two loops that, where the
     // pen fits the curves, neither cross nor overlap: the filler takes its cells instead of the
     // sweep. Both passes walk the same chains.
+    //
+    // Where the filled text drawn over the lines is opaque, whatever a line draws deep inside its
+    // contour is hidden: with round joins a stroke covers everything within half the pen of the
+    // contour, so every pixel where the region inside its outer loop differs from the stroke lies
+    // wholly inside the filled glyph (given room for the fill's own flattening, its whole-pixel
+    // placement and the pixel's size), and is covered by it. There the outer loop alone is
+    // filled: a contour of fewer edges that, where the pen is wide for the glyph's strokes, does
+    // not cross itself as the inner loop does. A contour whose box meets another's of its glyph
+    // (a hole, a piece of the fill that the even-odd rule leaves out) keeps both loops.
     std::vector<PathFigure> chains;
+    struct ChainFacts {
+        bool Alone;       // no other contour of its glyph within its box
+        bool LeftOuter;   // the stroke's first (left) loop runs outside the contour
+        float Deviation;  // how far the fill's flattening may lie from the curves
+    };
+    std::vector<ChainFacts> facts;
+    const bool opaqueFill = Param.TextAlpha >= 255 && Param.EdgeJoin == 1 && !EditPending;
+    std::vector<float> boxes;
     float glyphLeft = 1e30f, glyphTop = 1e30f;
     size_t k = 0;
     for (size_t line = 0; line < Lines.size(); ++line) {
@@ -323,9 +560,37 @@ void TextEdge2::StrokeLines(LineStrokes* out) {
             const dataOfChar2& c = Chars[k];
             SetCharOrigin(c, line);
             GetCharOutline(c.Text);
+            // The control points' boxes hold the curves.
+            boxes.assign(4 * static_cast<size_t>(Curves.Count), 0.0f);
+            for (int ci = 0; ci < Curves.Count; ++ci) {
+                float* b = &boxes[4 * static_cast<size_t>(ci)];
+                b[0] = b[1] = 1e30f, b[2] = b[3] = -1e30f;
+                const DynArray<Vec2>& pts = Curves[ci].Points;
+                for (int p = 0; p < pts.Count; ++p) {
+                    b[0] = std::min(b[0], pts[p].X), b[1] = std::min(b[1], pts[p].Y);
+                    b[2] = std::max(b[2], pts[p].X), b[3] = std::max(b[3], pts[p].Y);
+                }
+            }
             for (int ci = 0; ci < Curves.Count; ++ci) {
                 const DynArray<Vec2>& pts = Curves[ci].Points;
                 if (pts.Count < 4) continue;
+                ChainFacts f{opaqueFill, false, 0.0f};
+                const float* a = &boxes[4 * static_cast<size_t>(ci)];
+                for (int cj = 0; cj < Curves.Count && f.Alone; ++cj) {
+                    const float* b = &boxes[4 * static_cast<size_t>(cj)];
+                    if (cj != ci && Curves[cj].Points.Count > 0 && a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] &&
+                        b[1] <= a[3])
+                        f.Alone = false;
+                }
+                // The fill flattens each curve in 8 even steps: within 3/4 of its largest second
+                // difference over 64.
+                for (int p = 0; f.Alone && p + 3 < pts.Count; p += 3) {
+                    const Vec2 &c0 = pts[p], &c1 = pts[p + 1], &c2 = pts[p + 2], &c3 = pts[p + 3];
+                    const double ax = double(c0.X) - 2.0 * c1.X + c2.X, ay = double(c0.Y) - 2.0 * c1.Y + c2.Y;
+                    const double bx = double(c1.X) - 2.0 * c2.X + c3.X, by = double(c1.Y) - 2.0 * c2.Y + c3.Y;
+                    const double m = std::sqrt(std::max(ax * ax + ay * ay, bx * bx + by * by));
+                    f.Deviation = std::max(f.Deviation, static_cast<float>(0.75 * m / 64.0));
+                }
                 std::vector<Vec2> chain;
                 chain.reserve(pts.Count + 3);
                 for (int p = 0; p < pts.Count; ++p) chain.emplace_back(pts[p].X + OriginX, pts[p].Y + OriginY);
@@ -338,10 +603,18 @@ void TextEdge2::StrokeLines(LineStrokes* out) {
                 poly.Points.Add(chain[0]);
                 for (size_t s = 0; s + 3 < chain.size(); s += 3)
                     FlattenCubic(chain[s], chain[s + 1], chain[s + 2], chain[s + 3], kFlatness, &poly.Points);
+                double area = 0.0;
                 for (int p = 0; p < poly.Points.Count; ++p) {
-                    glyphLeft = std::min(glyphLeft, poly.Points[p].X);
-                    glyphTop = std::min(glyphTop, poly.Points[p].Y);
+                    const Vec2& u = poly.Points[p];
+                    const Vec2& v = poly.Points[(p + 1) % poly.Points.Count];
+                    area += double(u.X) * v.Y - double(v.X) * u.Y;
+                    glyphLeft = std::min(glyphLeft, u.X);
+                    glyphTop = std::min(glyphTop, u.Y);
                 }
+                // y grows downward: a positive area runs clockwise on the screen, with its left
+                // side outside.
+                f.LeftOuter = area > 0.0;
+                facts.push_back(f);
             }
         }
     }
@@ -349,7 +622,11 @@ void TextEdge2::StrokeLines(LineStrokes* out) {
     auto pass = [&](float width, std::vector<DynArray<Contour>>& strokes) {
         const StrokePen pen = LinePen(width);
         strokes.reserve(chains.size());  // a DynArray is copied, never moved, when a vector grows
-        for (const PathFigure& p : chains) {
+        // Room between the contour and the fully filled pixels: a pixel's diagonal, the fill's
+        // whole-pixel placement, both flattenings and a margin.
+        const float room = static_cast<float>(std::sqrt(2.0)) + 1.0f + kFlatness + 0.35f;
+        for (size_t ci0 = 0; ci0 < chains.size(); ++ci0) {
+            const PathFigure& p = chains[ci0];
             strokes.emplace_back(0, 4);
             DynArray<Contour>& stroke = strokes.back();
             StrokePolyline(p.Points.Data, p.Points.Count, true, pen, kFlatness, &stroke);
@@ -358,6 +635,9 @@ void TextEdge2::StrokeLines(LineStrokes* out) {
                     lineLeft = std::min(lineLeft, stroke[ci].Points[q].X);
                     lineTop = std::min(lineTop, stroke[ci].Points[q].Y);
                 }
+            const ChainFacts& f = facts[ci0];
+            if (f.Alone && stroke.Count == 2 && width / 2.0f >= room + f.Deviation)
+                stroke.RemoveAt(f.LeftOuter ? 1 : 0, 1);
         }
     };
     pass(OuterWidth, out->Outer);
@@ -392,6 +672,19 @@ void TextEdge2::DrawDoubleOutline(Image32* image) {
 
 void TextEdge2::Compose() {
     if (!TextLayer || !ShadowLayer || !OutputLayer) return;
+    if (Param.ShadowType == 0) {
+        // Without a shadow the text layer would only be copied onto the cleared output: the
+        // lines go there straight away and the filled text over them, the same pixels.
+        ClearLayerInk(*TextLayer);
+        DrawDoubleOutline(OutputLayer);
+        RenderTextMask(ShadowLayer, 0, 1);
+        if (IsInterrupted()) {
+            ClearLayerInk(*OutputLayer);
+            return;
+        }
+        DrawImageOver(*OutputLayer, *ShadowLayer, 0.0f, 0.0f);
+        return;
+    }
     DrawDoubleOutline(TextLayer);
     RenderTextMask(ShadowLayer, 0, 1);
     if (IsInterrupted()) return;
