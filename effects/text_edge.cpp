@@ -277,6 +277,56 @@ bool BoxesShare(const IntRect& a, const IntRect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
+// Which loop of a closed figure's stroke is enough: the text is filled after the strokes,
+// opaque, from the same points, so where a closed figure stands alone (no other figure's box
+// meets its own, and the even-odd fill covers all of its inside) the pixels that the region
+// inside the stroke's outer loop adds to the stroke lie wholly inside the figure, at least the
+// pen's half less a pixel's diagonal from it, and the fill covers them whole. Per figure: -1
+// both loops, else the one to keep (0 the first, left, loop; 1 the second).
+std::vector<int> OuterLoops(const std::vector<PathFigure>& figures, float pen) {
+    const int n = static_cast<int>(figures.size());
+    std::vector<int> keep(n, -1);
+    if (pen / 2.0f < static_cast<float>(std::sqrt(2.0)) + 0.35f) return keep;
+    std::vector<float> box(4 * static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        float* b = &box[4 * static_cast<size_t>(i)];
+        b[0] = b[1] = 1e30f, b[2] = b[3] = -1e30f;
+        const DynArray<Vec2>& pts = figures[i].Points;
+        for (int k = 0; k < pts.Count; ++k) {
+            b[0] = std::min(b[0], pts[k].X), b[1] = std::min(b[1], pts[k].Y);
+            b[2] = std::max(b[2], pts[k].X), b[3] = std::max(b[3], pts[k].Y);
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        const DynArray<Vec2>& pts = figures[i].Points;
+        if (!figures[i].Closed || pts.Count < 3) continue;
+        const float* a = &box[4 * static_cast<size_t>(i)];
+        bool alone = true;
+        for (int j = 0; j < n && alone; ++j) {
+            const float* b = &box[4 * static_cast<size_t>(j)];
+            if (j != i && figures[j].Points.Count > 0 && a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3])
+                alone = false;
+        }
+        if (!alone) continue;
+        double area = 0.0;
+        for (int k = 0; k < pts.Count; ++k) {
+            const Vec2& u = pts[k];
+            const Vec2& v = pts[(k + 1) % pts.Count];
+            area += double(u.X) * v.Y - double(v.X) * u.Y;
+        }
+        // y grows downward: a positive area runs clockwise on the screen, its left side outside.
+        if (area != 0.0) keep[i] = area > 0.0 ? 0 : 1;
+    }
+    return keep;
+}
+
+// Appends the stroke of a figure, only its outer loop where keep says so.
+void StrokeFigure(const PathFigure& f, const StrokePen& pen, int keep, DynArray<Contour>* out) {
+    const int before = out->Count;
+    StrokePolyline(f.Points.Data, f.Points.Count, f.Closed, pen, kFlatness, out);
+    if (keep >= 0 && out->Count == before + 2) out->RemoveAt(before + (keep == 0 ? 1 : 0), 1);
+}
+
 }  // namespace
 
 // ---- Edge (kind 4) ----
@@ -382,6 +432,7 @@ void TextEdge::DrawOutlinedText(Image32* image) {
         std::vector<DynArray<Contour>> strokes;
         std::vector<IntRect> boxes;
         CoverageSum sum;
+        const std::vector<int> keep = OuterLoops(figures, PenWidth);
         for (const std::vector<int>& group : groups) {
             // Figures further apart than the pen give strokes that cover disjoint areas: they are
             // filled part by part, so that a part that crosses itself (a wide pen round a tight
@@ -390,9 +441,7 @@ void TextEdge::DrawOutlinedText(Image32* image) {
                 group.size() > 1 ? StrokeParts(figures, group, PenWidth) : std::vector<std::vector<int>>{group};
             if (parts.size() == 1) {
                 stroke.RemoveAll();
-                for (int i : group)
-                    StrokePolyline(figures[i].Points.Data, figures[i].Points.Count, figures[i].Closed, pen,
-                                   kFlatness, &stroke);
+                for (int i : group) StrokeFigure(figures[i], pen, keep[i], &stroke);
                 Paint(*image, stroke, true, Param.EdgeColor, Inked);
                 continue;
             }
@@ -401,9 +450,7 @@ void TextEdge::DrawOutlinedText(Image32* image) {
             boxes.clear();
             for (const std::vector<int>& part : parts) {
                 strokes.emplace_back(0, 16);
-                for (int i : part)
-                    StrokePolyline(figures[i].Points.Data, figures[i].Points.Count, figures[i].Closed, pen,
-                                   kFlatness, &strokes.back());
+                for (int i : part) StrokeFigure(figures[i], pen, keep[i], &strokes.back());
                 boxes.push_back(PixelBox(strokes.back()));
             }
             // Parts whose pixels no other part reaches are painted as they are; those sharing

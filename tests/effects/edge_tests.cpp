@@ -266,6 +266,41 @@ TEST_F(EdgeKinds, DoubleEdgeInsideStaysClearUnderATranslucentFill) {
     }
 }
 
+// A contour with another inside it (a hole) keeps the inside of its line clear: whatever a
+// line may leave to the fill over it, the hole's middle is filled by nothing. The edge kind's
+// "O" from the path text, and the double edge's square ring (cell 10..190 with a hole 60..140).
+TEST_F(EdgeKinds, HolesStayClearInsideTheirLines) {
+    BoxGlyphSource::Glyph ring;
+    NativeOutlineBuilder b;
+    b.Polygon({10, 10}).Lines({{190, 10}, {190, 190}, {10, 190}});
+    b.Polygon({60, 60}).Lines({{60, 140}, {140, 140}, {140, 60}});
+    ring.Outline = b.Bytes();
+    ring.Ascent = 200;
+    ring.Advance = 200;
+    glyphs.Overrides[u'O'] = ring;
+    for (int kind : {KindEdge, KindDoubleEdge}) {
+        EffectParam p = Params(kind);
+        p.Text = u"O";
+        p.Size = 200;
+        p.EdgeWidth = 3.0f;  // pens of 18
+        if (kind == KindEdge) {
+            TextEdge e;
+            e.LoadParamEx(p, nullptr);
+            e.Render();
+        } else {
+            TextEdge2 e;
+            e.LoadParam(p);
+            e.Render();
+        }
+        const InkBox box = InkedBox(*OutputLayer);
+        ASSERT_GE(box.right, 0) << kind;
+        const int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+        EXPECT_EQ(PixelA(OutputLayer->At(cx, cy)), 0) << kind;
+        // The glyph's body between the outer side and the hole is filled.
+        EXPECT_EQ(Classify(OutputLayer->At(box.left + 24, cy)), Fill) << kind;
+    }
+}
+
 TEST_F(EdgeKinds, DoubleEdgeJoinsAtASharpCorner) {
     UseTriangleGlyph();
     // How far the ink reaches above the apex.
