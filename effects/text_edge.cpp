@@ -606,7 +606,10 @@ void TextEdge2::StrokeLines(LineStrokes* out) {
         for (size_t i = 0; i < Lines[line].Length() && k < Chars.size(); ++i, ++k) {
             const dataOfChar2& c = Chars[k];
             SetCharOrigin(c, line);
-            GetCharOutline(c.Text);
+            // The curves alone: the text mask flattens the glyphs its own way when it draws them.
+            Outline.RemoveAll();
+            Curves.RemoveAll();
+            GetGlyphOutline(c.Text, &Curves);
             // The control points' boxes hold the curves.
             boxes.assign(4 * static_cast<size_t>(Curves.Count), 0.0f);
             for (int ci = 0; ci < Curves.Count; ++ci) {
