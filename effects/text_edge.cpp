@@ -706,7 +706,8 @@ void TextEdge2::DrawDoubleOutline(Image32* image) {
     ClearLayerInk(*image);
     Inked = IntRect::Empty();
     OuterWidth = OuterPenWidth();
-    LayoutChars();
+    if (!LaidOut) LayoutChars();
+    LaidOut = false;
     LineStrokes lines;
     StrokeLines(&lines);
     // The lines' reach is the same wherever the text sits; a text that moves for its shadow is
@@ -725,9 +726,16 @@ void TextEdge2::Compose() {
     if (Param.ShadowType == 0) {
         // Without a shadow the text layer would only be copied onto the cleared output: the
         // lines go there straight away and the filled text over them, the same pixels.
+        // The text mask first: it lays the text out, which the lines then take as it is, unless
+        // they move the text (a pen reaching beyond the margin), when the mask is drawn again.
         ClearLayerInk(*TextLayer);
-        DrawDoubleOutline(OutputLayer);
+        ClearLayerInk(*OutputLayer);
         RenderTextMask(ShadowLayer, 0, 1);
+        if (IsInterrupted()) return;
+        const float x = MarginX, y = MarginY;
+        LaidOut = !EditPending;
+        DrawDoubleOutline(OutputLayer);
+        if (MarginX != x || MarginY != y) RenderTextMask(ShadowLayer, 0, 1);
         if (IsInterrupted()) {
             ClearLayerInk(*OutputLayer);
             return;
