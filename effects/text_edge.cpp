@@ -46,13 +46,18 @@ struct Painter {
     static void OnPixel(void* user, int x, int y, int coverage) {
         Painter& p = *static_cast<Painter*>(user);
         const uint32_t a = static_cast<uint32_t>(coverage) >> 8;
-        if (a == 0 || y < 0 || y >= p.Image.Height || x < 0 || x >= p.Image.Width) return;
+        // One unsigned comparison tests both ends.
+        if (a == 0 || static_cast<unsigned>(y) >= static_cast<unsigned>(p.Image.Height) ||
+            static_cast<unsigned>(x) >= static_cast<unsigned>(p.Image.Width))
+            return;
         uint32_t& px = p.Image.Row(y)[x];
-        px = OverPixel(px, p.Color | (a << 24));
-        p.Inked.left = std::min(p.Inked.left, x);
-        p.Inked.right = std::max(p.Inked.right, x + 1);
-        p.Inked.top = std::min(p.Inked.top, y);
-        p.Inked.bottom = std::max(p.Inked.bottom, y + 1);
+        // Mostly the edge of a line over nothing yet.
+        px = px == 0 ? p.Color | (a << 24) : OverPixel(px, p.Color | (a << 24));
+        if (x < p.Inked.left) p.Inked.left = x;
+        if (x >= p.Inked.right) p.Inked.right = x + 1;
+        // Rows come top to bottom.
+        if (y < p.Inked.top) p.Inked.top = y;
+        if (y >= p.Inked.bottom) p.Inked.bottom = y + 1;
     }
     static void OnRun(void* user, int x0, int x1, int y, int coverage) {
         static_cast<Painter*>(user)->Run(x0, x1, y, coverage);
