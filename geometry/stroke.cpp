@@ -188,7 +188,10 @@ void StrokePolyline(const Vec2* points, int count, bool closed, const StrokePen&
                     DynArray<Contour>* out) {
     const double h = pen.Width / 2.0;
     if (!(h > 0.0) || !points || count < 2) return;
-    std::vector<Vec2> q;
+    // Working tables kept from call to call: a text strokes many figures an image.
+    thread_local std::vector<Vec2> q;
+    thread_local std::vector<D2> d;
+    thread_local std::vector<double> len;
     Distinct(points, count, closed, &q);
     const int m = static_cast<int>(q.size());
     if (m < 2) return;
@@ -196,15 +199,23 @@ void StrokePolyline(const Vec2* points, int count, bool closed, const StrokePen&
     const double tol = std::max(double(tolerance), 1e-3);
     const double arc = ArcStep(h, tol);
     const int segments = closed ? m : m - 1;
-    std::vector<D2> d(segments);
-    std::vector<double> len(segments);
+    d.resize(static_cast<size_t>(segments));
+    len.resize(static_cast<size_t>(segments));
     for (int i = 0; i < segments; ++i) d[i] = Unit(q[i], q[(i + 1) % m], &len[i]);
     auto reverse = [](const D2& v) { return D2{-v.X, -v.Y}; };
     auto capJoin = [](PenCap cap) { return cap == PenCap::Round ? PenJoin::Round : PenJoin::Bevel; };
 
-    Contour left(0, 4 * m + 16);
+    // The figures are made where they stay, both added before either is written, so that
+    // neither moves while the other grows.
+    const int first = out->Count;
+    out->Reserve(closed ? 2 : 1);
+    out->Add(Contour());
+    if (closed) out->Add(Contour());
+    Contour& left = out->Data[first];
+    left.Points.Reserve(4 * m + 16);
     if (closed) {
-        Contour right(0, 4 * m + 16);
+        Contour& right = out->Data[first + 1];
+        right.Points.Reserve(4 * m + 16);
         for (int i = 0; i < m; ++i) {
             const int p = (i + m - 1) % m;
             Join(q[i], d[p], d[i], len[p], len[i], h, pen.Join, limit, arc, &left);
@@ -213,8 +224,6 @@ void StrokePolyline(const Vec2* points, int count, bool closed, const StrokePen&
             const int p = (i + m - 1) % m;
             Join(q[i], reverse(d[i]), reverse(d[p]), len[i], len[p], h, pen.Join, limit, arc, &right);
         }
-        out->Add(left);
-        out->Add(right);
         return;
     }
     // Open: one figure, the left side forward, the end cap, the right side back, the start cap.
@@ -224,5 +233,4 @@ void StrokePolyline(const Vec2* points, int count, bool closed, const StrokePen&
     for (int i = m - 2; i >= 1; --i)
         Join(q[i], reverse(d[i]), reverse(d[i - 1]), len[i], len[i - 1], h, pen.Join, limit, arc, &left);
     Join(q[0], reverse(d[0]), d[0], 0.0, 0.0, h, capJoin(pen.StartCap), limit, arc, &left);
-    out->Add(left);
 }
