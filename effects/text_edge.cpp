@@ -605,6 +605,8 @@ void TextEdge2::StrokeLines(LineStrokes* out) {
     std::vector<ChainFacts> facts;
     const bool opaqueFill = Param.TextAlpha >= 255 && Param.EdgeJoin == 1 && !EditPending;
     std::vector<float> boxes;
+    std::vector<Vec2> chain;
+    chains.reserve(4 * Chars.size());  // a PathFigure is copied, never moved, when the table grows
     float glyphLeft = 1e30f, glyphTop = 1e30f;
     size_t k = 0;
     for (size_t line = 0; line < Lines.size(); ++line) {
@@ -646,8 +648,7 @@ void TextEdge2::StrokeLines(LineStrokes* out) {
                     const double m = std::sqrt(std::max(ax * ax + ay * ay, bx * bx + by * by));
                     f.Deviation = std::max(f.Deviation, static_cast<float>(0.75 * m / 64.0));
                 }
-                std::vector<Vec2> chain;
-                chain.reserve(pts.Count + 3);
+                chain.clear();
                 for (int p = 0; p < pts.Count; ++p) chain.emplace_back(pts[p].X + OriginX, pts[p].Y + OriginY);
                 const Vec2 last = chain.back(), first = chain.front();
                 chain.push_back(last);
