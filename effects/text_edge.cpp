@@ -80,24 +80,21 @@ void Paint(Image32& image, const DynArray<Contour>& figures, bool nonzero, uint3
     inked.Merge(box);
 }
 
-// Figures whose boxes, grown by reach, overlap directly or through others: the groups that
-// must be filled together (a glyph's holes with its outline, strokes that meet), while apart
-// they are filled one by one, which keeps each fill's sweep narrow.
-std::vector<std::vector<int>> Clusters(const std::vector<PathFigure>& figures, float reach) {
-    const int n = static_cast<int>(figures.size());
-    std::vector<float> x0(n), y0(n), x1(n), y1(n);
-    for (int i = 0; i < n; ++i) {
-        x0[i] = y0[i] = 1e30f;
-        x1[i] = y1[i] = -1e30f;
-        const DynArray<Vec2>& pts = figures[i].Points;
-        for (int k = 0; k < pts.Count; ++k) {
-            x0[i] = std::min(x0[i], pts[k].X);
-            x1[i] = std::max(x1[i], pts[k].X);
-            y0[i] = std::min(y0[i], pts[k].Y);
-            y1[i] = std::max(y1[i], pts[k].Y);
-        }
+// The box of the points: b[0], b[1] the least x and y, b[2], b[3] the greatest (1e30 and -1e30
+// for no points).
+void PointBox(const DynArray<Vec2>& pts, float* b) {
+    b[0] = b[1] = 1e30f, b[2] = b[3] = -1e30f;
+    for (int k = 0; k < pts.Count; ++k) {
+        b[0] = std::min(b[0], pts[k].X), b[1] = std::min(b[1], pts[k].Y);
+        b[2] = std::max(b[2], pts[k].X), b[3] = std::max(b[3], pts[k].Y);
     }
-    std::vector<int> root(n);
+}
+
+// The indices 0 .. n - 1 in groups linked by linked(i, j) (i < j) directly or through others,
+// each group in increasing order, the groups in order of their first index.
+template <class Linked>
+std::vector<std::vector<int>> LinkedGroups(int n, Linked linked) {
+    std::vector<int> root(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) root[i] = i;
     auto find = [&](int i) {
         while (root[i] != i) i = root[i] = root[root[i]];
@@ -105,11 +102,9 @@ std::vector<std::vector<int>> Clusters(const std::vector<PathFigure>& figures, f
     };
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j)
-            if (x0[i] - reach <= x1[j] + reach && x0[j] - reach <= x1[i] + reach && y0[i] - reach <= y1[j] + reach &&
-                y0[j] - reach <= y1[i] + reach)
-                root[find(i)] = find(j);
+            if (find(i) != find(j) && linked(i, j)) root[find(i)] = find(j);
     std::vector<std::vector<int>> groups;
-    std::vector<int> groupOf(n, -1);
+    std::vector<int> groupOf(static_cast<size_t>(n), -1);
     for (int i = 0; i < n; ++i) {
         const int r = find(i);
         if (groupOf[r] < 0) {
@@ -119,6 +114,20 @@ std::vector<std::vector<int>> Clusters(const std::vector<PathFigure>& figures, f
         groups[groupOf[r]].push_back(i);
     }
     return groups;
+}
+
+// Figures whose boxes, grown by reach, overlap directly or through others: the groups that
+// must be filled together (a glyph's holes with its outline, strokes that meet), while apart
+// they are filled one by one, which keeps each fill's sweep narrow.
+std::vector<std::vector<int>> Clusters(const std::vector<PathFigure>& figures, float reach) {
+    const int n = static_cast<int>(figures.size());
+    std::vector<float> box(4 * static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) PointBox(figures[i].Points, &box[4 * static_cast<size_t>(i)]);
+    return LinkedGroups(n, [&](int i, int j) {
+        const float *a = &box[4 * static_cast<size_t>(i)], *b = &box[4 * static_cast<size_t>(j)];
+        return a[0] - reach <= b[2] + reach && b[0] - reach <= a[2] + reach && a[1] - reach <= b[3] + reach &&
+               b[1] - reach <= a[3] + reach;
+    });
 }
 
 // Squared distance between the segments ab and cd.
@@ -195,26 +204,10 @@ std::vector<std::vector<int>> StrokeParts(const std::vector<PathFigure>& figures
     const int n = static_cast<int>(group.size());
     std::vector<SegmentRuns> runs(n);
     for (int i = 0; i < n; ++i) runs[i].Make(figures[group[i]]);
-    std::vector<int> root(n);
-    for (int i = 0; i < n; ++i) root[i] = i;
-    auto find = [&](int i) {
-        while (root[i] != i) i = root[i] = root[root[i]];
-        return i;
-    };
     const float reach = pen + 0.05f;
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j)
-            if (find(i) != find(j) && runs[i].Near(runs[j], reach)) root[find(i)] = find(j);
-    std::vector<std::vector<int>> parts;
-    std::vector<int> partOf(n, -1);
-    for (int i = 0; i < n; ++i) {
-        const int r = find(i);
-        if (partOf[r] < 0) {
-            partOf[r] = static_cast<int>(parts.size());
-            parts.emplace_back();
-        }
-        parts[partOf[r]].push_back(group[i]);
-    }
+    std::vector<std::vector<int>> parts = LinkedGroups(n, [&](int i, int j) { return runs[i].Near(runs[j], reach); });
+    for (std::vector<int>& part : parts)
+        for (int& i : part) i = group[i];
     return parts;
 }
 
@@ -293,15 +286,7 @@ std::vector<int> OuterLoops(const std::vector<PathFigure>& figures, float pen) {
     std::vector<int> keep(n, -1);
     if (pen / 2.0f < static_cast<float>(std::sqrt(2.0)) + 0.35f) return keep;
     std::vector<float> box(4 * static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        float* b = &box[4 * static_cast<size_t>(i)];
-        b[0] = b[1] = 1e30f, b[2] = b[3] = -1e30f;
-        const DynArray<Vec2>& pts = figures[i].Points;
-        for (int k = 0; k < pts.Count; ++k) {
-            b[0] = std::min(b[0], pts[k].X), b[1] = std::min(b[1], pts[k].Y);
-            b[2] = std::max(b[2], pts[k].X), b[3] = std::max(b[3], pts[k].Y);
-        }
-    }
+    for (int i = 0; i < n; ++i) PointBox(figures[i].Points, &box[4 * static_cast<size_t>(i)]);
     for (int i = 0; i < n; ++i) {
         const DynArray<Vec2>& pts = figures[i].Points;
         if (!figures[i].Closed || pts.Count < 3) continue;
@@ -460,40 +445,24 @@ void TextEdge::DrawOutlinedText(Image32* image) {
             }
             // Parts whose pixels no other part reaches are painted as they are; those sharing
             // pixels with others have their coverage summed over the box of them all first.
-            const int np = static_cast<int>(parts.size());
-            std::vector<int> root(np);
-            for (int i = 0; i < np; ++i) root[i] = i;
-            auto find = [&](int i) {
-                while (root[i] != i) i = root[i] = root[root[i]];
-                return i;
-            };
-            for (int i = 0; i < np; ++i)
-                for (int j = i + 1; j < np; ++j)
-                    if (boxes[i].HasInk() && boxes[j].HasInk() && BoxesShare(boxes[i], boxes[j]))
-                        root[find(i)] = find(j);
-            std::vector<IntRect> shared(np, IntRect::Empty());
-            std::vector<int> members(np, 0);
-            for (int i = 0; i < np; ++i) {
-                if (!boxes[i].HasInk()) continue;
-                shared[find(i)].Merge(boxes[i]);
-                ++members[find(i)];
-            }
-            for (int r = 0; r < np; ++r) {
-                if (members[r] == 0 || find(r) != r) continue;
-                if (members[r] == 1) {
-                    for (int i = 0; i < np; ++i)
-                        if (find(i) == r && boxes[i].HasInk()) Paint(*image, strokes[i], true, Param.EdgeColor, Inked);
+            const std::vector<std::vector<int>> sharing =
+                LinkedGroups(static_cast<int>(parts.size()), [&](int i, int j) {
+                    return boxes[i].HasInk() && boxes[j].HasInk() && BoxesShare(boxes[i], boxes[j]);
+                });
+            for (const std::vector<int>& together : sharing) {
+                if (together.size() == 1) {
+                    if (boxes[together[0]].HasInk()) Paint(*image, strokes[together[0]], true, Param.EdgeColor, Inked);
                     continue;
                 }
                 // Only the pixels inside the layer matter; the sum needs no more.
-                IntRect box = shared[r];
+                IntRect box = IntRect::Empty();
+                for (int i : together) box.Merge(boxes[i]);
                 box.left = std::max(box.left, 0), box.top = std::max(box.top, 0);
                 box.right = std::min(box.right, image->Width), box.bottom = std::min(box.bottom, image->Height);
                 if (box.right <= box.left || box.bottom <= box.top) continue;
                 sum.Reset(box);
-                for (int i = 0; i < np; ++i)
-                    if (find(i) == r && boxes[i].HasInk())
-                        FillPolygon(strokes[i], &CoverageSum::OnPixel, &CoverageSum::OnRun, &sum, 65535, true);
+                for (int i : together)
+                    FillPolygon(strokes[i], &CoverageSum::OnPixel, &CoverageSum::OnRun, &sum, 65535, true);
                 sum.PaintOver(*image, Param.EdgeColor, Inked);
             }
         }
@@ -619,15 +588,7 @@ void TextEdge2::StrokeLines(LineStrokes* out) {
             GetGlyphOutline(c.Text, &Curves);
             // The control points' boxes hold the curves.
             boxes.assign(4 * static_cast<size_t>(Curves.Count), 0.0f);
-            for (int ci = 0; ci < Curves.Count; ++ci) {
-                float* b = &boxes[4 * static_cast<size_t>(ci)];
-                b[0] = b[1] = 1e30f, b[2] = b[3] = -1e30f;
-                const DynArray<Vec2>& pts = Curves[ci].Points;
-                for (int p = 0; p < pts.Count; ++p) {
-                    b[0] = std::min(b[0], pts[p].X), b[1] = std::min(b[1], pts[p].Y);
-                    b[2] = std::max(b[2], pts[p].X), b[3] = std::max(b[3], pts[p].Y);
-                }
-            }
+            for (int ci = 0; ci < Curves.Count; ++ci) PointBox(Curves[ci].Points, &boxes[4 * static_cast<size_t>(ci)]);
             for (int ci = 0; ci < Curves.Count; ++ci) {
                 const DynArray<Vec2>& pts = Curves[ci].Points;
                 if (pts.Count < 4) continue;
