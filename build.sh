@@ -25,6 +25,25 @@ setup() {
   fi
 }
 
+# Wine draws the caption buttons with its symbol font, Marlett, which Debian ships in fonts-wine.
+# That package's other faces would take the place of the faces the test prefix maps, so only
+# Marlett is taken from it (into build/wine-fonts/, copied into each prefix by wine-prefix.sh).
+# Without it the close box shows an "r"; nothing else depends on it, so a failed download only warns.
+wine_symbol_font() {
+  local dest="$root/build/wine-fonts/marlett.ttf"
+  [ -f /usr/share/wine/fonts/marlett.ttf ] || [ -f "$dest" ] && return 0
+  local tmp sudo=""
+  tmp=$(mktemp -d)
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  if (cd "$tmp" && { apt-get download fonts-wine >/dev/null 2>&1 ||
+                     { $sudo apt-get update -qq && apt-get download fonts-wine >/dev/null 2>&1; }; } &&
+      dpkg-deb -x fonts-wine_*.deb x && mkdir -p "$(dirname "$dest")" &&
+      cp x/usr/share/wine/fonts/marlett.ttf "$dest"); then :; else
+    echo "warning: no Marlett font for Wine (fonts-wine could not be downloaded): close boxes show an \"r\"" >&2
+  fi
+  rm -rf "$tmp"
+}
+
 build_native() {
   cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON >/dev/null
   cmake --build build/native -j"$jobs"
@@ -40,9 +59,27 @@ wine_prefix() {
   cmake/wine-prefix.sh "$root/build/win/wineprefix"
 }
 
+# The test run's prefixes (the second one is a 144-dpi screen's), made before the run so that no
+# test makes one. Each is held by a server that lives for the whole run: a server left to end on
+# its own ends whenever its prefix is idle for a moment, and a program that connects just then
+# fails ("wineserver crashed").
+test_prefixes=("$root/build/win/wineprefix" "$root/build/win/wineprefix-144")
+start_wine_servers() {
+  cmake/wine-prefix.sh "${test_prefixes[0]}"
+  cmake/wine-prefix.sh "${test_prefixes[1]}" 144
+  trap stop_wine_servers EXIT
+  for p in "${test_prefixes[@]}"; do
+    WINEPREFIX="$p" setsid wineserver -p </dev/null >/dev/null 2>&1
+  done
+}
+stop_wine_servers() {
+  for p in "${test_prefixes[@]}"; do WINEPREFIX="$p" wineserver -k 2>/dev/null || true; done
+}
+
 case "${1:-}" in
   demo)
     setup
+    wine_symbol_font
     build_win
     wine_prefix
     mkdir -p out/gallery out/screens
@@ -51,9 +88,10 @@ case "${1:-}" in
     ;;
   test)
     setup
+    wine_symbol_font
     build_native
     build_win
-    wine_prefix
+    start_wine_servers
     status=0
     (cd build/native && ctest -j"$jobs" --output-on-failure) || status=1
     (cd build/win && xvfb-run -a ctest -j"$jobs" --output-on-failure) || status=1

@@ -1,18 +1,25 @@
 #!/bin/sh
 # Makes a Wine prefix for the tests: no debugger, no Mono or Gecko, Japanese font replacements.
 # A second argument sets the screen's DPI (LogPixels), for a prefix of a high-DPI screen.
+# What Wine printed goes to <prefix>.log, shown when a step fails.
 set -e
 prefix=$1
 dpi=${2:-}
 lock="$prefix.lock"
+log="$prefix.log"
 mkdir -p "$(dirname "$prefix")"
 (
   flock 9
   [ -f "$prefix/.velmora-ready" ] && exit 0
   export WINEPREFIX="$prefix" WINEDEBUG=-all WINEARCH=win64
   export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-  wineboot -i >/dev/null 2>&1
-  reg() { wine reg add "$@" /f >/dev/null 2>&1; }
+  : >"$log"
+  trap 'status=$?; [ $status = 0 ] || { echo "wine-prefix.sh: making $prefix failed ($status):" >&2; cat "$log" >&2; }' EXIT
+  wineboot -i >>"$log" 2>&1
+  # Marlett, for the caption buttons, when the build fetched it (build.sh).
+  marlett="$(dirname "$0")/../build/wine-fonts/marlett.ttf"
+  [ -f "$marlett" ] && cp "$marlett" "$prefix/drive_c/windows/Fonts/"
+  reg() { echo "reg add $*" >>"$log"; wine reg add "$@" /f >>"$log" 2>&1; }
   k='HKCU\Software\Wine\Fonts\Replacements'
   reg "$k" /v "ＭＳ Ｐゴシック" /t REG_SZ /d IPAPGothic
   reg "$k" /v "ＭＳ ゴシック" /t REG_SZ /d IPAGothic

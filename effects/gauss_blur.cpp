@@ -117,7 +117,9 @@ size_t CombineSse2Terms(const SumWeights& k, const uint8_t* centre, const uint8_
     const __m128i shift = _mm_cvtsi32_si128(int(k.div.Shift()));
     const __m128i flipv = _mm_set1_epi8(char(flip));
     const int terms = Terms > 0 ? Terms : k.pairs + 1;
-    auto block = [&](size_t x) {
+    // Inlined: a call per block would save and restore the vector registers the Windows calling
+    // convention keeps (xmm6 to xmm15) and reload every tap pointer, for each 16 values.
+    auto block = [&](size_t x) __attribute__((always_inline)) {
         __m128i acc0 = zero, acc1 = zero, acc2 = zero, acc3 = zero;
         // Term t widened to 16 bits: lo holds values 0..7, hi 8..15.
         auto term = [&](int t, __m128i& lo, __m128i& hi) {
@@ -312,6 +314,7 @@ struct BlurScratch {
     // blurred row in the ring, of the rows beyond the plane, and of the output row.
     std::vector<int16_t> ringEven, blankEven, outEven;
     std::vector<const uint8_t*> above, below;
+    std::vector<size_t> slotNo;  // the ring slot of each input row
     SymmetricTaps taps;
     SumWeights sums;
     RowTaps across;
@@ -442,6 +445,7 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
         sc->ring.resize(slots * len);
         sc->blank.assign(len, 255);
         sc->above.resize(size_t(sc->taps.pairs) + 1);
+        sc->slotNo.resize(size_t(rows));
         sc->below.resize(size_t(sc->taps.pairs) + 1);
         sc->across.Point(sc->work.data() + (pad - size_t(radius)), radius, sc->taps);
     } catch (const std::bad_alloc&) {
@@ -461,6 +465,10 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
     uint8_t* const work = sc->work.data();
     uint8_t* const ring = sc->ring.data();
     const uint8_t* const blank = sc->blank.data();
+    // Row y's slot is y mod slots, counted once here: a division for each tap of each row cost
+    // about as much as the sums of a short kernel.
+    size_t* const slotNo = sc->slotNo.data();
+    for (size_t y = 0, slot = 0; y < size_t(rows); ++y, slot = slot + 1 == slots ? 0 : slot + 1) slotNo[y] = slot;
     // The pads of the work row are 255 for every row; only its middle changes.
     std::memset(work, 255, pad);
     std::memset(work + pad + len, 255, pad);
@@ -468,15 +476,15 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
     // Input row y, blurred across, lives in slot y mod slots; rows beyond the plane read 255.
     auto slotOf = [&](int y) -> const uint8_t* {
         if (y < 0 || y >= rows) return blank;
-        return ring + size_t(y % int(slots)) * len;
+        return ring + slotNo[y] * len;
     };
     auto evenOf = [&](int y) -> const int16_t* {
         if (y < 0 || y >= rows) return sc->blankEven.data();
-        return sc->ringEven.data() + size_t(y % int(slots)) * blocks;
+        return sc->ringEven.data() + slotNo[y] * blocks;
     };
     auto enter = [&](int y) {
         if (y < 0 || y >= rows) return;
-        uint8_t* dst = ring + size_t(y % int(slots)) * len;
+        uint8_t* dst = ring + slotNo[y] * len;
         uint8_t* const in = work + pad;
         source.Read(y, in);
         if (!skip) {
@@ -486,7 +494,7 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
         // A block is even when its 16 values and the reach either side (the pads are 255) all
         // equal its first value: the whole blocks in between, then the last reach - 16 * (n - 1)
         // values of the block n to the left and the first ones of the block n to the right.
-        int16_t* const even = sc->ringEven.data() + size_t(y % int(slots)) * blocks;
+        int16_t* const even = sc->ringEven.data() + slotNo[y] * blocks;
         const int need = reach - 16 * (reachBlocks - 1);  // 1..16 when reachBlocks > 0
         const unsigned needMask = reachBlocks ? (1u << need) - 1 : 0;
         auto matches = [](const uint8_t* p, __m128i v) {

@@ -164,24 +164,33 @@ int MetalBlurRadius(int size) {
     return std::max(TruncSaturated(r, 1.0e6f), 2);
 }
 
-void MetalBlurLuminance(Image32& layer, const IntRect& box, int radius, GaussBlur& blur) {
-    if (!Usable(layer) || !box.HasInk()) return;
+namespace {
+
+// The blurred grey of the window around the box, as MetalBlurLuminance leaves it in the layer:
+// row y of the window at Plane + y * Stride, Width values.
+struct GreyWindow {
+    const uint8_t* Plane = nullptr;
+    size_t Stride = 0;
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+// MetalBlurLuminance into plane; false when it changed nothing.
+bool BlurLuminanceWindow(Image32& layer, const IntRect& box, int radius, GaussBlur& blur,
+                         std::vector<uint8_t>& plane, GreyWindow& window) {
+    if (!Usable(layer) || !box.HasInk()) return false;
     const i64 left = std::max<i64>(0, static_cast<i64>(box.left) - 10);
     const i64 top = std::max<i64>(0, static_cast<i64>(box.top) - 10);
     i64 w = std::min<i64>(layer.Width, static_cast<i64>(box.right) - box.left + 20);
     i64 h = std::min<i64>(layer.Height, static_cast<i64>(box.bottom) - box.top + 20);
     w = std::min<i64>(w, layer.Width - left);
     h = std::min<i64>(h, layer.Height - top);
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0) return false;
     const size_t stride = (static_cast<size_t>(w) + 3) / 4 * 4;
-    Kept<GreyMemory> kept;
-    if (!kept.get()) return;
-    std::vector<uint8_t>& plane = kept.get()->Plane;
     try {
         // Only the first w values of a row are written and read; the rest is stride padding.
         plane.resize(stride * static_cast<size_t>(h));
     } catch (const std::bad_alloc&) {
-        return;
+        return false;
     }
     const GreyTables& grey = Grey();
     const bool vectors = relief::VectorsOn;
@@ -227,6 +236,21 @@ void MetalBlurLuminance(Image32& layer, const IntRect& box, int radius, GaussBlu
         for (; x < w; ++x)
             dst[x] = (dst[x] & 0xFF000000u) | (static_cast<uint32_t>(v[x]) * 0x010101u);
     }
+    window.Plane = plane.data();
+    window.Stride = stride;
+    window.Left = static_cast<int>(left);
+    window.Top = static_cast<int>(top);
+    window.Width = static_cast<int>(w);
+    window.Height = static_cast<int>(h);
+    return true;
+}
+
+}  // namespace
+
+void MetalBlurLuminance(Image32& layer, const IntRect& box, int radius, GaussBlur& blur) {
+    Kept<GreyMemory> kept;
+    GreyWindow window;
+    if (kept.get()) BlurLuminanceWindow(layer, box, radius, blur, kept.get()->Plane, window);
 }
 
 uint32_t MetalBump(uint32_t color, const Image32* texture, int x, int y, int boxLeft, int boxTop) {
@@ -297,8 +321,11 @@ void SmoothFour(uint32_t* row, const uint32_t* m, int w) {
 
 }  // namespace
 
-void ApplyMetalColors(Image32& layer, const IntRect& box, const MetalRamp& ramp,
-                      const Image32* texture) {
+namespace {
+
+// ApplyMetalColors; where window is given, the layer holds its grey there (alpha aside).
+void ColorMetal(Image32& layer, const IntRect& box, const MetalRamp& ramp, const Image32* texture,
+                const GreyWindow* window) {
     if (!Usable(layer) || !box.HasInk()) return;
     // The mask inks only inside the text box; the luminance blur reached 10 beyond it.
     IntRect grown(static_cast<int>(std::max<i64>(static_cast<i64>(box.left) - 10, -1)),
@@ -334,15 +361,40 @@ void ApplyMetalColors(Image32& layer, const IntRect& box, const MetalRamp& ramp,
         std::fill(dst + (lx1 - offsetX), dst + w, 0u);
         const uint32_t* src = layer.Row(y);
         uint32_t* out = dst - offsetX;
-        for (int x = lx0; x < lx1; ++x) {
-            const uint32_t p = src[x];
-            if ((p >> 24) == 0)
-                out[x] = 0u;
-            else if (((p ^ (p >> 8)) & 0xFFFFu) == 0)
-                out[x] = ofGrey[p & 0xFF];
-            else
-                out[x] = ramp.Colors[std::min(PixelGrey(grey, p), 255)] | 0x80000000u;
+        auto map = [&](int from, int to) {
+            for (int x = from; x < to; ++x) {
+                const uint32_t p = src[x];
+                if ((p >> 24) == 0)
+                    out[x] = 0u;
+                else if (((p ^ (p >> 8)) & 0xFFFFu) == 0)
+                    out[x] = ofGrey[p & 0xFF];
+                else
+                    out[x] = ramp.Colors[std::min(PixelGrey(grey, p), 255)] | 0x80000000u;
+            }
+        };
+        int gx0 = lx1, gx1 = lx1;
+        if (window && y >= window->Top && y < window->Top + window->Height) {
+            gx0 = std::min(std::max(lx0, window->Left), lx1);
+            gx1 = std::max(std::min(lx1, window->Left + window->Width), gx0);
         }
+        map(lx0, gx0);
+        if (gx0 < gx1) {
+            // The layer's grey is the plane's value in each channel: its colour straight from it.
+            const uint8_t* g = window->Plane + static_cast<size_t>(y - window->Top) * window->Stride - window->Left;
+            int x = gx0;
+            if (relief::VectorsOn)
+                for (; x + 4 <= gx1; x += 4) {
+                    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+                    const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(p, 24), _mm_setzero_si128());
+                    __m128i c = _mm_setzero_si128();
+                    if (_mm_movemask_epi8(clear) != 0xFFFF)
+                        c = _mm_andnot_si128(clear, _mm_set_epi32(static_cast<int>(ofGrey[g[x + 3]]), static_cast<int>(ofGrey[g[x + 2]]),
+                                                                  static_cast<int>(ofGrey[g[x + 1]]), static_cast<int>(ofGrey[g[x]])));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), c);
+                }
+            for (; x < gx1; ++x) out[x] = (src[x] >> 24) == 0 ? 0u : ofGrey[g[x]];
+        }
+        map(gx1, lx1);
     }
     const bool clearRuns = relief::VectorsOn;
     const bool vectors = relief::VectorsOn && !texture;
@@ -385,6 +437,22 @@ void ApplyMetalColors(Image32& layer, const IntRect& box, const MetalRamp& ramp,
             row[x] = (row[x] & 0xFF000000u) | ColorRefToPixel(c);
         }
     }
+}
+
+}  // namespace
+
+void ApplyMetalColors(Image32& layer, const IntRect& box, const MetalRamp& ramp,
+                      const Image32* texture) {
+    ColorMetal(layer, box, ramp, texture, nullptr);
+}
+
+void ShadeMetal(Image32& layer, const IntRect& box, int radius, const MetalRamp& ramp,
+                const Image32* texture, GaussBlur& blur) {
+    Kept<GreyMemory> kept;
+    GreyWindow window;
+    const bool blurred = kept.get() && BlurLuminanceWindow(layer, box, radius, blur, kept.get()->Plane, window);
+    if (blur.IsInterrupted()) return;
+    ColorMetal(layer, box, ramp, texture, blurred ? &window : nullptr);
 }
 
 void TileTextureInto(Image32& layer, const IntRect& box, const Image32* texture) {

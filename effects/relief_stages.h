@@ -148,6 +148,11 @@ uint32_t MetalBump(uint32_t color, const Image32* texture, int x, int y, int box
 void ApplyMetalColors(Image32& layer, const IntRect& box, const MetalRamp& ramp,
                       const Image32* texture);
 
+// MetalBlurLuminance, then (unless blur reports an interruption) ApplyMetalColors: the same
+// layer, with the colours of the blurred window mapped from the blur's own plane.
+void ShadeMetal(Image32& layer, const IntRect& box, int radius, const MetalRamp& ramp,
+                const Image32* texture, GaussBlur& blur);
+
 // Copies the texture, tiled from the box's top-left corner, into the colour of every inked pixel
 // of the box (both ends included, within the layer).
 void TileTextureInto(Image32& layer, const IntRect& box, const Image32* texture);

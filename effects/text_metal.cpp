@@ -80,9 +80,7 @@ void TextMetal::Colorize(Image32* image, int depth, bool textured) {
     RenderTextMask(image, 0, 1);
     if (textured) LoadTexture(0);
     TextRelief::RunInnerPass(TextBounds, depth);
-    BlurLuminance(image, MetalBlurRadius(Param.Size));
-    if (IsInterrupted()) return;
-    ApplyMetalColors(*image, TextBounds, Ramp(), textured ? MetalTexture : nullptr);
+    ShadeMetal(*image, TextBounds, MetalBlurRadius(Param.Size), Ramp(), textured ? MetalTexture : nullptr, *this);
 }
 
 void TextMetal::BlurLuminance(Image32* image, int radius) {

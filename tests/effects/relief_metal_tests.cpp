@@ -12,6 +12,14 @@ uint32_t Rgb(int r, int g, int b) {  // COLORREF
     return static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16);
 }
 
+MetalRamp RampOfKind(int metalKind) {
+    MetalKey keys[14];
+    MetalColorKeys(metalKind, keys);
+    MetalRamp ramp;
+    ramp.Build(keys, 14);
+    return ramp;
+}
+
 TEST(MetalStages, KeysAndRampOfTheMetals) {
     MetalKey keys[14];
     MetalColorKeys(0, keys);
@@ -226,6 +234,54 @@ TEST(MetalStages, GreyPixelsTakeTheTruncatedGreyOfTheWeightedSum) {
             GaussBlur blur;
             MetalBlurLuminance(img, IntRect(10, 10, 30, 19), 2, blur);
             EXPECT_EQ(Bgra(b.grey, b.grey, b.grey, PixelA(b.colour)), img.At(20, 15)) << b.grey << " vectors " << vectors;
+        }
+}
+
+// The luminance blur and the colouring in one go map the window's colours from the blur's plane:
+// the layer must be what the two stages leave, wherever the window is cut by the layer's edges
+// (then it is not centred on the box), with colours that are not grey, with holes and with ink
+// outside the box that only the stages' rings reach.
+TEST(MetalStages, ShadingInOneGoIsTheBlurThenTheColouring) {
+    const MetalRamp ramp = RampOfKind(0);
+    Image32 bump(7, 5);
+    for (size_t i = 0; i < bump.Pixels.size(); ++i) bump.Pixels[i] = Bgra(int(i * 37 % 256), 0, 0, 255);
+    const struct {
+        int width, height;
+        IntRect box;
+        bool grey, holes, stray, textured;
+    } cases[] = {
+        {90, 60, IntRect(30, 20, 60, 39), true, false, false, false},
+        {90, 60, IntRect(30, 20, 60, 39), false, true, false, true},
+        {90, 60, IntRect(3, 2, 40, 30), true, true, false, false},      // window cut at the left and top
+        {50, 40, IntRect(20, 15, 49, 39), false, false, false, false},  // and at the right and bottom
+        {90, 60, IntRect(25, 20, 60, 39), true, false, true, false},
+        {33, 21, IntRect(0, 0, 32, 20), false, true, true, true},
+    };
+    uint32_t seed = 90;
+    for (const auto& c : cases)
+        for (bool vectors : {true, false}) {
+            ReliefVectors mode(vectors);
+            Image32 scene(c.width, c.height);
+            Lcg rnd(seed++);
+            for (int y = c.box.top; y <= c.box.bottom; ++y)
+                for (int x = c.box.left; x <= c.box.right; ++x) {
+                    if (c.holes && rnd.Next(4) == 0) continue;
+                    const int v = rnd.Next(256);
+                    scene.At(x, y) = c.grey ? Bgra(v, v, v, 1 + rnd.Next(255)) : Bgra(v, rnd.Next(256), rnd.Next(256), 1 + rnd.Next(255));
+                }
+            // Ink just beyond the blur's window and on the colouring's ring.
+            if (c.stray)
+                for (int y = 0; y < c.height; ++y) {
+                    scene.At(std::min(c.box.right + 10, c.width - 1), y) = Bgra(200, 10, 90, 255);
+                    scene.At(std::min(c.box.right + 11, c.width - 1), y) = Bgra(9, 9, 9, 40);
+                }
+            const Image32* texture = c.textured ? &bump : nullptr;
+            Image32 stages = scene, oneGo = scene;
+            GaussBlur blur;
+            MetalBlurLuminance(stages, c.box, 3, blur);
+            ApplyMetalColors(stages, c.box, ramp, texture);
+            ShadeMetal(oneGo, c.box, 3, ramp, texture, blur);
+            ASSERT_TRUE(stages.Pixels == oneGo.Pixels) << c.width << "x" << c.height << " vectors " << vectors;
         }
 }
 
