@@ -161,6 +161,7 @@ public:
     void PlotRun(int x0, int x1, int y, int coverage);
     // A row of a wall's coverages (FillPolygonFixedRows): the pixels and runs OnPixel and OnRun
     // would be handed, plotted without a call for each.
+    void PlotInFill(int start, int end, int row, int coverage);
     static void OnCoverageRow(void* user, int y, const CoverageRun* runs, int n);
     void PlotCoverageRow(int y, const CoverageRun* runs, int n);
     void ShadePixel(int col, int row, int coverage);

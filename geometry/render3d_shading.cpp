@@ -76,20 +76,29 @@ void CubicRenderer::OnRun(void* user, int x0, int x1, int y, int coverage) {
     r->PlotRun(x0, x1, y, coverage);
 }
 
+// Pixels start .. end - 1 of a canvas row within a fill.
+inline __attribute__((always_inline)) void CubicRenderer::PlotInFill(int start, int end, int row, int coverage) {
+    if (end - start == 1 && PendingEnd != PendingStart && row == PendingRow && start == PendingEnd &&
+        PendingEnd - PendingStart < kPendingPixels) {
+        // Next to the last one waiting (Pend's commonest case).
+        PendingAlpha[PendingEnd - PendingStart] = static_cast<uint8_t>(CoverageAlpha(coverage));
+        ++PendingEnd;
+    } else if (end - start <= kPendingPixels / 2) {
+        // A short run waits with the pixels beside it; a long one takes four at a time anyway.
+        Pend(start, end, row, coverage);
+    } else {
+        ShadePending();
+        ShadeRun(start, end, row, coverage);
+    }
+}
+
 void CubicRenderer::PlotPixel(int x, int y, int coverage) {
     if (Mode == 1 && !FaceMode) return;
     int col = x - OriginX, row = y - OriginY;
     if (col >= 0 && col < CanvasWidth && row >= 0 && row < CanvasHeight) {
         // Within a fill the terms are ready and the pixel joins the row's waiting ones.
         if (TermsReady) {
-            if (PendingEnd != PendingStart && row == PendingRow && col == PendingEnd &&
-                PendingEnd - PendingStart < kPendingPixels) {
-                // Next to the last one waiting (Pend's commonest case).
-                PendingAlpha[PendingEnd - PendingStart] = static_cast<uint8_t>(CoverageAlpha(coverage));
-                ++PendingEnd;
-            } else {
-                Pend(col, col + 1, row, coverage);
-            }
+            PlotInFill(col, col + 1, row, coverage);
         } else {
             ColorCursor = ColorPlane + static_cast<size_t>(row) * Stride + static_cast<size_t>(col) * 3;
             AlphaCursor = AlphaPlane + static_cast<size_t>(row) * CanvasWidth + col;
@@ -104,9 +113,8 @@ void CubicRenderer::PlotRun(int x0, int x1, int y, int coverage) {
     if (start < CanvasWidth && end >= 0 && row >= 0 && row < CanvasHeight) {
         start = std::max(start, 0);
         end = std::min(end, CanvasWidth);
-        // A short run waits with the pixels beside it; a long one takes four at a time anyway.
-        if (TermsReady && end - start <= kPendingPixels / 2) {
-            Pend(start, end, row, coverage);
+        if (TermsReady) {
+            PlotInFill(start, end, row, coverage);
         } else {
             ShadePending();
             ShadeRun(start, end, row, coverage);
@@ -137,19 +145,7 @@ void CubicRenderer::PlotCoverageRow(int y, const CoverageRun* runs, int n) {
     // The whole row on the canvas, within a fill: PlotPixel's and PlotRun's steps for that case,
     // the box grown once.
     for (int i = 0; i < n; ++i) {
-        const int start = runs[i].X0 - OriginX, end = runs[i].X1 - OriginX, c = runs[i].Coverage;
-        if (end - start == 1 && PendingEnd != PendingStart && row == PendingRow && start == PendingEnd &&
-            PendingEnd - PendingStart < kPendingPixels) {
-            PendingAlpha[PendingEnd - PendingStart] = static_cast<uint8_t>(CoverageAlpha(c));
-            ++PendingEnd;
-        } else if (end - start <= kPendingPixels / 2) {
-            Pend(start, end, row, c);
-        } else {
-            ShadePending();
-            ShadeRun(start, end, row, c);
-            ColorCursor = ColorPlane + static_cast<size_t>(row) * Stride + static_cast<size_t>(end) * 3;
-            AlphaCursor = AlphaPlane + static_cast<size_t>(row) * CanvasWidth + end;
-        }
+        PlotInFill(runs[i].X0 - OriginX, runs[i].X1 - OriginX, row, runs[i].Coverage);
     }
     Grow(SpanBox, first, row);
     Grow(SpanBox, last - 1, row);

@@ -567,6 +567,21 @@ Calls Covered(const Calls& calls) {
     return out;
 }
 
+// A fill by rows against the callbacks' calls (made by callbacks()): every row reported has runs,
+// rows come top to bottom, and a declined fill reported nothing.
+template <class Callbacks>
+void CheckRows(bool done, const RowCalls& rows, Callbacks callbacks, int* filled, int* declined) {
+    EXPECT_FALSE(rows.emptyRow);
+    EXPECT_FALSE(rows.outOfOrder);
+    if (!done) {
+        EXPECT_TRUE(rows.calls.empty());
+        ++*declined;
+        return;
+    }
+    EXPECT_EQ(rows.calls, Covered(callbacks()));
+    ++*filled;
+}
+
 // Whole rows hand over exactly the covered pixels and runs of the callbacks, in their order: small
 // quads as the walls of solid text are (sub-pixel, thin, degenerate, on whole and half pixels,
 // bow ties and triangles, near the coordinate limit), and wide ones whose rows outgrow the inline
@@ -603,15 +618,8 @@ TEST(FillPolygonFixedRows, SameRunsAsTheCallbacks) {
             if (i % 37 == 0) q[0].X = std::numeric_limits<float>::quiet_NaN();
             RowCalls rows;
             const bool done = FillPolygonFixedRows(ToPoints(q), OnRow, &rows);
-            EXPECT_FALSE(rows.emptyRow) << f.name << " case " << i;
-            EXPECT_FALSE(rows.outOfOrder) << f.name << " case " << i;
-            if (!done) {
-                EXPECT_TRUE(rows.calls.empty()) << f.name << " case " << i;
-                ++declined;
-                continue;
-            }
-            ASSERT_EQ(rows.calls, Covered(FillFixed(q))) << f.name << " case " << i;
-            ++filled;
+            CheckRows(done, rows, [&] { return FillFixed(q); }, &filled, &declined);
+            ASSERT_FALSE(HasFatalFailure() || HasNonfatalFailure()) << f.name << " case " << i;
         }
     }
     EXPECT_GT(filled, 2000);
@@ -632,15 +640,8 @@ TEST(FillPolygonRows, SameRunsAsTheCallbacks) {
         if (i % 19 == 0) s.push_back(Rect(100, 100 + i, 4100.5f, 100.25f + i));
         RowCalls rows;
         const bool done = FillPolygonRows(ToContours(s), OnRow, &rows);
-        EXPECT_FALSE(rows.emptyRow) << "case " << i;
-        EXPECT_FALSE(rows.outOfOrder) << "case " << i;
-        if (!done) {
-            EXPECT_TRUE(rows.calls.empty()) << "case " << i;
-            ++declined;
-            continue;
-        }
-        ASSERT_EQ(rows.calls, Covered(Fill(s))) << "case " << i;
-        ++filled;
+        CheckRows(done, rows, [&] { return Fill(s); }, &filled, &declined);
+        ASSERT_FALSE(HasFatalFailure() || HasNonfatalFailure()) << "case " << i;
     }
     EXPECT_GT(filled, 300);
     EXPECT_GT(declined, 300);
