@@ -105,13 +105,16 @@ inline __m128i Divide4(__m128i n, __m128i m, __m128i shift) {
 //
 // even, when given, holds for each whole block of 16 the value every input under its taps has,
 // or -1: such a block's sums are that value times the total, so it is the value, exactly.
+// run, when given, holds for each value how many inputs in a row before it (and not counting
+// it) are alike down the taps: where all 16 of a block have at least need, every tap of each
+// value reads its centre, so the block is its centre.
 //
 // Terms is the number of terms when it is known when compiling (the loop over them then
 // unrolls, keeping pointers and weights in registers), or 0.
 template <int Terms>
 size_t CombineSse2Terms(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
                         const uint8_t* const* b, size_t len, uint8_t flip, uint8_t* out,
-                        const int16_t* even) {
+                        const int16_t* even, const uint8_t* run, uint8_t need) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i m = _mm_set1_epi32(int(k.div.Multiplier()));
     const __m128i shift = _mm_cvtsi32_si128(int(k.div.Shift()));
@@ -159,6 +162,20 @@ size_t CombineSse2Terms(const SumWeights& k, const uint8_t* centre, const uint8_
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_set1_epi8(char(uint8_t(even[i]) ^ flip)));
         }
     }
+    if (run) {
+        const __m128i needv = _mm_set1_epi8(char(need));
+        auto blockOrCentre = [&](size_t at) __attribute__((always_inline)) {
+            const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + at));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(r, needv), r)) == 0xFFFF)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at),
+                                 _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + at)), flipv));
+            else
+                block(at);
+        };
+        for (; x + 16 <= len; x += 16) blockOrCentre(x);
+        if (x < len) blockOrCentre(len - 16);
+        return len;
+    }
     for (; x + 16 <= len; x += 16) block(x);
     // The last values as one more block that overlaps the one before: out is never an input.
     if (x < len) block(len - 16);
@@ -167,16 +184,16 @@ size_t CombineSse2Terms(const SumWeights& k, const uint8_t* centre, const uint8_
 
 size_t CombineSse2(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
                    const uint8_t* const* b, size_t len, uint8_t flip, uint8_t* out,
-                   const int16_t* even = nullptr) {
+                   const int16_t* even = nullptr, const uint8_t* run = nullptr, uint8_t need = 0) {
     switch (k.pairs + 1) {
 #define VELMORA_BLUR_TERMS(n) \
-    case n: return CombineSse2Terms<n>(k, centre, a, b, len, flip, out, even);
+    case n: return CombineSse2Terms<n>(k, centre, a, b, len, flip, out, even, run, need);
     VELMORA_BLUR_TERMS(1) VELMORA_BLUR_TERMS(2) VELMORA_BLUR_TERMS(3) VELMORA_BLUR_TERMS(4)
     VELMORA_BLUR_TERMS(5) VELMORA_BLUR_TERMS(6) VELMORA_BLUR_TERMS(7) VELMORA_BLUR_TERMS(8)
     VELMORA_BLUR_TERMS(9) VELMORA_BLUR_TERMS(10) VELMORA_BLUR_TERMS(11) VELMORA_BLUR_TERMS(12)
     VELMORA_BLUR_TERMS(13) VELMORA_BLUR_TERMS(14) VELMORA_BLUR_TERMS(15) VELMORA_BLUR_TERMS(16)
 #undef VELMORA_BLUR_TERMS
-    default: return CombineSse2Terms<0>(k, centre, a, b, len, flip, out, even);
+    default: return CombineSse2Terms<0>(k, centre, a, b, len, flip, out, even, run, need);
     }
 }
 
@@ -310,9 +327,12 @@ void PadRow(const uint8_t* row, uint8_t* work, int length, int radius) {
 struct BlurScratch {
     std::vector<int> weights;
     std::vector<uint8_t> work, ring, blank;
-    // Per block of 16 values: the value all of them have, or -1 (see CombineSse2): of each
-    // blurred row in the ring, of the rows beyond the plane, and of the output row.
-    std::vector<int16_t> ringEven, blankEven, outEven;
+    // Per block of 16 values of the row blurred across: the value all of them have, or -1 (see
+    // CombineSse2).
+    std::vector<int16_t> rowEven;
+    // Per value of the rows blurred across, how many rows before the newest are alike (see
+    // BlurInto).
+    std::vector<uint8_t> colRun;
     std::vector<const uint8_t*> above, below;
     std::vector<size_t> slotNo;  // the ring slot of each input row
     SymmetricTaps taps;
@@ -451,11 +471,13 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
     } catch (const std::bad_alloc&) {
         return 0;
     }
+    // The vertical pass counts, for each column, the rows alike up to the newest (saturating at
+    // 255): a column alike over all 2 * reach + 1 rows under its taps is its centre.
+    const bool columns = skip && reach > 0 && 2 * reach <= 254;
     if (skip) {
         try {
-            sc->ringEven.resize(slots * blocks);
-            sc->blankEven.assign(blocks, 255);
-            sc->outEven.resize(blocks);
+            sc->rowEven.resize(blocks);
+            if (columns) sc->colRun.assign(len, uint8_t(reach - 1));  // the rows above the plane: all 255
         } catch (const std::bad_alloc&) {
             return 0;
         }
@@ -478,9 +500,20 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
         if (y < 0 || y >= rows) return blank;
         return ring + slotNo[y] * len;
     };
-    auto evenOf = [&](int y) -> const int16_t* {
-        if (y < 0 || y >= rows) return sc->blankEven.data();
-        return sc->ringEven.data() + slotNo[y] * blocks;
+    // Row y (beyond the plane too) joins the column counts.
+    auto countAlike = [&](int y) {
+        const uint8_t* const now = slotOf(y);
+        const uint8_t* const before = slotOf(y - 1);
+        uint8_t* const run = sc->colRun.data();
+        const __m128i one = _mm_set1_epi8(1);
+        size_t x = 0;
+        for (; x + 16 <= len; x += 16) {
+            const __m128i same = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(now + x)),
+                                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + x)));
+            const __m128i r = _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(run + x)), one);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(run + x), _mm_and_si128(r, same));
+        }
+        for (; x < len; ++x) run[x] = now[x] == before[x] ? uint8_t(run[x] == 255 ? 255 : run[x] + 1) : uint8_t(0);
     };
     auto enter = [&](int y) {
         if (y < 0 || y >= rows) return;
@@ -494,7 +527,7 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
         // A block is even when its 16 values and the reach either side (the pads are 255) all
         // equal its first value: the whole blocks in between, then the last reach - 16 * (n - 1)
         // values of the block n to the left and the first ones of the block n to the right.
-        int16_t* const even = sc->ringEven.data() + slotNo[y] * blocks;
+        int16_t* const even = sc->rowEven.data();
         const int need = reach - 16 * (reachBlocks - 1);  // 1..16 when reachBlocks > 0
         const unsigned needMask = reachBlocks ? (1u << need) - 1 : 0;
         auto matches = [](const uint8_t* p, __m128i v) {
@@ -515,29 +548,21 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
         CombineSse2(sums, in, sc->across.left.data(), sc->across.right.data(), len, 0, dst, even);
     };
 
-    for (int y = 0; y < reach; ++y) enter(y);
+    for (int y = 0; y < reach; ++y) {
+        enter(y);
+        if (columns) countAlike(y);
+    }
     for (int j = 0; j < rows; ++j) {
         // The newest row enters before row j is written, so it is still the input row.
         enter(j + reach);
+        if (columns) countAlike(j + reach);
         for (int p = 0; p < taps.pairs; ++p) {
             sc->above[size_t(p)] = slotOf(j - taps.offsets[size_t(p)]);
             sc->below[size_t(p)] = slotOf(j + taps.offsets[size_t(p)]);
         }
-        if (skip) {
-            // Even where the row and every row under a tap are even with one value.
-            int16_t* const even = sc->outEven.data();
-            std::copy(evenOf(j), evenOf(j) + blocks, even);
-            for (int p = 0; p < taps.pairs; ++p) {
-                const int16_t* up = evenOf(j - taps.offsets[size_t(p)]);
-                const int16_t* down = evenOf(j + taps.offsets[size_t(p)]);
-                // Without branches, so the compiler compares eight blocks at a time.
-                for (size_t i = 0; i < blocks; ++i) {
-                    const int16_t e = even[i];
-                    even[i] = int16_t(((up[i] == e) & (down[i] == e)) ? e : -1);
-                }
-            }
+        if (columns) {
             CombineSse2(sums, slotOf(j), sc->above.data(), sc->below.data(), len, flip,
-                        out + size_t(j) * outStride, even);
+                        out + size_t(j) * outStride, nullptr, sc->colRun.data(), uint8_t(2 * reach));
         } else {
             CombineSymmetric(sums, slotOf(j), sc->above.data(), sc->below.data(), len, flip,
                              out + size_t(j) * outStride);

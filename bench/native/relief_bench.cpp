@@ -118,7 +118,7 @@ struct KindRun {
     FontGlyphSource font{kFontFile};
     ExecEffect2 exec;
     Image32 rock{512, 512};
-    KindRun(int kind, int metal) {
+    KindRun(int kind, int metal, const char16* text, int size) {
         SetGlyphSource(font.Ok() ? static_cast<GlyphSource*>(&font) : &boxes);
         OutputLayer = NewTrackedLayer(kLayer, kLayer);
         TextLayer = NewTrackedLayer(kLayer, kLayer);
@@ -130,8 +130,8 @@ struct KindRun {
         exec.RenderEnabled = 1;
         exec.Param.Kind = kind;
         exec.Param.MetalKind = metal;
-        exec.Param.Text = WString(kText);
-        exec.Param.Size = kSize;
+        exec.Param.Text = WString(text);
+        exec.Param.Size = size;
         exec.Param.TextColor = 0x2080C0;
     }
     ~KindRun() {
@@ -146,23 +146,28 @@ struct KindRun {
 };
 
 void BM_Kind(benchmark::State& state) {
-    KindRun run(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    // Third argument 1: "ABC" at the settings' text size, strokes far wider than the blurs.
+    const bool abc = state.range(2) == 1;
+    KindRun run(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), abc ? u"ABC" : kText,
+                abc ? 300 : kSize);
     if (!run.font.Ok()) state.SetLabel("box glyphs");
     for (auto _ : state) {
         run.exec.RunEffect();
         benchmark::DoNotOptimize(OutputLayer->Pixels.data());
     }
 }
-// Kind, metal kind: simple, relief, emboss, rock, metal gold, solid, cut-out, double edge.
+// Kind, metal kind, text (0 the ten characters at 140, 1 "ABC" at 300): simple, relief, emboss, rock, metal gold, solid, cut-out, double edge.
 BENCHMARK(BM_Kind)
-    ->Args({KindSimple, 0})
-    ->Args({KindRelief, 0})
-    ->Args({KindEmboss, 0})
-    ->Args({KindRock, 0})
-    ->Args({KindMetal, 0})
-    ->Args({KindSolid, 0})
-    ->Args({KindCutOut, 0})
-    ->Args({KindDoubleEdge, 0})
+    ->Args({KindSimple, 0, 0})
+    ->Args({KindRelief, 0, 0})
+    ->Args({KindEmboss, 0, 0})
+    ->Args({KindRock, 0, 0})
+    ->Args({KindMetal, 0, 0})
+    ->Args({KindSolid, 0, 0})
+    ->Args({KindCutOut, 0, 0})
+    ->Args({KindDoubleEdge, 0, 0})
+    ->Args({KindSimple, 0, 1})
+    ->Args({KindMetal, 0, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
