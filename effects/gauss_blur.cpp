@@ -103,8 +103,9 @@ inline __m128i Divide4(__m128i n, __m128i m, __m128i shift) {
 // values into 32 bits. Terms stay below 511 and weights below 32768, so no product or sum
 // overflows. Returns where it stopped: len, or 0 for rows shorter than a block.
 //
-// even, when given, holds for each whole block of 16 the value every input under its taps has,
-// or -1: such a block's sums are that value times the total, so it is the value, exactly.
+// spans, when given, holds spanCount ranges [from, to) in order, each at least 16 long: only
+// values in them can have taps that read different inputs. Everywhere else every tap reads the
+// centre, whose sums are it times the total: the value is its centre, exactly.
 // run, when given, holds for each value how many inputs in a row before it (and not counting
 // it) are alike down the taps: where all 16 of a block have at least need, every tap of each
 // value reads its centre, so the block is its centre.
@@ -114,7 +115,7 @@ inline __m128i Divide4(__m128i n, __m128i m, __m128i shift) {
 template <int Terms>
 size_t CombineSse2Terms(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
                         const uint8_t* const* b, size_t len, uint8_t flip, uint8_t* out,
-                        const int16_t* even, const uint8_t* run, uint8_t need) {
+                        const int* spans, size_t spanCount, const uint8_t* run, uint8_t need) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i m = _mm_set1_epi32(int(k.div.Multiplier()));
     const __m128i shift = _mm_cvtsi32_si128(int(k.div.Shift()));
@@ -154,13 +155,18 @@ size_t CombineSse2Terms(const SumWeights& k, const uint8_t* centre, const uint8_
     };
     if (len < 16) return 0;
     size_t x = 0;
-    if (even) {
-        for (size_t i = 0; x + 16 <= len; x += 16, ++i) {
-            if (even[i] < 0)
-                block(x);
-            else
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_set1_epi8(char(uint8_t(even[i]) ^ flip)));
+    if (spans) {
+        for (; x + 16 <= len; x += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                             _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + x)), flipv));
+        for (; x < len; ++x) out[x] = uint8_t(centre[x] ^ flip);
+        for (size_t i = 0; i < spanCount; ++i) {
+            const size_t to = size_t(spans[2 * i + 1]);
+            size_t at = size_t(spans[2 * i]);
+            for (; at + 16 < to; at += 16) block(at);
+            block(to - 16);
         }
+        return len;
     }
     if (run) {
         const __m128i needv = _mm_set1_epi8(char(need));
@@ -184,16 +190,17 @@ size_t CombineSse2Terms(const SumWeights& k, const uint8_t* centre, const uint8_
 
 size_t CombineSse2(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
                    const uint8_t* const* b, size_t len, uint8_t flip, uint8_t* out,
-                   const int16_t* even = nullptr, const uint8_t* run = nullptr, uint8_t need = 0) {
+                   const int* spans = nullptr, size_t spanCount = 0, const uint8_t* run = nullptr,
+                   uint8_t need = 0) {
     switch (k.pairs + 1) {
 #define VELMORA_BLUR_TERMS(n) \
-    case n: return CombineSse2Terms<n>(k, centre, a, b, len, flip, out, even, run, need);
+    case n: return CombineSse2Terms<n>(k, centre, a, b, len, flip, out, spans, spanCount, run, need);
     VELMORA_BLUR_TERMS(1) VELMORA_BLUR_TERMS(2) VELMORA_BLUR_TERMS(3) VELMORA_BLUR_TERMS(4)
     VELMORA_BLUR_TERMS(5) VELMORA_BLUR_TERMS(6) VELMORA_BLUR_TERMS(7) VELMORA_BLUR_TERMS(8)
     VELMORA_BLUR_TERMS(9) VELMORA_BLUR_TERMS(10) VELMORA_BLUR_TERMS(11) VELMORA_BLUR_TERMS(12)
     VELMORA_BLUR_TERMS(13) VELMORA_BLUR_TERMS(14) VELMORA_BLUR_TERMS(15) VELMORA_BLUR_TERMS(16)
 #undef VELMORA_BLUR_TERMS
-    default: return CombineSse2Terms<0>(k, centre, a, b, len, flip, out, even, run, need);
+    default: return CombineSse2Terms<0>(k, centre, a, b, len, flip, out, spans, spanCount, run, need);
     }
 }
 
@@ -327,9 +334,8 @@ void PadRow(const uint8_t* row, uint8_t* work, int length, int radius) {
 struct BlurScratch {
     std::vector<int> weights;
     std::vector<uint8_t> work, ring, blank;
-    // Per block of 16 values of the row blurred across: the value all of them have, or -1 (see
-    // CombineSse2).
-    std::vector<int16_t> rowEven;
+    // The ranges of the row being blurred across that need sums (see CombineSse2), as from, to.
+    std::vector<int> spans;
     // Per value of the rows blurred across, how many rows before the newest are alike (see
     // BlurInto).
     std::vector<uint8_t> colRun;
@@ -476,7 +482,7 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
     const bool columns = skip && reach > 0 && 2 * reach <= 254;
     if (skip) {
         try {
-            sc->rowEven.resize(blocks);
+            sc->spans.resize(2 * (blocks + 2));
             if (columns) sc->colRun.assign(len, uint8_t(reach - 1));  // the rows above the plane: all 255
         } catch (const std::bad_alloc&) {
             return 0;
@@ -524,28 +530,46 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
             CombineSymmetric(sums, in, sc->across.left.data(), sc->across.right.data(), len, 0, dst);
             return;
         }
-        // A block is even when its 16 values and the reach either side (the pads are 255) all
-        // equal its first value: the whole blocks in between, then the last reach - 16 * (n - 1)
-        // values of the block n to the left and the first ones of the block n to the right.
-        int16_t* const even = sc->rowEven.data();
-        const int need = reach - 16 * (reachBlocks - 1);  // 1..16 when reachBlocks > 0
-        const unsigned needMask = reachBlocks ? (1u << need) - 1 : 0;
-        auto matches = [](const uint8_t* p, __m128i v) {
-            return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), v)));
-        };
-        for (size_t i = 0; i < blocks; ++i) {
-            const uint8_t* const bp = in + 16 * i;
-            const __m128i v = _mm_set1_epi8(char(bp[0]));
-            bool ok = matches(bp, v) == 0xFFFF;
-            for (int t = 1; ok && t < reachBlocks; ++t)
-                ok = matches(bp - 16 * t, v) == 0xFFFF && matches(bp + 16 * t, v) == 0xFFFF;
-            if (ok && reachBlocks) {
-                ok = ((matches(bp - 16 * reachBlocks, v) >> (16 - need)) & needMask) == needMask &&
-                     (matches(bp + 16 * reachBlocks, v) & needMask) == needMask;
+        // Value x has taps reading different inputs when a step in[b] != in[b - 1] lies in
+        // x - reach < b <= x + reach. Steps lie in 0..len (the pads are 255), found 16 at a time;
+        // each group of 16 with a step needs sums from its first step - reach to its last + reach.
+        // Ranges closer than a block are summed as one, and each is made at least a block long.
+        int* const spans = sc->spans.data();
+        size_t spanCount = 0;
+        const int whole = int(len);
+        int from = 0, to = -1;  // the range being gathered; none yet
+        auto flush = [&] {
+            if (to < 0) return;
+            if (to - from < 16) {
+                from = std::max(0, std::min(from, to - 16));
+                to = from + 16;
             }
-            even[i] = ok ? int16_t(bp[0]) : int16_t(-1);
+            if (spanCount && spans[2 * spanCount - 1] >= from) {
+                spans[2 * spanCount - 1] = to;  // grown back into the one before
+            } else {
+                spans[2 * spanCount] = from;
+                spans[2 * spanCount + 1] = to;
+                ++spanCount;
+            }
+        };
+        for (int c = 0; c <= whole; c += 16) {
+            const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c - 1));
+            unsigned steps = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(now, before))) ^ 0xFFFFu;
+            if (whole - c < 15) steps &= (2u << (whole - c)) - 1;  // only b <= len
+            if (!steps) continue;
+            const int lo = std::max(0, c + __builtin_ctz(steps) - reach);
+            const int hi = std::min(whole, c + (31 - __builtin_clz(steps)) + reach);
+            if (to >= 0 && lo <= to + 16) {
+                to = hi;
+                continue;
+            }
+            flush();
+            from = lo;
+            to = hi;
         }
-        CombineSse2(sums, in, sc->across.left.data(), sc->across.right.data(), len, 0, dst, even);
+        flush();
+        CombineSse2(sums, in, sc->across.left.data(), sc->across.right.data(), len, 0, dst, spans, spanCount);
     };
 
     for (int y = 0; y < reach; ++y) {
@@ -562,7 +586,7 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
         }
         if (columns) {
             CombineSse2(sums, slotOf(j), sc->above.data(), sc->below.data(), len, flip,
-                        out + size_t(j) * outStride, nullptr, sc->colRun.data(), uint8_t(2 * reach));
+                        out + size_t(j) * outStride, nullptr, 0, sc->colRun.data(), uint8_t(2 * reach));
         } else {
             CombineSymmetric(sums, slotOf(j), sc->above.data(), sc->below.data(), len, flip,
                              out + size_t(j) * outStride);
