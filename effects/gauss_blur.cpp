@@ -204,8 +204,9 @@ size_t CombineSse2(const SumWeights& k, const uint8_t* centre, const uint8_t* co
     }
 }
 
-// Whether a row of len values takes the vector sums with even blocks skipped.
-inline bool SkipsEvenBlocks(const SumWeights& k, size_t len) { return k.vector && gVectorSums && len >= 16; }
+// Whether a row of len values takes the vector sums with the values whose taps read one input
+// skipped.
+inline bool SkipsFlatValues(const SumWeights& k, size_t len) { return k.vector && gVectorSums && len >= 16; }
 
 void CombineSymmetric(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
                       const uint8_t* const* b, size_t len, uint8_t flip, uint8_t* out) {
@@ -459,13 +460,12 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    // Blocks whose every tap reads one value skip their sums (vector path only, so the scalar
-    // path stays the plain reference). The test of a block looks at the blocks its taps reach,
-    // reachBlocks on either side, so the work row has that much more padding than the taps need.
-    const bool skip = SkipsEvenBlocks(sc->sums, len);
+    // Values whose every tap reads their own input skip their sums (vector path only, so the
+    // scalar path stays the plain reference). The search for steps across a row loads 16 values
+    // past its end, so the work row has that much more padding than the taps need.
+    const bool skip = SkipsFlatValues(sc->sums, len);
     const size_t blocks = len / 16;
-    const int reachBlocks = (reach + 15) / 16;
-    const size_t pad = size_t(radius) + 16 * size_t(reachBlocks);
+    const size_t pad = size_t(radius) + 16;
     try {
         sc->work.resize(len + 2 * pad);
         sc->ring.resize(slots * len);
