@@ -200,8 +200,23 @@ bool BlurLuminanceWindow(Image32& layer, const IntRect& box, int radius, GaussBl
         i64 x = 0;
         if (vectors)
             for (; x + 4 <= w; x += 4) {
-                if (FourClear(src + x)) {
+                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+                const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(p, 24), _mm_setzero_si128());
+                const int clearBits = _mm_movemask_ps(_mm_castsi128_ps(clear));
+                if (clearBits == 15) {
                     std::fill(dst + x, dst + x + 4, uint8_t{128});
+                    continue;
+                }
+                // Every inked pixel of the four with its channels alike (the mask's grey, lit):
+                // their greys straight from the table, the blue bytes packed side by side.
+                const __m128i alike = _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(p, _mm_srli_epi32(p, 8)), _mm_set1_epi32(0xFFFF)),
+                                                      _mm_setzero_si128());
+                if (_mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(alike, clear))) == 15) {
+                    __m128i blue = _mm_and_si128(p, _mm_set1_epi32(0xFF));
+                    blue = _mm_packs_epi32(blue, blue);
+                    const uint32_t four = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(blue, blue)));
+                    for (int i = 0; i < 4; ++i)
+                        dst[x + i] = (clearBits >> i) & 1 ? uint8_t{128} : grey.OfGrey[(four >> (8 * i)) & 0xFF];
                     continue;
                 }
                 for (int i = 0; i < 4; ++i)
@@ -301,14 +316,20 @@ void SmoothFour(uint32_t* row, const uint32_t* m, int w) {
         lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(c, zero));
         hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(c, zero));
     }
-    __m128i magic = zero;
-    static const int kMagic[5] = {16384, 13108, 10923, 9363, 8192};
-    for (int n = 4; n <= 8; ++n)
-        magic = _mm_or_si128(magic, _mm_and_si128(_mm_cmpeq_epi32(count, _mm_set1_epi32(n)), _mm_set1_epi32(kMagic[n - 4])));
-    // Each pixel's multiplier in its four 16-bit lanes.
-    magic = _mm_or_si128(magic, _mm_slli_epi32(magic, 16));
-    lo = _mm_mulhi_epu16(lo, _mm_unpacklo_epi32(magic, magic));
-    hi = _mm_mulhi_epu16(hi, _mm_unpackhi_epi32(magic, magic));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(count, _mm_set1_epi32(8))) == 0xFFFF) {
+        // Every neighbour inked (the inside of the text): a division by 8 for all four.
+        lo = _mm_srli_epi16(lo, 3);
+        hi = _mm_srli_epi16(hi, 3);
+    } else {
+        __m128i magic = zero;
+        static const int kMagic[5] = {16384, 13108, 10923, 9363, 8192};
+        for (int n = 4; n <= 8; ++n)
+            magic = _mm_or_si128(magic, _mm_and_si128(_mm_cmpeq_epi32(count, _mm_set1_epi32(n)), _mm_set1_epi32(kMagic[n - 4])));
+        // Each pixel's multiplier in its four 16-bit lanes.
+        magic = _mm_or_si128(magic, _mm_slli_epi32(magic, 16));
+        lo = _mm_mulhi_epu16(lo, _mm_unpacklo_epi32(magic, magic));
+        hi = _mm_mulhi_epu16(hi, _mm_unpackhi_epi32(magic, magic));
+    }
     // COLORREF (red low) to the layer's blue, green, red, under the pixels' own alpha.
     const __m128i c = _mm_packus_epi16(lo, hi);
     const __m128i g = _mm_and_si128(c, _mm_set1_epi32(0x0000FF00));
