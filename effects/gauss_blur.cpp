@@ -111,8 +111,9 @@ inline __m128i Divide4(__m128i n, __m128i m, __m128i shift) {
 // value reads its centre, so the block is its centre.
 //
 // Terms is the number of terms when it is known when compiling (the loop over them then
-// unrolls, keeping pointers and weights in registers), or 0.
-template <int Terms>
+// unrolls, keeping pointers and weights in registers), or 0. Near: pair p reads the values p + 1
+// before and after the centre (a and b unused), at addresses known from the centre's.
+template <int Terms, bool Near>
 size_t CombineSse2Terms(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
                         const uint8_t* const* b, size_t len, uint8_t flip, uint8_t* out,
                         const int* spans, size_t spanCount, const uint8_t* run, uint8_t need) {
@@ -121,6 +122,10 @@ size_t CombineSse2Terms(const SumWeights& k, const uint8_t* centre, const uint8_
     const __m128i shift = _mm_cvtsi32_si128(int(k.div.Shift()));
     const __m128i flipv = _mm_set1_epi8(char(flip));
     const int terms = Terms > 0 ? Terms : k.pairs + 1;
+    // The weights of each two terms, spread once for the row.
+    constexpr int kKeptWeights = Terms > 0 ? (Terms + 1) / 2 : 1;
+    __m128i kept[kKeptWeights];
+    for (int i = 0; i < kKeptWeights && Terms > 0; ++i) kept[i] = _mm_set1_epi32(int(k.twoTerms[size_t(i)]));
     // Inlined: a call per block would save and restore the vector registers the Windows calling
     // convention keeps (xmm6 to xmm15) and reload every tap pointer, for each 16 values.
     auto block = [&](size_t x) __attribute__((always_inline)) {
@@ -133,8 +138,10 @@ size_t CombineSse2Terms(const SumWeights& k, const uint8_t* centre, const uint8_
                 hi = _mm_unpackhi_epi8(c, zero);
                 return;
             }
-            const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a[t - 1] + x));
-            const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b[t - 1] + x));
+            const uint8_t* const pa = Near ? centre - t : a[t - 1];
+            const uint8_t* const pb = Near ? centre + t : b[t - 1];
+            const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + x));
+            const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + x));
             lo = _mm_add_epi16(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero));
             hi = _mm_add_epi16(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero));
         };
@@ -142,7 +149,7 @@ size_t CombineSse2Terms(const SumWeights& k, const uint8_t* centre, const uint8_
             __m128i lo0, hi0, lo1 = zero, hi1 = zero;
             term(t, lo0, hi0);
             if (t + 1 < terms) term(t + 1, lo1, hi1);
-            const __m128i w = _mm_set1_epi32(int(k.twoTerms[size_t(t / 2)]));
+            const __m128i w = Terms > 0 ? kept[t / 2] : _mm_set1_epi32(int(k.twoTerms[size_t(t / 2)]));
             acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_unpacklo_epi16(lo0, lo1), w));
             acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_unpackhi_epi16(lo0, lo1), w));
             acc2 = _mm_add_epi32(acc2, _mm_madd_epi16(_mm_unpacklo_epi16(hi0, hi1), w));
@@ -191,16 +198,18 @@ size_t CombineSse2Terms(const SumWeights& k, const uint8_t* centre, const uint8_
 size_t CombineSse2(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
                    const uint8_t* const* b, size_t len, uint8_t flip, uint8_t* out,
                    const int* spans = nullptr, size_t spanCount = 0, const uint8_t* run = nullptr,
-                   uint8_t need = 0) {
+                   uint8_t need = 0, bool near = false) {
     switch (k.pairs + 1) {
-#define VELMORA_BLUR_TERMS(n) \
-    case n: return CombineSse2Terms<n>(k, centre, a, b, len, flip, out, spans, spanCount, run, need);
+#define VELMORA_BLUR_TERMS(n)                                                                            \
+    case n:                                                                                              \
+        return near ? CombineSse2Terms<n, true>(k, centre, a, b, len, flip, out, spans, spanCount, run, need) \
+                    : CombineSse2Terms<n, false>(k, centre, a, b, len, flip, out, spans, spanCount, run, need);
     VELMORA_BLUR_TERMS(1) VELMORA_BLUR_TERMS(2) VELMORA_BLUR_TERMS(3) VELMORA_BLUR_TERMS(4)
     VELMORA_BLUR_TERMS(5) VELMORA_BLUR_TERMS(6) VELMORA_BLUR_TERMS(7) VELMORA_BLUR_TERMS(8)
     VELMORA_BLUR_TERMS(9) VELMORA_BLUR_TERMS(10) VELMORA_BLUR_TERMS(11) VELMORA_BLUR_TERMS(12)
     VELMORA_BLUR_TERMS(13) VELMORA_BLUR_TERMS(14) VELMORA_BLUR_TERMS(15) VELMORA_BLUR_TERMS(16)
 #undef VELMORA_BLUR_TERMS
-    default: return CombineSse2Terms<0>(k, centre, a, b, len, flip, out, spans, spanCount, run, need);
+    default: return CombineSse2Terms<0, false>(k, centre, a, b, len, flip, out, spans, spanCount, run, need);
     }
 }
 
@@ -480,6 +489,10 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
     // The vertical pass counts, for each column, the rows alike up to the newest (saturating at
     // 255): a column alike over all 2 * reach + 1 rows under its taps is its centre.
     const bool columns = skip && reach > 0 && 2 * reach <= 254;
+    // Across a row the taps are the values next to the centre, 1 to reach away (ours have no
+    // zero weight between non-zero ones): their addresses follow from the centre's.
+    bool nearTaps = true;
+    for (int p = 0; p < sc->taps.pairs; ++p) nearTaps = nearTaps && sc->taps.offsets[size_t(p)] == p + 1;
     if (skip) {
         try {
             sc->spans.resize(2 * (blocks + 2));
@@ -569,7 +582,8 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
             to = hi;
         }
         flush();
-        CombineSse2(sums, in, sc->across.left.data(), sc->across.right.data(), len, 0, dst, spans, spanCount);
+        CombineSse2(sums, in, sc->across.left.data(), sc->across.right.data(), len, 0, dst, spans, spanCount,
+                    nullptr, 0, nearTaps);
     };
 
     for (int y = 0; y < reach; ++y) {
