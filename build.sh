@@ -69,7 +69,12 @@ start_wine_servers() {
   cmake/wine-prefix.sh "${test_prefixes[1]}" 144
   trap stop_wine_servers EXIT
   for p in "${test_prefixes[@]}"; do
-    WINEPREFIX="$p" setsid wineserver -p </dev/null >/dev/null 2>&1
+    # A server still running (the build's own Wine steps leave one for a few seconds, an
+    # interrupted run a persistent one) is let end first.
+    if ! WINEPREFIX="$p" setsid wineserver -p </dev/null >/dev/null 2>&1; then
+      WINEPREFIX="$p" timeout 30 wineserver -w || WINEPREFIX="$p" wineserver -k || true
+      WINEPREFIX="$p" setsid wineserver -p </dev/null >/dev/null 2>&1
+    fi
   done
 }
 stop_wine_servers() {

@@ -340,7 +340,27 @@ bool TextSolid::BlitWhole(const uint8_t* buffer, size_t stride, const uint8_t* a
         const uint8_t* c = buffer + stride * row + col0 * 3;
         const uint8_t* a = alpha + row * static_cast<size_t>(w) + col0;
         uint32_t* d = dst.Row(yy);
-        for (int xx = x0; xx < x1; ++xx, c += 3, ++a) {
+        int xx = x0;
+        // Four at a time: four transparent pixels leave the layer as it is, four opaque ones
+        // replace it.
+        for (; xx + 4 <= x1; xx += 4, c += 12, a += 4) {
+            uint32_t four;
+            std::memcpy(&four, a, 4);
+            if (four == 0) continue;
+            if (four == 0xFFFFFFFFu) {
+                // Each pixel's three colour bytes read as a word: the byte after them is the next
+                // pixel's, or at a row's end the next row's or the alpha plane's.
+                for (int i = 0; i < 4; ++i) {
+                    uint32_t bgr;
+                    std::memcpy(&bgr, c + 3 * i, 4);
+                    d[xx + i] = (bgr & 0xFFFFFFu) | 0xFF000000u;
+                }
+                continue;
+            }
+            for (int i = 0; i < 4; ++i)
+                if (a[i] != 0) d[xx + i] = OverPixel(d[xx + i], PackBGRA(c[3 * i], c[3 * i + 1], c[3 * i + 2], a[i]));
+        }
+        for (; xx < x1; ++xx, c += 3, ++a) {
             if (*a == 0) continue;  // a transparent pixel leaves the layer as it is
             d[xx] = OverPixel(d[xx], PackBGRA(c[0], c[1], c[2], *a));
         }

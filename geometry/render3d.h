@@ -170,6 +170,16 @@ public:
         float K[3], M[3], K10[3], FlatC[3], ObjectC[3], FixedKL[3], FixedEK[3];
         Vec4 Texel;
         bool Face, SideLit, CharFrame, FlatColor, Band, Uniform, HalfLight, FixedLight, DrawPixels, Grey;
+        // A uniform fill under a fixed light: every pixel whose point samples it normally comes out
+        // FixedColor (red, green, blue), unless FixedColorClear is false (the colour lies too near a
+        // step of the 8-bit rounding for the sampler's last-bit noise to be ruled out).
+        bool FixedColorClear;
+        int FixedColor[3];
+        // How far from a rounding step a channel's v * 255 must lie for that (at any light of the fill).
+        float StepSlack[3];
+        // The terms the vector loops use, each four times over (see the pixel stage for which).
+        alignas(16) float Lanes[52][4];
+        alignas(16) int FixedLanes[3][4];
     };
     void MakeShadeTerms(ShadeTerms* terms) const;
     // The light's factor and sheen per channel for a light value L and highlight hl.

@@ -25,6 +25,43 @@ inline void BilinearWeights(float dx, float dy, float& w00, float& w10, float& w
     w11 = dy - (1 - dx) + w00;
 }
 
+// The sampler over four equal texels gives the texel back to within a few units of the last bit
+// of a float; a channel's v = c * KL + K/10 + EK then moves by less than a tenth of
+// kStepSlackPerLight * (1 + |KL|) / 255 (measured over random points, texels and lights). Where
+// every value that far either side of v * 255 gives the same byte, the texel itself gives the
+// sampled pixel's byte.
+constexpr float kStepSlackPerLight = 1.0f / 1024;
+
+// The byte of x = v * 255 as the colour stage makes it: v clamped to 0..1, then truncated.
+inline int ByteOf(float x) { return static_cast<int>(std::min(255.0f, std::max(0.0f, x))); }
+
+inline bool ClearOfSteps(float v, float slack) {
+    const float x = v * 255;
+    return x == x && ByteOf(x - slack) == ByteOf(x + slack);
+}
+
+// The alpha of a pixel of full colour (alpha 255) at a filler's coverage of 0..65535.
+inline int CoverageAlpha(int coverage) {
+    const int w = coverage + coverage / 32768;
+    return (255 * w) >> 16;
+}
+
+// The vector loops' terms in ShadeTerms::Lanes.
+enum ShadeLane {
+    kLCenterX, kLOffsetX, kLNX, kLNZdZ, kLNegD, kLVd, kLZMin, kLZMax,
+    kLSnx, kLCnx, kLSny, kLCny, kLSnz, kLCnz,
+    kLCornerAX, kLCornerAY, kLWallLength, kLNBX, kLNBY, kLNBZ, kLNSX, kLNSY, kLNSZ, kLLX, kLLY, kLLZ,
+    kLT0, kLT1, kLT2, kLTW, kLHl,
+    // Three each, red, green, blue.
+    kLK, kLM = kLK + 3, kLK10 = kLM + 3, kLObj = kLK10 + 3, kLFixedKL = kLObj + 3, kLFixedEK = kLFixedKL + 3,
+    kLSlack = kLFixedEK + 3,
+    kLaneCount = kLSlack + 3
+};
+static_assert(kLaneCount <= 52, "ShadeTerms::Lanes holds the lanes");
+
+// Points beyond it in either coordinate are sampled the general way (the floor saturates).
+constexpr float kSampleRange = 536870912.0f;
+
 }  // namespace
 
 void CubicRenderer::OnPixel(void* user, int x, int y, int coverage) {
@@ -42,13 +79,21 @@ void CubicRenderer::PlotPixel(int x, int y, int coverage) {
     if (Mode == 1 && !FaceMode) return;
     int col = x - OriginX, row = y - OriginY;
     if (col >= 0 && col < CanvasWidth && row >= 0 && row < CanvasHeight) {
-        ColorCursor = ColorPlane + static_cast<size_t>(row) * Stride + static_cast<size_t>(col) * 3;
-        AlphaCursor = AlphaPlane + static_cast<size_t>(row) * CanvasWidth + col;
         // Within a fill the terms are ready and the pixel joins the row's waiting ones.
-        if (TermsReady)
-            Pend(col, col + 1, row, coverage);
-        else
+        if (TermsReady) {
+            if (PendingEnd != PendingStart && row == PendingRow && col == PendingEnd &&
+                PendingEnd - PendingStart < kPendingPixels) {
+                // Next to the last one waiting (Pend's commonest case).
+                PendingAlpha[PendingEnd - PendingStart] = static_cast<uint8_t>(CoverageAlpha(coverage));
+                ++PendingEnd;
+            } else {
+                Pend(col, col + 1, row, coverage);
+            }
+        } else {
+            ColorCursor = ColorPlane + static_cast<size_t>(row) * Stride + static_cast<size_t>(col) * 3;
+            AlphaCursor = AlphaPlane + static_cast<size_t>(row) * CanvasWidth + col;
             ShadePixel(col, row, coverage);
+        }
     }
     Grow(SpanBox, col, row);
 }
@@ -178,6 +223,39 @@ void CubicRenderer::MakeShadeTerms(ShadeTerms* t) const {
     auto equal3 = [&](const float* v) { return same(v[0], v[1]) && same(v[1], v[2]); };
     const float texel3[3] = {t->Texel.X, t->Texel.Y, t->Texel.Z};
     t->Grey = t->Uniform && !t->FlatColor && equal3(texel3) && equal3(t->K) && equal3(t->M) && equal3(t->ObjectC);
+    t->FixedColorClear = t->Uniform && t->FixedLight;
+    for (int k = 0; k < 3; ++k) {
+        // A wall lit across its width has L = 1.25 n.l (or half that) at most, with n and l of
+        // length 1 at most.
+        const float kl = t->FixedLight ? std::fabs(t->FixedKL[k]) : 1.26f * std::fabs(t->K[k]) + std::fabs(t->M[k]);
+        t->StepSlack[k] = kStepSlackPerLight * (1 + kl);
+        const float v = texel3[k] * t->FixedKL[k] + t->K10[k] + t->FixedEK[k];
+        if (!ClearOfSteps(v, t->StepSlack[k])) t->FixedColorClear = false;
+        t->FixedColor[k] = TruncI(std::min(1.0f, std::max(0.0f, v)) * 255);
+    }
+    auto set = [t](int lane, float v) {
+        for (float& x : t->Lanes[lane]) x = v;
+    };
+    // In the order of ShadeLane.
+    const float single[] = {t->CenterX,    t->OffsetX,      t->NX,           t->NZ * t->Vd,   t->NegD,
+                            t->Vd,         t->ZMin,         t->ZMax,         t->Snx,          t->Cnx,
+                            t->Sny,        t->Cny,          t->Snz,          t->Cnz,          t->CornerAX,
+                            t->CornerAY,   t->WallLength,   t->NormalB.X,    t->NormalB.Y,    t->NormalB.Z,
+                            t->NormalSpan.X, t->NormalSpan.Y, t->NormalSpan.Z, t->LightDir.X, t->LightDir.Y,
+                            t->LightDir.Z, t->Texel.X,      t->Texel.Y,      t->Texel.Z,      t->Texel.W,
+                            t->Highlight};
+    static_assert(sizeof single / sizeof single[0] == kLK, "one value for each single lane");
+    for (int lane = 0; lane < kLK; ++lane) set(lane, single[lane]);
+    for (int k = 0; k < 3; ++k) {
+        set(kLK + k, t->K[k]);
+        set(kLM + k, t->M[k]);
+        set(kLK10 + k, t->K10[k]);
+        set(kLObj + k, t->ObjectC[k]);
+        set(kLFixedKL + k, t->FixedKL[k]);
+        set(kLFixedEK + k, t->FixedEK[k]);
+        set(kLSlack + k, t->StepSlack[k]);
+        for (int& x : t->FixedLanes[k]) x = t->FixedColor[k];
+    }
 }
 
 void CubicRenderer::LightTerms(const ShadeTerms& t, float L, float hl, float* KL, float* EK) {
@@ -212,8 +290,12 @@ void CubicRenderer::Pend(int start, int end, int row, int coverage) {
         PendingRow = row;
         PendingStart = PendingEnd = start;
     }
-    const int w = coverage + coverage / 32768;
-    std::memset(PendingAlpha + (PendingEnd - PendingStart), (255 * w) >> 16, static_cast<size_t>(end - start));
+    uint8_t* const at = PendingAlpha + (PendingEnd - PendingStart);
+    const int alpha = CoverageAlpha(coverage);
+    if (end - start == 1)
+        *at = static_cast<uint8_t>(alpha);
+    else
+        std::memset(at, alpha, static_cast<size_t>(end - start));
     PendingEnd = end;
 }
 
@@ -247,38 +329,174 @@ struct RunState {
     float LightDot = 0;
 };
 
-// Four pixels at a time for a fill that is the same everywhere, sampled in the character's frame:
-// the same operations on the same values, lane by lane (SSE arithmetic is the scalar one; no
-// operation is merged or reordered).
-__attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::ShadeTerms& T, RunState& run, int col,
-                                                        int end) {
-    // Projection back to the plane.
+// The x and y of four points in the character's frame (ToCharFrame lane by lane).
+__attribute__((always_inline)) inline void ToCharFrame4(const CubicRenderer::ShadeTerms& T, __m128 pX, __m128 pY,
+                                                        __m128 pZ, __m128* qX, __m128* qY) {
+    auto Ln = [&T](int lane) { return _mm_load_ps(T.Lanes[lane]); };
+    const __m128 aZ = _mm_sub_ps(pZ, Ln(kLVd));
+    const __m128 f = _mm_add_ps(_mm_mul_ps(pY, Ln(kLSnz)), _mm_mul_ps(pX, Ln(kLCnz)));
+    const __m128 e = _mm_sub_ps(_mm_mul_ps(pY, Ln(kLCnz)), _mm_mul_ps(pX, Ln(kLSnz)));
+    const __m128 l = _mm_sub_ps(_mm_mul_ps(aZ, Ln(kLCnx)), _mm_mul_ps(e, Ln(kLSnx)));
+    const __m128 y = _mm_add_ps(_mm_mul_ps(aZ, Ln(kLSnx)), _mm_mul_ps(e, Ln(kLCnx)));
+    const __m128 x = _mm_sub_ps(_mm_mul_ps(f, Ln(kLCny)), _mm_mul_ps(l, Ln(kLSny)));
+    *qX = _mm_add_ps(x, _mm_setzero_ps());
+    *qY = _mm_add_ps(y, _mm_setzero_ps());
+}
+
+// Four pixels from alphaAt and colorAt on, those of passBits: colours px (blue, green, red in the
+// low three bytes) over what the planes hold (alpha bytes a0Word), each at its alpha
+// (alphas[alphaOffset + i], or fullAlpha without alphas). A lane of writeBits is nearer than what
+// it covers; the others only fill a partly covered pixel up.
+__attribute__((always_inline)) inline void StoreFour(uint8_t* alphaAt, uint8_t* colorAt, uint32_t a0Word, int passBits,
+                                                     int writeBits, const uint32_t* px, const uint8_t* alphas,
+                                                     int alphaOffset, int fullAlpha) {
+    if (passBits == 15 && a0Word == 0) {
+        // Four clear pixels take their colours and alphas as they are; every colour but the last
+        // is stored as four bytes, the fourth overwritten by the next pixel's.
+        if (alphas)
+            std::memcpy(alphaAt, alphas + alphaOffset, 4);
+        else
+            std::memset(alphaAt, fullAlpha, 4);
+        std::memcpy(colorAt, &px[0], 4);
+        std::memcpy(colorAt + 3, &px[1], 4);
+        std::memcpy(colorAt + 6, &px[2], 4);
+        std::memcpy(colorAt + 9, &px[3], 3);
+        return;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (!(passBits >> i & 1)) continue;
+        const int a0i = static_cast<int>(a0Word >> (8 * i) & 255);
+        uint8_t* const v = colorAt + 3 * i;
+        const int kb = static_cast<int>(px[i] & 255), kg = static_cast<int>(px[i] >> 8 & 255),
+                  kr = static_cast<int>(px[i] >> 16 & 255);
+        int a = alphas ? alphas[alphaOffset + i] : fullAlpha;
+        if (a0i != 0) {
+            if (!(writeBits >> i & 1) && a0i + a > 255) a = 255 - a0i;
+            int na = std::min(a0i + a, 255);
+            alphaAt[i] = static_cast<uint8_t>(na);
+            float t = static_cast<float>(a) / static_cast<float>(na);
+            v[0] = static_cast<uint8_t>(TruncI(t * (kb - v[0]) + v[0]));
+            v[1] = static_cast<uint8_t>(TruncI(t * (kg - v[1]) + v[1]));
+            v[2] = static_cast<uint8_t>(TruncI(t * (kr - v[2]) + v[2]));
+        } else {
+            alphaAt[i] = static_cast<uint8_t>(a);
+            v[0] = static_cast<uint8_t>(kb);
+            v[1] = static_cast<uint8_t>(kg);
+            v[2] = static_cast<uint8_t>(kr);
+        }
+    }
+}
+
+// The general loop below for a front face whose colour is FixedColor, as long as the pixels are
+// ordinary ones (a plane that the row crosses, points the sampler takes): a face takes every
+// pixel, so there is no depth to compare, no light to work out and no colour to sample. Returns
+// the first column it left to the general loop.
+__attribute__((always_inline)) inline int ShadeFaceRun(const CubicRenderer::ShadeTerms& T, RunState& run, int col,
+                                                      int end) {
+    // Loaded where they are used: kept in locals, they would be copied for every span.
+    auto Ln = [&T](int lane) { return _mm_load_ps(T.Lanes[lane]); };
     const float dY = run.DY;
-    const float dZ = T.Vd;
-    const float nX = T.NX, nYdY = T.NY * dY, nZdZ = T.NZ * dZ;
-    const float negD = T.NegD;
-    const float centerX = T.CenterX, offsetX = T.OffsetX;
-    const bool face = T.Face;
-    const float zMin = T.ZMin, zMax = T.ZMax;
     float* const depth = run.Depth;
     uint8_t* const alphaRow = run.Alpha;
     uint8_t* const colorRow = run.Color;
-    const float snx = T.Snx, cnx = T.Cnx, sny = T.Sny, cny = T.Cny, snz = T.Snz, cnz = T.Cnz;
-    const float vd = T.Vd;
-    const bool sideLit = T.SideLit;
-    const float cornerAX = T.CornerAX, cornerAY = T.CornerAY;
+    const uint8_t* const alphas = run.Alphas;
+    const int alphaStart = run.AlphaStart;
+    const int fullAlpha = run.FullAlpha;
+    bool shaded = run.Shaded;
+    int minCol = run.MinCol, maxCol = run.MaxCol;
+
+    auto sel = [](__m128 m, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); };
+    const __m128 vNYdY = _mm_set1_ps(T.NY * dY);
+    const __m128 vDY = _mm_set1_ps(dY);
+    const __m128 vFaceDepth = _mm_set1_ps(-900000.0f);
+    const __m128 vAbsMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 vSampleRange = _mm_set1_ps(kSampleRange);
+    const __m128i vLane = _mm_set_epi32(3, 2, 1, 0);
+    const __m128 vQInf = _mm_set1_ps(INFINITY), vQNegInf = _mm_set1_ps(-INFINITY);
+    __m128 vQMinX = vQInf, vQMaxX = vQNegInf, vQMinY = vQInf, vQMaxY = vQNegInf;
+    const uint32_t colour = static_cast<uint32_t>(T.FixedColor[2] & 255) |
+                            static_cast<uint32_t>(T.FixedColor[1] & 255) << 8 |
+                            static_cast<uint32_t>(T.FixedColor[0] & 255) << 16;
+    const uint32_t px[4] = {colour, colour, colour, colour};
+    for (;;) {
+        int base = col;
+        __m128 valid = _mm_castsi128_ps(_mm_set1_epi32(-1));
+        if (col + 4 > end) {
+            if (col >= end || end < 4) break;
+            base = end - 4;
+            valid = _mm_castsi128_ps(_mm_cmpgt_epi32(vLane, _mm_set1_epi32(col - base - 1)));
+        }
+        // Projection back to the plane. A ray along the plane gives infinite or NaN coordinates,
+        // out of the sampler's range below, so that it goes the general way too.
+        const __m128 colF = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(base), vLane));
+        const __m128 dX = _mm_sub_ps(_mm_sub_ps(colF, Ln(kLCenterX)), Ln(kLOffsetX));
+        const __m128 sv = _mm_add_ps(_mm_add_ps(_mm_mul_ps(Ln(kLNX), dX), vNYdY), Ln(kLNZdZ));
+        const __m128 kv = _mm_div_ps(Ln(kLNegD), sv);
+        const __m128 pX = _mm_mul_ps(dX, kv), pY = _mm_mul_ps(vDY, kv), pZ = _mm_mul_ps(Ln(kLVd), kv);
+        // The character frame.
+        __m128 qX, qY;
+        ToCharFrame4(T, pX, pY, pZ, &qX, &qY);
+        const __m128 inRange = _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(qX, vAbsMask), vSampleRange),
+                                          _mm_cmplt_ps(_mm_and_ps(qY, vAbsMask), vSampleRange));
+        if (_mm_movemask_ps(_mm_andnot_ps(inRange, valid))) break;  // before anything is stored
+
+        uint8_t* const alphaAt = alphaRow + base;
+        uint32_t a0Word;
+        std::memcpy(&a0Word, alphaAt, 4);
+        const __m128i a0 = _mm_unpacklo_epi16(
+            _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a0Word)), _mm_setzero_si128()), _mm_setzero_si128());
+        const __m128 clear = _mm_castsi128_ps(_mm_cmpeq_epi32(a0, _mm_setzero_si128()));
+        const __m128 old = _mm_loadu_ps(depth + base);
+        _mm_storeu_ps(depth + base, sel(valid, sel(clear, pZ, vFaceDepth), old));
+        const int passBits = _mm_movemask_ps(valid);
+        if (!shaded) {
+            minCol = base + __builtin_ctz(static_cast<unsigned>(passBits));
+            shaded = true;
+        }
+        maxCol = base + 3;
+        vQMinX = _mm_min_ps(sel(valid, qX, vQInf), vQMinX);
+        vQMaxX = _mm_max_ps(sel(valid, qX, vQNegInf), vQMaxX);
+        vQMinY = _mm_min_ps(sel(valid, qY, vQInf), vQMinY);
+        vQMaxY = _mm_max_ps(sel(valid, qY, vQNegInf), vQMaxY);
+        StoreFour(alphaAt, colorRow + static_cast<size_t>(base) * 3, a0Word, passBits, 15, px,
+                  alphas, base - alphaStart, fullAlpha);
+        col = base + 4;
+    }
+    // In range, so no NaN.
+    float lanes[4];
+    _mm_storeu_ps(lanes, vQMinX);
+    for (float v : lanes) run.QMinX = std::min(run.QMinX, v);
+    _mm_storeu_ps(lanes, vQMaxX);
+    for (float v : lanes) run.QMaxX = std::max(run.QMaxX, v);
+    _mm_storeu_ps(lanes, vQMinY);
+    for (float v : lanes) run.QMinY = std::min(run.QMinY, v);
+    _mm_storeu_ps(lanes, vQMaxY);
+    for (float v : lanes) run.QMaxY = std::max(run.QMaxY, v);
+    if (shaded) run.Framed = true;
+    run.Shaded = shaded;
+    run.MinCol = minCol;
+    run.MaxCol = maxCol;
+    return col;
+}
+
+// Four pixels at a time for a fill that is the same everywhere, sampled in the character's frame:
+// the same operations on the same values, lane by lane (SSE arithmetic is the scalar one; no
+// operation is merged or reordered), or the texel itself where that gives the same bytes. One
+// instance per kind of plane (face or wall) and light, so that each loop keeps only its own terms
+// in registers.
+template <bool face, bool sideLit>
+__attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::ShadeTerms& T, RunState& run, int col,
+                                                        int end) {
+    // Loaded where they are used: kept in locals, they would be copied for every span.
+    auto Ln = [&T](int lane) { return _mm_load_ps(T.Lanes[lane]); };
+    auto LnI = [&T](int k) { return _mm_load_si128(reinterpret_cast<const __m128i*>(T.FixedLanes[k])); };
+    const float dY = run.DY;
+    float* const depth = run.Depth;
+    uint8_t* const alphaRow = run.Alpha;
+    uint8_t* const colorRow = run.Color;
     const float wallLength = T.WallLength;
-    const Vec3 normalB = T.NormalB, normalSpan = T.NormalSpan;
-    const Vec3 lightDir = T.LightDir;
     const float highlight = T.Highlight;
-    const float* const K = T.K;
-    const float* const K10 = T.K10;
-    const float* const objectC = T.ObjectC;
-    const float* const M = T.M;
-    const Vec4 texel = T.Texel;
     const bool halfLight = T.HalfLight;
-    const float* const fixedKL = T.FixedKL;
-    const float* const fixedEK = T.FixedEK;
     const bool grey = T.Grey;
     const int channels = grey ? 1 : 3;
     const int fullAlpha = run.FullAlpha;
@@ -305,32 +523,22 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
         t = _mm_add_epi32(t, _mm_castps_si128(below));
         return _mm_cvtepi32_ps(t);
     };
-    const __m128 vCenterX = _mm_set1_ps(centerX), vOffsetX = _mm_set1_ps(offsetX);
-    const __m128 vNX = _mm_set1_ps(nX), vNYdY = _mm_set1_ps(nYdY), vNZdZ = _mm_set1_ps(nZdZ);
-    const __m128 vNegD = _mm_set1_ps(negD), vDY = _mm_set1_ps(dY), vDZ = _mm_set1_ps(dZ);
-    const __m128 vZMin = _mm_set1_ps(zMin), vZMax = _mm_set1_ps(zMax), vFar = _mm_set1_ps(100000.0f);
+    const __m128 vNYdY = _mm_set1_ps(T.NY * dY);
+    const __m128 vDY = _mm_set1_ps(dY);
+    const __m128 vFar = _mm_set1_ps(100000.0f);
     const __m128 vFaceDepth = _mm_set1_ps(-900000.0f);
-    const __m128 vSnx = _mm_set1_ps(snx), vCnx = _mm_set1_ps(cnx), vSny = _mm_set1_ps(sny);
-    const __m128 vCny = _mm_set1_ps(cny), vSnz = _mm_set1_ps(snz), vCnz = _mm_set1_ps(cnz);
-    const __m128 vVd = _mm_set1_ps(vd);
-    const __m128 vCornerAX = _mm_set1_ps(cornerAX), vCornerAY = _mm_set1_ps(cornerAY);
-    const __m128 vWallLength = _mm_set1_ps(wallLength);
-    const __m128 vNBX = _mm_set1_ps(normalB.X), vNBY = _mm_set1_ps(normalB.Y), vNBZ = _mm_set1_ps(normalB.Z);
-    const __m128 vNSX = _mm_set1_ps(normalSpan.X), vNSY = _mm_set1_ps(normalSpan.Y), vNSZ = _mm_set1_ps(normalSpan.Z);
-    const __m128 vLX = _mm_set1_ps(lightDir.X), vLY = _mm_set1_ps(lightDir.Y), vLZ = _mm_set1_ps(lightDir.Z);
-    const __m128 vTX = _mm_set1_ps(texel.X), vTY = _mm_set1_ps(texel.Y), vTZ = _mm_set1_ps(texel.Z);
-    const __m128 vTW = _mm_set1_ps(texel.W);
-    const __m128 v255 = _mm_set1_ps(255.0f), v125 = _mm_set1_ps(1.25f), vTwo = _mm_set1_ps(2.0f);
-    const __m128 vHl = _mm_set1_ps(highlight);
-    __m128 vK[3], vM[3], vK10[3], vObj[3], vFixedKL[3], vFixedEK[3];
-    for (int k = 0; k < 3; ++k) {
-        vK[k] = _mm_set1_ps(K[k]);
-        vM[k] = _mm_set1_ps(M[k]);
-        vK10[k] = _mm_set1_ps(K10[k]);
-        vObj[k] = _mm_set1_ps(objectC[k]);
-        vFixedKL[k] = _mm_set1_ps(fixedKL[k]);
-        vFixedEK[k] = _mm_set1_ps(fixedEK[k]);
-    }
+    const __m128 v255 = _mm_set1_ps(255.0f);
+    const __m128 vSampleRange = _mm_set1_ps(kSampleRange);
+    const bool fixedClear = T.FixedColorClear;
+    // Lanes whose v is clear of the rounding steps (ClearOfSteps).
+    const __m128 vAbsMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    auto clearOfSteps = [&](__m128 v, __m128 slack) {
+        const __m128 x = _mm_mul_ps(v, v255);
+        auto byteOf = [&](__m128 y) { return _mm_cvttps_epi32(_mm_min_ps(v255, _mm_max_ps(y, zero))); };
+        return _mm_and_ps(_mm_cmpord_ps(x, x), _mm_castsi128_ps(_mm_cmpeq_epi32(byteOf(_mm_sub_ps(x, slack)),
+                                                                                 byteOf(_mm_add_ps(x, slack)))));
+    };
+    const __m128 v125 = _mm_set1_ps(1.25f), vTwo = _mm_set1_ps(2.0f);
     const __m128i vLane = _mm_set_epi32(3, 2, 1, 0);
     const __m128 vQInf = _mm_set1_ps(INFINITY), vQNegInf = _mm_set1_ps(-INFINITY);
     __m128 vQMinX = vQInf, vQMaxX = vQNegInf, vQMinY = vQInf, vQMaxY = vQNegInf;
@@ -350,20 +558,22 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
             break;
         }
         uint8_t* const alphaAt = alphaRow + base;
-        const int a0s[4] = {alphaAt[0], alphaAt[1], alphaAt[2], alphaAt[3]};
-        const __m128i a0 = _mm_set_epi32(a0s[3], a0s[2], a0s[1], a0s[0]);
+        uint32_t a0Word;
+        std::memcpy(&a0Word, alphaAt, 4);
+        const __m128i a0 = _mm_unpacklo_epi16(
+            _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a0Word)), _mm_setzero_si128()), _mm_setzero_si128());
         // Projection back to the plane.
         const __m128 colF = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(base), vLane));
-        const __m128 dX = _mm_sub_ps(_mm_sub_ps(colF, vCenterX), vOffsetX);
-        const __m128 sv = _mm_add_ps(_mm_add_ps(_mm_mul_ps(vNX, dX), vNYdY), vNZdZ);
+        const __m128 dX = _mm_sub_ps(_mm_sub_ps(colF, Ln(kLCenterX)), Ln(kLOffsetX));
+        const __m128 sv = _mm_add_ps(_mm_add_ps(_mm_mul_ps(Ln(kLNX), dX), vNYdY), Ln(kLNZdZ));
         const __m128 sNonZero = _mm_cmpneq_ps(sv, zero);
-        const __m128 kv = _mm_div_ps(vNegD, sv);
+        const __m128 kv = _mm_div_ps(Ln(kLNegD), sv);
         const __m128 pX = sel(sNonZero, _mm_mul_ps(dX, kv), zero);
         const __m128 pY = sel(sNonZero, _mm_mul_ps(vDY, kv), zero);
-        __m128 pZ = sel(sNonZero, _mm_mul_ps(vDZ, kv), vFar);
+        __m128 pZ = sel(sNonZero, _mm_mul_ps(Ln(kLVd), kv), vFar);
         if (!face) {
-            pZ = _mm_max_ps(vZMin, pZ);
-            pZ = _mm_min_ps(vZMax, pZ);
+            pZ = _mm_max_ps(Ln(kLZMin), pZ);
+            pZ = _mm_min_ps(Ln(kLZMax), pZ);
         }
         // Depth test.
         const __m128 clear = _mm_castsi128_ps(_mm_cmpeq_epi32(a0, _mm_setzero_si128()));
@@ -397,26 +607,21 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
         if (!face) writeBits = _mm_movemask_ps(_mm_or_ps(clear, _mm_cmpge_ps(old, pZ)));
 
         // The character frame.
-        const __m128 aZ = _mm_sub_ps(pZ, vVd);
-        const __m128 f = _mm_add_ps(_mm_mul_ps(pY, vSnz), _mm_mul_ps(pX, vCnz));
-        const __m128 e = _mm_sub_ps(_mm_mul_ps(pY, vCnz), _mm_mul_ps(pX, vSnz));
-        const __m128 l = _mm_sub_ps(_mm_mul_ps(aZ, vCnx), _mm_mul_ps(e, vSnx));
-        const __m128 y = _mm_add_ps(_mm_mul_ps(aZ, vSnx), _mm_mul_ps(e, vCnx));
-        const __m128 x = _mm_sub_ps(_mm_mul_ps(f, vCny), _mm_mul_ps(l, vSny));
-        const __m128 qX = _mm_add_ps(x, zero), qY = _mm_add_ps(y, zero);
+        __m128 qX, qY;
+        ToCharFrame4(T, pX, pY, pZ, &qX, &qY);
 
         __m128 KL[3], EK[3];
         if (sideLit) {
-            const __m128 ddx = _mm_sub_ps(qX, vCornerAX), ddy = _mm_sub_ps(qY, vCornerAY);
+            const __m128 ddx = _mm_sub_ps(qX, Ln(kLCornerAX)), ddy = _mm_sub_ps(qY, Ln(kLCornerAY));
             const __m128 D = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ddx, ddx), _mm_mul_ps(ddy, ddy)));
-            __m128 t = wallLength > 0 ? _mm_sub_ps(one, _mm_div_ps(D, vWallLength)) : one;
+            __m128 t = wallLength > 0 ? _mm_sub_ps(one, _mm_div_ps(D, Ln(kLWallLength))) : one;
             t = _mm_max_ps(zero, t);
             t = _mm_min_ps(one, t);
-            const __m128 nXv = _mm_add_ps(vNBX, _mm_mul_ps(vNSX, t));
-            const __m128 nYv = _mm_add_ps(vNBY, _mm_mul_ps(vNSY, t));
-            const __m128 nZv = _mm_add_ps(vNBZ, _mm_mul_ps(vNSZ, t));
+            const __m128 nXv = _mm_add_ps(Ln(kLNBX), _mm_mul_ps(Ln(kLNSX), t));
+            const __m128 nYv = _mm_add_ps(Ln(kLNBY), _mm_mul_ps(Ln(kLNSY), t));
+            const __m128 nZv = _mm_add_ps(Ln(kLNBZ), _mm_mul_ps(Ln(kLNSZ), t));
             const __m128 dots =
-                _mm_add_ps(_mm_add_ps(_mm_mul_ps(nXv, vLX), _mm_mul_ps(nYv, vLY)), _mm_mul_ps(nZv, vLZ));
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(nXv, Ln(kLLX)), _mm_mul_ps(nYv, Ln(kLLY))), _mm_mul_ps(nZv, Ln(kLLZ)));
             float laneDots[4];
             _mm_storeu_ps(laneDots, dots);
             lightDot = laneDots[lastLane];
@@ -425,15 +630,15 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
             L = _mm_mul_ps(L, v125);
             L = _mm_max_ps(zero, L);
             __m128 E = sel(_mm_cmpgt_ps(L, one), _mm_sub_ps(L, one), zero);
-            if (highlight != 0) E = _mm_add_ps(E, vHl);
+            if (highlight != 0) E = _mm_add_ps(E, Ln(kLHl));
             for (int k = 0; k < channels; ++k) {
-                KL[k] = _mm_add_ps(_mm_mul_ps(vK[k], L), vM[k]);
-                EK[k] = _mm_mul_ps(E, vK[k]);
+                KL[k] = _mm_add_ps(_mm_mul_ps(Ln(kLK + k), L), Ln(kLM + k));
+                EK[k] = _mm_mul_ps(E, Ln(kLK + k));
             }
         } else {
             for (int k = 0; k < 3; ++k) {
-                KL[k] = vFixedKL[k];
-                EK[k] = vFixedEK[k];
+                KL[k] = Ln(kLFixedKL + k);
+                EK[k] = Ln(kLFixedEK + k);
             }
         }
 
@@ -445,63 +650,68 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
         vXNaN = _mm_or_ps(vXNaN, _mm_and_ps(pass, _mm_cmpunord_ps(qX, qX)));
         vYNaN = _mm_or_ps(vYNaN, _mm_and_ps(pass, _mm_cmpunord_ps(qY, qY)));
 
-        // SampleBilinear over four equal texels at (qX, qY).
-        const __m128 ddx = _mm_sub_ps(qX, floorF(qX)), ddy = _mm_sub_ps(qY, floorF(qY));
-        const __m128 ux = _mm_sub_ps(one, ddx), uy = _mm_sub_ps(one, ddy);
-        __m128 w00 = _mm_mul_ps(ux, uy);
-        __m128 w10 = _mm_sub_ps(uy, w00);
-        __m128 w01 = _mm_sub_ps(ux, w00);
-        __m128 w11 = _mm_add_ps(_mm_sub_ps(ddy, ux), w00);
-        w00 = _mm_mul_ps(w00, vTW);
-        w10 = _mm_mul_ps(w10, vTW);
-        w01 = _mm_mul_ps(w01, vTW);
-        w11 = _mm_mul_ps(w11, vTW);
-        const __m128 u = _mm_add_ps(_mm_add_ps(_mm_add_ps(w00, w10), w01), w11);
-        const __m128 uZero = _mm_cmpeq_ps(u, zero);
-        auto mix = [&](__m128 tv) {
-            const __m128 sum = _mm_add_ps(
-                _mm_add_ps(_mm_add_ps(_mm_mul_ps(tv, w00), _mm_mul_ps(tv, w10)), _mm_mul_ps(tv, w01)),
-                _mm_mul_ps(tv, w11));
-            return sel(uZero, zero, _mm_div_ps(sum, u));
-        };
-        const __m128 vT[3] = {vTX, vTY, vTZ};
-        const __m128 alpha = sel(uZero, zero, u);
-        const __m128 partial = _mm_cmpneq_ps(alpha, one);
-        const __m128 rest = _mm_sub_ps(one, alpha);
-        int out[3][4];
-        for (int k = 0; k < channels; ++k) {
-            __m128 cc = mix(vT[k]);
-            cc = sel(partial, _mm_add_ps(_mm_mul_ps(cc, alpha), _mm_mul_ps(vObj[k], rest)), cc);
-            __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cc, KL[k]), vK10[k]), EK[k]);
-            v = _mm_min_ps(one, v);
-            v = _mm_max_ps(zero, v);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k]), truncI(_mm_mul_ps(v, v255)));
+        __m128i out[3];  // bytes 0..255 of red, green, blue
+        // Where every shaded lane samples normally (a point within the range the sampler's floor
+        // takes) and its colour is clear of the rounding steps, the texel gives the colour: the
+        // sampler and the blend with the object colour are skipped.
+        const __m128 inRange = _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(qX, vAbsMask), vSampleRange),
+                                          _mm_cmplt_ps(_mm_and_ps(qY, vAbsMask), vSampleRange));
+        bool direct = (_mm_movemask_ps(_mm_andnot_ps(inRange, pass)) == 0);
+        if (direct && !sideLit && fixedClear) {
+            for (int k = 0; k < 3; ++k) out[k] = LnI(k);
+        } else if (direct && sideLit) {
+            __m128 clearLanes = _mm_castsi128_ps(_mm_set1_epi32(-1));
+            for (int k = 0; k < channels; ++k) {
+                const __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(Ln(kLT0 + k), KL[k]), Ln(kLK10 + k)), EK[k]);
+                clearLanes = _mm_and_ps(clearLanes, clearOfSteps(v, Ln(kLSlack + k)));
+                const __m128 c = _mm_max_ps(zero, _mm_min_ps(one, v));
+                out[k] = truncI(_mm_mul_ps(c, v255));
+            }
+            direct = _mm_movemask_ps(_mm_andnot_ps(clearLanes, pass)) == 0;
+        } else {
+            direct = false;
         }
-        if (grey)
-            for (int i = 0; i < 4; ++i) out[1][i] = out[2][i] = out[0][i];
-
-        for (int i = 0; i < 4; ++i) {
-            if (!(passBits >> i & 1)) continue;
-            const int a0i = a0s[i];
-            uint8_t* const v = colorRow + static_cast<size_t>(base + i) * 3;
-            int a = alphas ? alphas[base + i - alphaStart] : fullAlpha;
-            if (a0i != 0) {
-                if (!(writeBits >> i & 1) && a0i + a > 255) a = 255 - a0i;
-                int na = std::min(a0i + a, 255);
-                alphaAt[i] = static_cast<uint8_t>(na);
-                float t = static_cast<float>(a) / static_cast<float>(na);
-                const int kb = static_cast<uint8_t>(out[2][i]), kg = static_cast<uint8_t>(out[1][i]),
-                          kr = static_cast<uint8_t>(out[0][i]);
-                v[0] = static_cast<uint8_t>(TruncI(t * (kb - v[0]) + v[0]));
-                v[1] = static_cast<uint8_t>(TruncI(t * (kg - v[1]) + v[1]));
-                v[2] = static_cast<uint8_t>(TruncI(t * (kr - v[2]) + v[2]));
-            } else {
-                alphaAt[i] = static_cast<uint8_t>(a);
-                v[0] = static_cast<uint8_t>(out[2][i]);
-                v[1] = static_cast<uint8_t>(out[1][i]);
-                v[2] = static_cast<uint8_t>(out[0][i]);
+        if (!direct) {
+            // SampleBilinear over four equal texels at (qX, qY).
+            const __m128 ddx = _mm_sub_ps(qX, floorF(qX)), ddy = _mm_sub_ps(qY, floorF(qY));
+            const __m128 ux = _mm_sub_ps(one, ddx), uy = _mm_sub_ps(one, ddy);
+            __m128 w00 = _mm_mul_ps(ux, uy);
+            __m128 w10 = _mm_sub_ps(uy, w00);
+            __m128 w01 = _mm_sub_ps(ux, w00);
+            __m128 w11 = _mm_add_ps(_mm_sub_ps(ddy, ux), w00);
+            w00 = _mm_mul_ps(w00, Ln(kLTW));
+            w10 = _mm_mul_ps(w10, Ln(kLTW));
+            w01 = _mm_mul_ps(w01, Ln(kLTW));
+            w11 = _mm_mul_ps(w11, Ln(kLTW));
+            const __m128 u = _mm_add_ps(_mm_add_ps(_mm_add_ps(w00, w10), w01), w11);
+            const __m128 uZero = _mm_cmpeq_ps(u, zero);
+            auto mix = [&](__m128 tv) {
+                const __m128 sum = _mm_add_ps(
+                    _mm_add_ps(_mm_add_ps(_mm_mul_ps(tv, w00), _mm_mul_ps(tv, w10)), _mm_mul_ps(tv, w01)),
+                    _mm_mul_ps(tv, w11));
+                return sel(uZero, zero, _mm_div_ps(sum, u));
+            };
+            const __m128 alpha = sel(uZero, zero, u);
+            const __m128 partial = _mm_cmpneq_ps(alpha, one);
+            const __m128 rest = _mm_sub_ps(one, alpha);
+            for (int k = 0; k < channels; ++k) {
+                __m128 cc = mix(Ln(kLT0 + k));
+                cc = sel(partial, _mm_add_ps(_mm_mul_ps(cc, alpha), _mm_mul_ps(Ln(kLObj + k), rest)), cc);
+                __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cc, KL[k]), Ln(kLK10 + k)), EK[k]);
+                v = _mm_min_ps(one, v);
+                v = _mm_max_ps(zero, v);
+                out[k] = truncI(_mm_mul_ps(v, v255));
             }
         }
+        if (grey)
+            out[1] = out[2] = out[0];
+
+        // Blue, green, red in each lane's low three bytes.
+        uint32_t px[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(px),
+                         _mm_or_si128(_mm_or_si128(out[2], _mm_slli_epi32(out[1], 8)), _mm_slli_epi32(out[0], 16)));
+        StoreFour(alphaAt, colorRow + static_cast<size_t>(base) * 3, a0Word, passBits, writeBits, px,
+                  alphas, base - alphaStart, fullAlpha);
     }
     float lanes[4];
     _mm_storeu_ps(lanes, vQMinX);
@@ -754,8 +964,7 @@ __attribute__((always_inline)) inline void ShadeRunScalar(CubicRenderer& rendere
 }  // namespace
 
 void CubicRenderer::ShadeRun(int start, int end, int row, int c) {
-    const int w = c + c / 32768;
-    ShadeSpan(start, end, row, (255 * w) >> 16, nullptr);  // the fetched colour's alpha is always 255
+    ShadeSpan(start, end, row, CoverageAlpha(c), nullptr);  // the fetched colour's alpha is always 255
 }
 
 void CubicRenderer::ShadeSpan(int start, int end, int row, int alpha, const uint8_t* alphas) {
@@ -773,8 +982,14 @@ void CubicRenderer::ShadeSpan(int start, int end, int row, int alpha, const uint
     run.LightDot = LightDot;
     int col = start;
     // Four at a time wherever the row has four columns up to the span's end.
-    if (T.Uniform && T.CharFrame && !T.FlatColor && !T.Band && T.DrawPixels && end >= 4)
-        col = ShadeRunVector(T, run, col, end);
+    if (T.Uniform && T.CharFrame && !T.FlatColor && !T.Band && T.DrawPixels && end >= 4) {
+        if (T.Face && !T.SideLit && T.FixedColorClear) col = ShadeFaceRun(T, run, col, end);
+        if (col < end)
+            col = T.Face ? (T.SideLit ? ShadeRunVector<true, true>(T, run, col, end)
+                                      : ShadeRunVector<true, false>(T, run, col, end))
+                         : (T.SideLit ? ShadeRunVector<false, true>(T, run, col, end)
+                                      : ShadeRunVector<false, false>(T, run, col, end));
+    }
     if (col < end) ShadeRunScalar(*this, T, run, col, end);
 
     if (!run.Shaded) return;

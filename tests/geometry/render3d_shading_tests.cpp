@@ -122,6 +122,9 @@ TEST(Render3DPixels, RunsShadeAsPixelByPixel) {
         const char* name;
         int faceMode, drawingSides, flatColor, uniform, arrangement, facing, drawPixels, coverage;
         int grey = 0;  // 1: a grey fill and light; 2: a grey fill under a coloured light
+        // 1: the fill's red lands on a step of the 8-bit rounding under the face's light;
+        // 2: a plane the rays of one column run along; 3: one whose points there lie far out.
+        int special = 0;
     };
     const Case cases[] = {
         {"face, uniform fill", 1, 0, 0, 1, 0, 1, 1, 65535},
@@ -143,6 +146,11 @@ TEST(Render3DPixels, RunsShadeAsPixelByPixel) {
         {"wall, grey, flash", 0, 1, 0, 1, 8, 1, 1, 65535, 1},
         {"unlit wall, grey", 0, 0, 0, 1, 0, 1, 1, 40000, 1},
         {"wall, grey fill, coloured light", 0, 1, 0, 1, 0, 1, 1, 65535, 2},
+        {"face, colour on a rounding step", 1, 0, 0, 1, 0, 1, 1, 65535, 0, 1},
+        {"unlit wall, colour on a rounding step", 0, 0, 0, 1, 0, 1, 1, 45000, 0, 1},
+        {"face along a column's rays", 1, 0, 0, 1, 0, 1, 1, 65535, 0, 2},
+        {"face far out at a column", 1, 0, 0, 1, 0, 1, 1, 65535, 0, 3},
+        {"wall far out at a column", 0, 1, 0, 1, 0, 1, 1, 65535, 0, 3},
     };
     const int W = 160, H = 24;
     for (const Case& c : cases) {
@@ -169,7 +177,10 @@ TEST(Render3DPixels, RunsShadeAsPixelByPixel) {
             rec.Color = Rgb48(50000, 20000, 9000);
             r.CurrentChar = rec;
             r.SetRotationTerms(rec);
-            r.SetFacePlane(Vec3(-30, -10, 140), Vec3(-25, 30, 170), Vec3(40, 20, 120));
+            if (c.special >= 2)
+                r.SetFacePlane(Vec3(-30, -10, 140), Vec3(-30, 30, 140), Vec3(-30, 20, 120));  // x = -30
+            else
+                r.SetFacePlane(Vec3(-30, -10, 140), Vec3(-25, 30, 170), Vec3(40, 20, 120));
             r.DepthMin = 125;
             r.DepthMax = 160;
             r.FaceMode = c.faceMode;
@@ -188,6 +199,8 @@ TEST(Render3DPixels, RunsShadeAsPixelByPixel) {
             r.LightDot = 0.83f;
             r.FillUniform = c.uniform != 0;
             r.UniformTexel = Vec4(0.3f, 0.55f, 0.9f, 1.0f);
+            // Red 1.395 t + 0.165 under the light below: 200 / 255 for this t.
+            if (c.special == 1) r.UniformTexel.X = (200.0f / 255 - 0.165f) / 1.395f;
             if (c.grey) {
                 r.UniformTexel = Vec4(0.6f, 0.6f, 0.6f, 1.0f);
                 for (int k = 0; k < 3; ++k) {
@@ -205,6 +218,9 @@ TEST(Render3DPixels, RunsShadeAsPixelByPixel) {
             r.CenterX = 77;
             r.CenterY = 11;
             r.ViewOffsetX = 1.5f;
+            // Column 78 then has an x offset of 0 (the ray along the plane) or of 2^-20.
+            if (c.special == 2) r.ViewOffsetX = 1.0f;
+            if (c.special == 3) r.ViewOffsetX = 1.0f - 1.0f / 1048576;
             r.ViewOffsetY = -2.25f;
             r.OriginX = r.OriginY = 0;
             r.ShadeBox = CharBox{10000, 10000, -10000, -10000};
