@@ -238,6 +238,16 @@ bool BlurLuminanceWindow(Image32& layer, const IntRect& box, int radius, GaussBl
             // Each grey byte spread to blue, green and red under the pixel's alpha.
             const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
             const __m128i rgbMask = _mm_set1_epi32(0x00FFFFFF);
+            for (; x + 16 <= w; x += 16) {
+                const __m128i g16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + x));
+                const __m128i g8[2] = {_mm_unpacklo_epi8(g16, g16), _mm_unpackhi_epi8(g16, g16)};
+                for (int q = 0; q < 4; ++q) {
+                    const __m128i g = q & 1 ? _mm_unpackhi_epi16(g8[q / 2], g8[q / 2]) : _mm_unpacklo_epi16(g8[q / 2], g8[q / 2]);
+                    __m128i* at = reinterpret_cast<__m128i*>(dst + x + 4 * q);
+                    const __m128i p = _mm_loadu_si128(at);
+                    _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(p, alphaMask), _mm_and_si128(g, rgbMask)));
+                }
+            }
             for (; x + 4 <= w; x += 4) {
                 uint32_t four;
                 std::memcpy(&four, v + x, 4);
