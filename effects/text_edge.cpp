@@ -46,13 +46,18 @@ struct Painter {
     static void OnPixel(void* user, int x, int y, int coverage) {
         Painter& p = *static_cast<Painter*>(user);
         const uint32_t a = static_cast<uint32_t>(coverage) >> 8;
-        if (a == 0 || y < 0 || y >= p.Image.Height || x < 0 || x >= p.Image.Width) return;
+        // One unsigned comparison tests both ends.
+        if (a == 0 || static_cast<unsigned>(y) >= static_cast<unsigned>(p.Image.Height) ||
+            static_cast<unsigned>(x) >= static_cast<unsigned>(p.Image.Width))
+            return;
         uint32_t& px = p.Image.Row(y)[x];
-        px = OverPixel(px, p.Color | (a << 24));
-        p.Inked.left = std::min(p.Inked.left, x);
-        p.Inked.right = std::max(p.Inked.right, x + 1);
-        p.Inked.top = std::min(p.Inked.top, y);
-        p.Inked.bottom = std::max(p.Inked.bottom, y + 1);
+        // Mostly the edge of a line over nothing yet.
+        px = px == 0 ? p.Color | (a << 24) : OverPixel(px, p.Color | (a << 24));
+        if (x < p.Inked.left) p.Inked.left = x;
+        if (x >= p.Inked.right) p.Inked.right = x + 1;
+        // Rows come top to bottom.
+        if (y < p.Inked.top) p.Inked.top = y;
+        if (y >= p.Inked.bottom) p.Inked.bottom = y + 1;
     }
     static void OnRun(void* user, int x0, int x1, int y, int coverage) {
         static_cast<Painter*>(user)->Run(x0, x1, y, coverage);
@@ -75,24 +80,21 @@ void Paint(Image32& image, const DynArray<Contour>& figures, bool nonzero, uint3
     inked.Merge(box);
 }
 
-// Figures whose boxes, grown by reach, overlap directly or through others: the groups that
-// must be filled together (a glyph's holes with its outline, strokes that meet), while apart
-// they are filled one by one, which keeps each fill's sweep narrow.
-std::vector<std::vector<int>> Clusters(const std::vector<PathFigure>& figures, float reach) {
-    const int n = static_cast<int>(figures.size());
-    std::vector<float> x0(n), y0(n), x1(n), y1(n);
-    for (int i = 0; i < n; ++i) {
-        x0[i] = y0[i] = 1e30f;
-        x1[i] = y1[i] = -1e30f;
-        const DynArray<Vec2>& pts = figures[i].Points;
-        for (int k = 0; k < pts.Count; ++k) {
-            x0[i] = std::min(x0[i], pts[k].X);
-            x1[i] = std::max(x1[i], pts[k].X);
-            y0[i] = std::min(y0[i], pts[k].Y);
-            y1[i] = std::max(y1[i], pts[k].Y);
-        }
+// The box of the points: b[0], b[1] the least x and y, b[2], b[3] the greatest (1e30 and -1e30
+// for no points).
+void PointBox(const DynArray<Vec2>& pts, float* b) {
+    b[0] = b[1] = 1e30f, b[2] = b[3] = -1e30f;
+    for (int k = 0; k < pts.Count; ++k) {
+        b[0] = std::min(b[0], pts[k].X), b[1] = std::min(b[1], pts[k].Y);
+        b[2] = std::max(b[2], pts[k].X), b[3] = std::max(b[3], pts[k].Y);
     }
-    std::vector<int> root(n);
+}
+
+// The indices 0 .. n - 1 in groups linked by linked(i, j) (i < j) directly or through others,
+// each group in increasing order, the groups in order of their first index.
+template <class Linked>
+std::vector<std::vector<int>> LinkedGroups(int n, Linked linked) {
+    std::vector<int> root(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) root[i] = i;
     auto find = [&](int i) {
         while (root[i] != i) i = root[i] = root[root[i]];
@@ -100,11 +102,9 @@ std::vector<std::vector<int>> Clusters(const std::vector<PathFigure>& figures, f
     };
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j)
-            if (x0[i] - reach <= x1[j] + reach && x0[j] - reach <= x1[i] + reach && y0[i] - reach <= y1[j] + reach &&
-                y0[j] - reach <= y1[i] + reach)
-                root[find(i)] = find(j);
+            if (find(i) != find(j) && linked(i, j)) root[find(i)] = find(j);
     std::vector<std::vector<int>> groups;
-    std::vector<int> groupOf(n, -1);
+    std::vector<int> groupOf(static_cast<size_t>(n), -1);
     for (int i = 0; i < n; ++i) {
         const int r = find(i);
         if (groupOf[r] < 0) {
@@ -114,6 +114,207 @@ std::vector<std::vector<int>> Clusters(const std::vector<PathFigure>& figures, f
         groups[groupOf[r]].push_back(i);
     }
     return groups;
+}
+
+// Figures whose boxes, grown by reach, overlap directly or through others: the groups that
+// must be filled together (a glyph's holes with its outline, strokes that meet), while apart
+// they are filled one by one, which keeps each fill's sweep narrow.
+std::vector<std::vector<int>> Clusters(const std::vector<PathFigure>& figures, float reach) {
+    const int n = static_cast<int>(figures.size());
+    std::vector<float> box(4 * static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) PointBox(figures[i].Points, &box[4 * static_cast<size_t>(i)]);
+    return LinkedGroups(n, [&](int i, int j) {
+        const float *a = &box[4 * static_cast<size_t>(i)], *b = &box[4 * static_cast<size_t>(j)];
+        return a[0] - reach <= b[2] + reach && b[0] - reach <= a[2] + reach && a[1] - reach <= b[3] + reach &&
+               b[1] - reach <= a[3] + reach;
+    });
+}
+
+// Squared distance between the segments ab and cd.
+double SegmentGap2(const Vec2& a, const Vec2& b, const Vec2& c, const Vec2& d) {
+    auto cross = [](const Vec2& o, const Vec2& p, const Vec2& q) {
+        return (double(p.X) - o.X) * (double(q.Y) - o.Y) - (double(p.Y) - o.Y) * (double(q.X) - o.X);
+    };
+    const double d1 = cross(a, b, c), d2 = cross(a, b, d), d3 = cross(c, d, a), d4 = cross(c, d, b);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return 0.0;
+    auto toSegment = [](const Vec2& p, const Vec2& s0, const Vec2& s1) {
+        const double ex = double(s1.X) - s0.X, ey = double(s1.Y) - s0.Y;
+        const double px = double(p.X) - s0.X, py = double(p.Y) - s0.Y;
+        const double len2 = ex * ex + ey * ey;
+        const double t = len2 > 0.0 ? std::min(std::max((px * ex + py * ey) / len2, 0.0), 1.0) : 0.0;
+        const double dx = px - t * ex, dy = py - t * ey;
+        return dx * dx + dy * dy;
+    };
+    return std::min(std::min(toSegment(a, c, d), toSegment(b, c, d)), std::min(toSegment(c, a, b), toSegment(d, a, b)));
+}
+
+// A figure's segments in runs of a few, each with its box, so that two figures far apart but
+// for a corner compare only the segments near that corner.
+struct SegmentRuns {
+    enum { Run = 8 };
+    struct Box {
+        int First, Last;  // segments First .. Last - 1: points k and k + 1 (cyclically)
+        float X0, Y0, X1, Y1;
+    };
+    const DynArray<Vec2>* Points = nullptr;
+    std::vector<Box> Boxes;
+    float X0 = 1e30f, Y0 = 1e30f, X1 = -1e30f, Y1 = -1e30f;
+
+    void Make(const PathFigure& f) {
+        Points = &f.Points;
+        const int n = f.Points.Count;
+        const int segments = n < 2 ? 0 : (f.Closed ? n : n - 1);
+        for (int first = 0; first < segments; first += Run) {
+            Box b{first, std::min(first + Run, segments), 1e30f, 1e30f, -1e30f, -1e30f};
+            for (int k = b.First; k <= b.Last; ++k) {
+                const Vec2& p = f.Points[k % n];
+                b.X0 = std::min(b.X0, p.X), b.X1 = std::max(b.X1, p.X);
+                b.Y0 = std::min(b.Y0, p.Y), b.Y1 = std::max(b.Y1, p.Y);
+            }
+            X0 = std::min(X0, b.X0), X1 = std::max(X1, b.X1), Y0 = std::min(Y0, b.Y0), Y1 = std::max(Y1, b.Y1);
+            Boxes.push_back(b);
+        }
+    }
+    // Whether some segment of each comes within reach of the other.
+    bool Near(const SegmentRuns& o, float reach) const {
+        auto apart = [reach](float ax0, float ay0, float ax1, float ay1, float bx0, float by0, float bx1, float by1) {
+            return ax0 - reach > bx1 || bx0 - reach > ax1 || ay0 - reach > by1 || by0 - reach > ay1;
+        };
+        if (Boxes.empty() || o.Boxes.empty() || apart(X0, Y0, X1, Y1, o.X0, o.Y0, o.X1, o.Y1)) return false;
+        const double reach2 = double(reach) * reach;
+        const DynArray<Vec2>& p = *Points;
+        const DynArray<Vec2>& q = *o.Points;
+        for (const Box& a : Boxes)
+            for (const Box& b : o.Boxes) {
+                if (apart(a.X0, a.Y0, a.X1, a.Y1, b.X0, b.Y0, b.X1, b.Y1)) continue;
+                for (int i = a.First; i < a.Last; ++i)
+                    for (int j = b.First; j < b.Last; ++j)
+                        if (SegmentGap2(p[i], p[(i + 1) % p.Count], q[j], q[(j + 1) % q.Count]) <= reach2)
+                            return true;
+            }
+        return false;
+    }
+};
+
+// The group's figures whose round-pen strokes may meet, linked directly or through others. The
+// stroke of a figure lies within half the pen of it, so figures further apart than the pen
+// (with a margin for rounding) give disjoint strokes.
+std::vector<std::vector<int>> StrokeParts(const std::vector<PathFigure>& figures, const std::vector<int>& group,
+                                          float pen) {
+    const int n = static_cast<int>(group.size());
+    std::vector<SegmentRuns> runs(n);
+    for (int i = 0; i < n; ++i) runs[i].Make(figures[group[i]]);
+    const float reach = pen + 0.05f;
+    std::vector<std::vector<int>> parts = LinkedGroups(n, [&](int i, int j) { return runs[i].Near(runs[j], reach); });
+    for (std::vector<int>& part : parts)
+        for (int& i : part) i = group[i];
+    return parts;
+}
+
+// Coverage of fills that cover disjoint areas, summed per pixel of a box: the coverage of their
+// union, as one fill of them all gives it (within the filler's rounding, once per fill).
+struct CoverageSum {
+    int X0 = 0, Y0 = 0, W = 0, H = 0;
+    std::vector<uint32_t> Cov;
+
+    void Reset(const IntRect& box) {
+        X0 = box.left, Y0 = box.top, W = box.right - box.left, H = box.bottom - box.top;
+        Cov.assign(static_cast<size_t>(W) * H, 0u);
+    }
+    void Add(int x0, int x1, int y, int coverage) {
+        if (coverage <= 0 || y < Y0 || y >= Y0 + H) return;
+        x0 = std::max(x0, X0);
+        x1 = std::min(x1, X0 + W);
+        uint32_t* row = Cov.data() + static_cast<size_t>(y - Y0) * W - X0;
+        for (int x = x0; x < x1; ++x) row[x] += static_cast<uint32_t>(coverage);
+    }
+    static void OnPixel(void* user, int x, int y, int coverage) {
+        CoverageSum& s = *static_cast<CoverageSum*>(user);
+        if (coverage <= 0 || y < s.Y0 || y >= s.Y0 + s.H || x < s.X0 || x >= s.X0 + s.W) return;
+        s.Cov[static_cast<size_t>(y - s.Y0) * s.W + (x - s.X0)] += static_cast<uint32_t>(coverage);
+    }
+    static void OnRun(void* user, int x0, int x1, int y, int coverage) {
+        static_cast<CoverageSum*>(user)->Add(x0, x1, y, coverage);
+    }
+    // The sums over the image, as runs of equal coverage.
+    void PaintOver(Image32& image, uint32_t colorRef, IntRect& inked) const {
+        IntRect box = IntRect::Empty();
+        Painter painter{image, Bgr(colorRef), box};
+        for (int y = 0; y < H; ++y) {
+            const uint32_t* row = Cov.data() + static_cast<size_t>(y) * W;
+            int x = 0;
+            while (x < W) {
+                const uint32_t v = row[x];
+                int e = x + 1;
+                while (e < W && row[e] == v) ++e;
+                if (v) painter.Run(X0 + x, X0 + e, Y0 + y, static_cast<int>(std::min(v, 65535u)));
+                x = e;
+            }
+        }
+        if (!box.HasInk()) return;
+        AddLayerInk(image, box.left, box.top, box.right, box.bottom);
+        inked.Merge(box);
+    }
+};
+
+// The pixels a fill of the figures reports: the columns and rows their points fall in.
+IntRect PixelBox(const DynArray<Contour>& figures) {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (int c = 0; c < figures.Count; ++c)
+        for (int k = 0; k < figures[c].Points.Count; ++k) {
+            const Vec2& p = figures[c].Points[k];
+            x0 = std::min(x0, p.X), x1 = std::max(x1, p.X), y0 = std::min(y0, p.Y), y1 = std::max(y1, p.Y);
+        }
+    if (!(x0 <= x1 && y0 <= y1)) return IntRect::Empty();
+    // Points are finite pixels of a layer's path text, well inside the int range.
+    return IntRect(static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
+                   static_cast<int>(std::floor(x1)) + 1, static_cast<int>(std::floor(y1)) + 1);
+}
+
+bool BoxesShare(const IntRect& a, const IntRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Which loop of a closed figure's stroke is enough: the text is filled after the strokes,
+// opaque, from the same points, so where a closed figure stands alone (no other figure's box
+// meets its own, and the even-odd fill covers all of its inside) the pixels that the region
+// inside the stroke's outer loop adds to the stroke lie wholly inside the figure, at least the
+// pen's half less a pixel's diagonal from it, and the fill covers them whole. Per figure: -1
+// both loops, else the one to keep (0 the first, left, loop; 1 the second).
+std::vector<int> OuterLoops(const std::vector<PathFigure>& figures, float pen) {
+    const int n = static_cast<int>(figures.size());
+    std::vector<int> keep(n, -1);
+    if (pen / 2.0f < static_cast<float>(std::sqrt(2.0)) + 0.35f) return keep;
+    std::vector<float> box(4 * static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) PointBox(figures[i].Points, &box[4 * static_cast<size_t>(i)]);
+    for (int i = 0; i < n; ++i) {
+        const DynArray<Vec2>& pts = figures[i].Points;
+        if (!figures[i].Closed || pts.Count < 3) continue;
+        const float* a = &box[4 * static_cast<size_t>(i)];
+        bool alone = true;
+        for (int j = 0; j < n && alone; ++j) {
+            const float* b = &box[4 * static_cast<size_t>(j)];
+            if (j != i && figures[j].Points.Count > 0 && a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3])
+                alone = false;
+        }
+        if (!alone) continue;
+        double area = 0.0;
+        for (int k = 0; k < pts.Count; ++k) {
+            const Vec2& u = pts[k];
+            const Vec2& v = pts[(k + 1) % pts.Count];
+            area += double(u.X) * v.Y - double(v.X) * u.Y;
+        }
+        // y grows downward: a positive area runs clockwise on the screen, its left side outside.
+        if (area != 0.0) keep[i] = area > 0.0 ? 0 : 1;
+    }
+    return keep;
+}
+
+// Appends the stroke of a figure, only its outer loop where keep says so.
+void StrokeFigure(const PathFigure& f, const StrokePen& pen, int keep, DynArray<Contour>* out) {
+    const int before = out->Count;
+    StrokePolyline(f.Points.Data, f.Points.Count, f.Closed, pen, kFlatness, out);
+    if (keep >= 0 && out->Count == before + 2) out->RemoveAt(before + (keep == 0 ? 1 : 0), 1);
 }
 
 }  // namespace
@@ -218,12 +419,52 @@ void TextEdge::DrawOutlinedText(Image32* image) {
         pen.Join = PenJoin::Round;
         pen.StartCap = pen.EndCap = PenCap::Round;
         DynArray<Contour> stroke(0, 64);
+        std::vector<DynArray<Contour>> strokes;
+        std::vector<IntRect> boxes;
+        CoverageSum sum;
+        const std::vector<int> keep = OuterLoops(figures, PenWidth);
         for (const std::vector<int>& group : groups) {
-            stroke.RemoveAll();
-            for (int i : group)
-                StrokePolyline(figures[i].Points.Data, figures[i].Points.Count, figures[i].Closed, pen, kFlatness,
-                               &stroke);
-            Paint(*image, stroke, true, Param.EdgeColor, Inked);
+            // Figures further apart than the pen give strokes that cover disjoint areas: they are
+            // filled part by part, so that a part that crosses itself (a wide pen round a tight
+            // curve) keeps the filler's sweep to its own width and the others take the cells.
+            const std::vector<std::vector<int>> parts =
+                group.size() > 1 ? StrokeParts(figures, group, PenWidth) : std::vector<std::vector<int>>{group};
+            if (parts.size() == 1) {
+                stroke.RemoveAll();
+                for (int i : group) StrokeFigure(figures[i], pen, keep[i], &stroke);
+                Paint(*image, stroke, true, Param.EdgeColor, Inked);
+                continue;
+            }
+            strokes.clear();
+            strokes.reserve(parts.size());  // a DynArray is copied, never moved, when a vector grows
+            boxes.clear();
+            for (const std::vector<int>& part : parts) {
+                strokes.emplace_back(0, 16);
+                for (int i : part) StrokeFigure(figures[i], pen, keep[i], &strokes.back());
+                boxes.push_back(PixelBox(strokes.back()));
+            }
+            // Parts whose pixels no other part reaches are painted as they are; those sharing
+            // pixels with others have their coverage summed over the box of them all first.
+            const std::vector<std::vector<int>> sharing =
+                LinkedGroups(static_cast<int>(parts.size()), [&](int i, int j) {
+                    return boxes[i].HasInk() && boxes[j].HasInk() && BoxesShare(boxes[i], boxes[j]);
+                });
+            for (const std::vector<int>& together : sharing) {
+                if (together.size() == 1) {
+                    if (boxes[together[0]].HasInk()) Paint(*image, strokes[together[0]], true, Param.EdgeColor, Inked);
+                    continue;
+                }
+                // Only the pixels inside the layer matter; the sum needs no more.
+                IntRect box = IntRect::Empty();
+                for (int i : together) box.Merge(boxes[i]);
+                box.left = std::max(box.left, 0), box.top = std::max(box.top, 0);
+                box.right = std::min(box.right, image->Width), box.bottom = std::min(box.bottom, image->Height);
+                if (box.right <= box.left || box.bottom <= box.top) continue;
+                sum.Reset(box);
+                for (int i : together)
+                    FillPolygon(strokes[i], &CoverageSum::OnPixel, &CoverageSum::OnRun, &sum, 65535, true);
+                sum.PaintOver(*image, Param.EdgeColor, Inked);
+            }
         }
     }
     // The path's alternate fill mode is the even-odd rule; every figure is filled as closed.
@@ -315,19 +556,60 @@ void TextEdge2::StrokeLines(LineStrokes* out) {
     // an open chain followed by its first curve again covers, but as two loops that, where the
     // pen fits the curves, neither cross nor overlap: the filler takes its cells instead of the
     // sweep. Both passes walk the same chains.
+    //
+    // Where the filled text drawn over the lines is opaque, whatever a line draws deep inside its
+    // contour is hidden: with round joins a stroke covers everything within half the pen of the
+    // contour, so every pixel where the region inside its outer loop differs from the stroke lies
+    // wholly inside the filled glyph (given room for the fill's own flattening, its whole-pixel
+    // placement and the pixel's size), and is covered by it. There the outer loop alone is
+    // filled: a contour of fewer edges that, where the pen is wide for the glyph's strokes, does
+    // not cross itself as the inner loop does. A contour whose box meets another's of its glyph
+    // (a hole, a piece of the fill that the even-odd rule leaves out) keeps both loops.
     std::vector<PathFigure> chains;
+    struct ChainFacts {
+        bool Alone;       // no other contour of its glyph within its box
+        bool LeftOuter;   // the stroke's first (left) loop runs outside the contour
+        float Deviation;  // how far the fill's flattening may lie from the curves
+    };
+    std::vector<ChainFacts> facts;
+    const bool opaqueFill = Param.TextAlpha >= 255 && Param.EdgeJoin == 1 && !EditPending;
+    std::vector<float> boxes;
+    std::vector<Vec2> chain;
+    chains.reserve(4 * Chars.size());  // a PathFigure is copied, never moved, when the table grows
     float glyphLeft = 1e30f, glyphTop = 1e30f;
     size_t k = 0;
     for (size_t line = 0; line < Lines.size(); ++line) {
         for (size_t i = 0; i < Lines[line].Length() && k < Chars.size(); ++i, ++k) {
             const dataOfChar2& c = Chars[k];
             SetCharOrigin(c, line);
-            GetCharOutline(c.Text);
+            // The curves alone: the text mask flattens the glyphs its own way when it draws them.
+            Outline.RemoveAll();
+            Curves.RemoveAll();
+            GetGlyphOutline(c.Text, &Curves);
+            // The control points' boxes hold the curves.
+            boxes.assign(4 * static_cast<size_t>(Curves.Count), 0.0f);
+            for (int ci = 0; ci < Curves.Count; ++ci) PointBox(Curves[ci].Points, &boxes[4 * static_cast<size_t>(ci)]);
             for (int ci = 0; ci < Curves.Count; ++ci) {
                 const DynArray<Vec2>& pts = Curves[ci].Points;
                 if (pts.Count < 4) continue;
-                std::vector<Vec2> chain;
-                chain.reserve(pts.Count + 3);
+                ChainFacts f{opaqueFill, false, 0.0f};
+                const float* a = &boxes[4 * static_cast<size_t>(ci)];
+                for (int cj = 0; cj < Curves.Count && f.Alone; ++cj) {
+                    const float* b = &boxes[4 * static_cast<size_t>(cj)];
+                    if (cj != ci && Curves[cj].Points.Count > 0 && a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] &&
+                        b[1] <= a[3])
+                        f.Alone = false;
+                }
+                // The fill flattens each curve in 8 even steps: within 3/4 of its largest second
+                // difference over 64.
+                for (int p = 0; f.Alone && p + 3 < pts.Count; p += 3) {
+                    const Vec2 &c0 = pts[p], &c1 = pts[p + 1], &c2 = pts[p + 2], &c3 = pts[p + 3];
+                    const double ax = double(c0.X) - 2.0 * c1.X + c2.X, ay = double(c0.Y) - 2.0 * c1.Y + c2.Y;
+                    const double bx = double(c1.X) - 2.0 * c2.X + c3.X, by = double(c1.Y) - 2.0 * c2.Y + c3.Y;
+                    const double m = std::sqrt(std::max(ax * ax + ay * ay, bx * bx + by * by));
+                    f.Deviation = std::max(f.Deviation, static_cast<float>(0.75 * m / 64.0));
+                }
+                chain.clear();
                 for (int p = 0; p < pts.Count; ++p) chain.emplace_back(pts[p].X + OriginX, pts[p].Y + OriginY);
                 const Vec2 last = chain.back(), first = chain.front();
                 chain.push_back(last);
@@ -338,10 +620,18 @@ void TextEdge2::StrokeLines(LineStrokes* out) {
                 poly.Points.Add(chain[0]);
                 for (size_t s = 0; s + 3 < chain.size(); s += 3)
                     FlattenCubic(chain[s], chain[s + 1], chain[s + 2], chain[s + 3], kFlatness, &poly.Points);
+                double area = 0.0;
                 for (int p = 0; p < poly.Points.Count; ++p) {
-                    glyphLeft = std::min(glyphLeft, poly.Points[p].X);
-                    glyphTop = std::min(glyphTop, poly.Points[p].Y);
+                    const Vec2& u = poly.Points[p];
+                    const Vec2& v = poly.Points[(p + 1) % poly.Points.Count];
+                    area += double(u.X) * v.Y - double(v.X) * u.Y;
+                    glyphLeft = std::min(glyphLeft, u.X);
+                    glyphTop = std::min(glyphTop, u.Y);
                 }
+                // y grows downward: a positive area runs clockwise on the screen, with its left
+                // side outside.
+                f.LeftOuter = area > 0.0;
+                facts.push_back(f);
             }
         }
     }
@@ -349,7 +639,11 @@ void TextEdge2::StrokeLines(LineStrokes* out) {
     auto pass = [&](float width, std::vector<DynArray<Contour>>& strokes) {
         const StrokePen pen = LinePen(width);
         strokes.reserve(chains.size());  // a DynArray is copied, never moved, when a vector grows
-        for (const PathFigure& p : chains) {
+        // Room between the contour and the fully filled pixels: a pixel's diagonal, the fill's
+        // whole-pixel placement, both flattenings and a margin.
+        const float room = static_cast<float>(std::sqrt(2.0)) + 1.0f + kFlatness + 0.35f;
+        for (size_t ci0 = 0; ci0 < chains.size(); ++ci0) {
+            const PathFigure& p = chains[ci0];
             strokes.emplace_back(0, 4);
             DynArray<Contour>& stroke = strokes.back();
             StrokePolyline(p.Points.Data, p.Points.Count, true, pen, kFlatness, &stroke);
@@ -358,6 +652,9 @@ void TextEdge2::StrokeLines(LineStrokes* out) {
                     lineLeft = std::min(lineLeft, stroke[ci].Points[q].X);
                     lineTop = std::min(lineTop, stroke[ci].Points[q].Y);
                 }
+            const ChainFacts& f = facts[ci0];
+            if (f.Alone && stroke.Count == 2 && width / 2.0f >= room + f.Deviation)
+                stroke.RemoveAt(f.LeftOuter ? 1 : 0, 1);
         }
     };
     pass(OuterWidth, out->Outer);
@@ -376,7 +673,8 @@ void TextEdge2::DrawDoubleOutline(Image32* image) {
     ClearLayerInk(*image);
     Inked = IntRect::Empty();
     OuterWidth = OuterPenWidth();
-    LayoutChars();
+    if (!LaidOut) LayoutChars();
+    LaidOut = false;
     LineStrokes lines;
     StrokeLines(&lines);
     // The lines' reach is the same wherever the text sits; a text that moves for its shadow is
@@ -392,6 +690,26 @@ void TextEdge2::DrawDoubleOutline(Image32* image) {
 
 void TextEdge2::Compose() {
     if (!TextLayer || !ShadowLayer || !OutputLayer) return;
+    if (Param.ShadowType == 0) {
+        // Without a shadow the text layer would only be copied onto the cleared output: the
+        // lines go there straight away and the filled text over them, the same pixels.
+        // The text mask first: it lays the text out, which the lines then take as it is, unless
+        // they move the text (a pen reaching beyond the margin), when the mask is drawn again.
+        ClearLayerInk(*TextLayer);
+        ClearLayerInk(*OutputLayer);
+        RenderTextMask(ShadowLayer, 0, 1);
+        if (IsInterrupted()) return;
+        const float x = MarginX, y = MarginY;
+        LaidOut = !EditPending;
+        DrawDoubleOutline(OutputLayer);
+        if (MarginX != x || MarginY != y) RenderTextMask(ShadowLayer, 0, 1);
+        if (IsInterrupted()) {
+            ClearLayerInk(*OutputLayer);
+            return;
+        }
+        DrawImageOver(*OutputLayer, *ShadowLayer, 0.0f, 0.0f);
+        return;
+    }
     DrawDoubleOutline(TextLayer);
     RenderTextMask(ShadowLayer, 0, 1);
     if (IsInterrupted()) return;

@@ -59,6 +59,8 @@ public:
     float OuterWidth = 10.0f;
     // The pixels the last DrawDoubleOutline inked (exclusive right and bottom).
     IntRect Inked = IntRect::Empty();
+    // The text is laid out already (by the text mask) for the next DrawDoubleOutline.
+    bool LaidOut = false;
 
     // The strokes of the outer and inner lines, one per contour, and how far they reach left of
     // and above the glyphs' outlines.

@@ -41,8 +41,9 @@ double ArcStep(double r, double tolerance) {
 
 // The left side at vertex v, coming in along a and going out along b (unit directions) on
 // segments of lengths lenIn and lenOut, from v + h n(a) to v + h n(b).
+// arcStep is ArcStep(h, tolerance), the same for every join of a stroke.
 void Join(const Vec2& v, const D2& a, const D2& b, double lenIn, double lenOut, double h, PenJoin join,
-          double miterLimit, double tolerance, Contour* out) {
+          double miterLimit, double arcStep, Contour* out) {
     const D2 na = LeftNormal(a), nb = LeftNormal(b);
     const double cross = a.X * b.Y - a.Y * b.X;
     const double dot = a.X * b.X + a.Y * b.Y;
@@ -50,7 +51,9 @@ void Join(const Vec2& v, const D2& a, const D2& b, double lenIn, double lenOut, 
         // The left side is the inner one. Where the two band edges meet within the first half
         // of each segment, their crossing point closes the corner (what it cuts off lies in
         // both bands); otherwise the side goes through the vertex, so both bands stay whole.
-        const double back = h * std::tan(std::atan2(-cross, dot) / 2.0);
+        // They meet h tan(turn / 2) behind the vertex; for unit directions that tangent is
+        // sin / (1 + cos) of the turn. A turn of almost 180 degrees never fits.
+        const double back = dot > -1.0 ? h * (-cross) / (1.0 + dot) : INFINITY;
         if (back <= lenIn / 2.0 && back <= lenOut / 2.0) {
             Put(out, v, h * na.X - back * a.X, h * na.Y - back * a.Y);
             return;
@@ -65,7 +68,7 @@ void Join(const Vec2& v, const D2& a, const D2& b, double lenIn, double lenOut, 
     const double turn = std::atan2(std::fabs(cross), dot);  // 0 < turn <= pi (cross may be -0)
     switch (join) {
     case PenJoin::Round: {
-        const int steps = static_cast<int>(std::ceil(turn / ArcStep(h, tolerance)));
+        const int steps = static_cast<int>(std::ceil(turn / arcStep));
         for (int k = 1; k < steps; ++k) {
             const double t = turn * k / steps, c = std::cos(t), s = std::sin(t);
             Put(out, v, h * (c * na.X - s * na.Y), h * (s * na.X + c * na.Y));
@@ -185,40 +188,49 @@ void StrokePolyline(const Vec2* points, int count, bool closed, const StrokePen&
                     DynArray<Contour>* out) {
     const double h = pen.Width / 2.0;
     if (!(h > 0.0) || !points || count < 2) return;
-    std::vector<Vec2> q;
+    // Working tables kept from call to call: a text strokes many figures an image.
+    thread_local std::vector<Vec2> q;
+    thread_local std::vector<D2> d;
+    thread_local std::vector<double> len;
     Distinct(points, count, closed, &q);
     const int m = static_cast<int>(q.size());
     if (m < 2) return;
     const double limit = std::max(double(pen.MiterLimit), 1.0);
     const double tol = std::max(double(tolerance), 1e-3);
+    const double arc = ArcStep(h, tol);
     const int segments = closed ? m : m - 1;
-    std::vector<D2> d(segments);
-    std::vector<double> len(segments);
+    d.resize(static_cast<size_t>(segments));
+    len.resize(static_cast<size_t>(segments));
     for (int i = 0; i < segments; ++i) d[i] = Unit(q[i], q[(i + 1) % m], &len[i]);
     auto reverse = [](const D2& v) { return D2{-v.X, -v.Y}; };
     auto capJoin = [](PenCap cap) { return cap == PenCap::Round ? PenJoin::Round : PenJoin::Bevel; };
 
-    Contour left(0, 4 * m + 16);
+    // The figures are made where they stay, both added before either is written, so that
+    // neither moves while the other grows.
+    const int first = out->Count;
+    out->Reserve(closed ? 2 : 1);
+    out->Add(Contour());
+    if (closed) out->Add(Contour());
+    Contour& left = out->Data[first];
+    left.Points.Reserve(4 * m + 16);
     if (closed) {
-        Contour right(0, 4 * m + 16);
+        Contour& right = out->Data[first + 1];
+        right.Points.Reserve(4 * m + 16);
         for (int i = 0; i < m; ++i) {
             const int p = (i + m - 1) % m;
-            Join(q[i], d[p], d[i], len[p], len[i], h, pen.Join, limit, tol, &left);
+            Join(q[i], d[p], d[i], len[p], len[i], h, pen.Join, limit, arc, &left);
         }
         for (int i = m - 1; i >= 0; --i) {
             const int p = (i + m - 1) % m;
-            Join(q[i], reverse(d[i]), reverse(d[p]), len[i], len[p], h, pen.Join, limit, tol, &right);
+            Join(q[i], reverse(d[i]), reverse(d[p]), len[i], len[p], h, pen.Join, limit, arc, &right);
         }
-        out->Add(left);
-        out->Add(right);
         return;
     }
     // Open: one figure, the left side forward, the end cap, the right side back, the start cap.
     // A cap is a join turning right round; the segment beyond it has no length to cut into.
-    for (int i = 1; i < m - 1; ++i) Join(q[i], d[i - 1], d[i], len[i - 1], len[i], h, pen.Join, limit, tol, &left);
-    Join(q[m - 1], d[m - 2], reverse(d[m - 2]), 0.0, 0.0, h, capJoin(pen.EndCap), limit, tol, &left);
+    for (int i = 1; i < m - 1; ++i) Join(q[i], d[i - 1], d[i], len[i - 1], len[i], h, pen.Join, limit, arc, &left);
+    Join(q[m - 1], d[m - 2], reverse(d[m - 2]), 0.0, 0.0, h, capJoin(pen.EndCap), limit, arc, &left);
     for (int i = m - 2; i >= 1; --i)
-        Join(q[i], reverse(d[i]), reverse(d[i - 1]), len[i], len[i - 1], h, pen.Join, limit, tol, &left);
-    Join(q[0], reverse(d[0]), d[0], 0.0, 0.0, h, capJoin(pen.StartCap), limit, tol, &left);
-    out->Add(left);
+        Join(q[i], reverse(d[i]), reverse(d[i - 1]), len[i], len[i - 1], h, pen.Join, limit, arc, &left);
+    Join(q[0], reverse(d[0]), d[0], 0.0, 0.0, h, capJoin(pen.StartCap), limit, arc, &left);
 }

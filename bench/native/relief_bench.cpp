@@ -2,12 +2,17 @@
 // against the simple kind on the same text, end to end, on the tracked layers the DLL renders
 // into and with the glyphs of a real font (the box glyphs where the font is missing).
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "effects/effect_kinds.h"
 #include "effects/gauss_blur.h"
 #include "effects/layer_ink.h"
 #include "effects/relief_stages.h"
+#include "effects/outline_parser.h"
 #include "effects/shared_state.h"
+#include "effects/text_edge.h"
 #include "effects/text_rock.h"
 #include "host/exec_effect.h"
 #include "tests/support/box_glyphs.h"
@@ -20,6 +25,18 @@ constexpr int kLayer = 2000;
 
 // Ten characters of 140 pixels: about 1400 x 112 of ink, drawn as the box glyphs.
 const char16 kText[] = u"ABCDEFGHIJ";
+// The kinds' benchmark takes the whole-logo benchmark's texts instead with VELMORA_BENCH_TEXT
+// set to one of their names; VELMORA_BENCH_DUMP=FILE writes the last output layer's pixels
+// (raw BGRA), so that two builds' results can be compared byte by byte.
+struct BenchText {
+    const char* Id;
+    const char16* Text;
+};
+const BenchText kBenchTexts[] = {
+    {"abc", u"ABC"},
+    {"fw10", u"\uFF21\uFF22\uFF23\uFF24\uFF25\uFF26\uFF27\uFF28\uFF29\uFF2A"},
+    {"lines2", u"AB\r\nCD"},
+};
 constexpr int kSize = 140;
 
 // A layer holding the mask of the text, and its ink box.
@@ -113,13 +130,51 @@ BENCHMARK(BM_MetalColours)->Unit(benchmark::kMillisecond);
 // The face the default font name stands for in the test prefix.
 const char* const kFontFile = "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf";
 
+// The edge kind's path text from the font's own outlines: each line from the left of the layout
+// box, a line spacing of 1.2 em apart, one cubic figure per contour (the platform lays it out in
+// the DLL; here only its cost matters).
+FontGlyphSource* PathFont = nullptr;
+
+bool FontPathText(const PathTextRequest& request, PathPoints* out) {
+    out->Points.clear();
+    out->Types.clear();
+    if (!PathFont) return false;
+    FontRequest font;
+    font.Size = static_cast<int>(request.EmSize);
+    std::vector<uint8_t> buffer;
+    for (size_t line = 0; line < request.Lines.size(); ++line) {
+        float x = request.Left;
+        const float top = request.Top + 1.2f * request.EmSize * static_cast<float>(line);
+        const std::u16string& text = request.Lines[line].str();
+        for (char16 ch : text) {
+            int ascent = 0, cx = 0, cy = 0;
+            if (PathFont->GetNativeOutline(font, ch, &buffer, &ascent) != GlyphSource::Read) continue;
+            DynArray<Contour> contours(0, 16);
+            ParseNativeOutline(buffer.data(), buffer.size(), ascent, &contours);
+            for (int c = 0; c < contours.Count; ++c) {
+                const DynArray<Vec2>& pts = contours[c].Points;
+                for (int k = 0; k < pts.Count; ++k) {
+                    out->Points.push_back(Vec2(pts[k].X + x, pts[k].Y + top));
+                    out->Types.push_back(k == 0 ? 0 : 3);
+                }
+                if (pts.Count > 0) out->Types.back() |= 0x80;
+            }
+            PathFont->GetAdvance(font, ch, &cx, &cy);
+            x += static_cast<float>(cx);
+        }
+    }
+    return true;
+}
+
 struct KindRun {
     BoxGlyphSource boxes;
     FontGlyphSource font{kFontFile};
     ExecEffect2 exec;
     Image32 rock{512, 512};
-    KindRun(int kind, int metal, const char16* text, int size) {
+    KindRun(int kind, int metal) {
         SetGlyphSource(font.Ok() ? static_cast<GlyphSource*>(&font) : &boxes);
+        PathFont = font.Ok() ? &font : nullptr;
+        EdgePathTextHook = &FontPathText;
         OutputLayer = NewTrackedLayer(kLayer, kLayer);
         TextLayer = NewTrackedLayer(kLayer, kLayer);
         ShadowLayer = NewTrackedLayer(kLayer, kLayer);
@@ -130,8 +185,14 @@ struct KindRun {
         exec.RenderEnabled = 1;
         exec.Param.Kind = kind;
         exec.Param.MetalKind = metal;
-        exec.Param.Text = WString(text);
-        exec.Param.Size = size;
+        exec.Param.Text = WString(kText);
+        if (const char* t = getenv("VELMORA_BENCH_TEXT"))
+            for (const BenchText& b : kBenchTexts)
+                if (!strcmp(t, b.Id)) exec.Param.Text = WString(b.Text);
+        exec.Param.Size = kSize;
+        // VELMORA_BENCH_SIZE=300: the settings' text size, where strokes are far wider than the blurs.
+        if (const char* size = getenv("VELMORA_BENCH_SIZE"))
+            if (atoi(size) > 0) exec.Param.Size = atoi(size);
         exec.Param.TextColor = 0x2080C0;
     }
     ~KindRun() {
@@ -142,32 +203,36 @@ struct KindRun {
             *layer = nullptr;
         }
         SetGlyphSource(nullptr);
+        EdgePathTextHook = nullptr;
+        PathFont = nullptr;
     }
 };
 
 void BM_Kind(benchmark::State& state) {
-    // Third argument 1: "ABC" at the settings' text size, strokes far wider than the blurs.
-    const bool abc = state.range(2) == 1;
-    KindRun run(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), abc ? u"ABC" : kText,
-                abc ? 300 : kSize);
+    KindRun run(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     if (!run.font.Ok()) state.SetLabel("box glyphs");
     for (auto _ : state) {
         run.exec.RunEffect();
         benchmark::DoNotOptimize(OutputLayer->Pixels.data());
     }
+    if (const char* dump = getenv("VELMORA_BENCH_DUMP")) {
+        if (FILE* f = fopen(dump, "wb")) {
+            fwrite(OutputLayer->Pixels.data(), 4, OutputLayer->Pixels.size(), f);
+            fclose(f);
+        }
+    }
 }
-// Kind, metal kind, text (0 the ten characters at 140, 1 "ABC" at 300): simple, relief, emboss, rock, metal gold, solid, cut-out, double edge.
+// Kind, metal kind: simple, relief, emboss, rock, metal gold, solid, cut-out, double edge, edge.
 BENCHMARK(BM_Kind)
-    ->Args({KindSimple, 0, 0})
-    ->Args({KindRelief, 0, 0})
-    ->Args({KindEmboss, 0, 0})
-    ->Args({KindRock, 0, 0})
-    ->Args({KindMetal, 0, 0})
-    ->Args({KindSolid, 0, 0})
-    ->Args({KindCutOut, 0, 0})
-    ->Args({KindDoubleEdge, 0, 0})
-    ->Args({KindSimple, 0, 1})
-    ->Args({KindMetal, 0, 1})
+    ->Args({KindSimple, 0})
+    ->Args({KindRelief, 0})
+    ->Args({KindEmboss, 0})
+    ->Args({KindRock, 0})
+    ->Args({KindMetal, 0})
+    ->Args({KindSolid, 0})
+    ->Args({KindCutOut, 0})
+    ->Args({KindDoubleEdge, 0})
+    ->Args({KindEdge, 0})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -234,6 +234,73 @@ TEST_F(EdgeKinds, DoubleEdgeColoursAndBandWidths) {
     }
 }
 
+// Under an opaque fill the lines may cover the glyph's inside; under a translucent one what lies
+// deeper inside than the pens reach must stay clear, so that the fill shows over nothing there,
+// while the outer line's inner half shows through it near the side. Pens 18 and 9 on box glyph
+// "I" at size 200, its side half the outer pen inside the ink.
+TEST_F(EdgeKinds, DoubleEdgeInsideStaysClearUnderATranslucentFill) {
+    struct Case { int alpha; int deepAlpha; };
+    const Case cases[] = {{255, 255}, {128, 128}, {40, 40}};
+    for (const Case& c : cases) {
+        EffectParam p = Params(KindDoubleEdge);
+        p.Text = u"I";
+        p.Size = 200;
+        p.EdgeWidth = 3.0f;
+        p.DoubleLine = 1;
+        p.Edge2UseTextColor = 0;
+        p.TextAlpha = c.alpha;
+        TextEdge2 e;
+        e.LoadParam(p);
+        e.Render();
+        const InkBox box = InkedBox(*OutputLayer);
+        ASSERT_GE(box.right, 0);
+        const int mid = (box.top + box.bottom) / 2;
+        const uint32_t deep = OutputLayer->At((box.left + box.right) / 2, mid);
+        EXPECT_NEAR(PixelA(deep), c.deepAlpha, 1) << c.alpha;
+        EXPECT_EQ(Classify(deep), Fill) << c.alpha;
+        EXPECT_EQ(PixelB(deep), 0) << c.alpha;
+        // Between the inner line (4.5 each side of the side) and the outer line's inner edge.
+        const uint32_t near = OutputLayer->At(box.left + 9 + 6, mid);
+        EXPECT_EQ(PixelA(near), 255) << c.alpha;
+        if (c.alpha < 255) EXPECT_GT(PixelB(near), 100) << c.alpha;
+    }
+}
+
+// A contour with another inside it (a hole) keeps the inside of its line clear: whatever a
+// line may leave to the fill over it, the hole's middle is filled by nothing. The edge kind's
+// "O" from the path text, and the double edge's square ring (cell 10..190 with a hole 60..140).
+TEST_F(EdgeKinds, HolesStayClearInsideTheirLines) {
+    BoxGlyphSource::Glyph ring;
+    NativeOutlineBuilder b;
+    b.Polygon({10, 10}).Lines({{190, 10}, {190, 190}, {10, 190}});
+    b.Polygon({60, 60}).Lines({{60, 140}, {140, 140}, {140, 60}});
+    ring.Outline = b.Bytes();
+    ring.Ascent = 200;
+    ring.Advance = 200;
+    glyphs.Overrides[u'O'] = ring;
+    for (int kind : {KindEdge, KindDoubleEdge}) {
+        EffectParam p = Params(kind);
+        p.Text = u"O";
+        p.Size = 200;
+        p.EdgeWidth = 3.0f;  // pens of 18
+        if (kind == KindEdge) {
+            TextEdge e;
+            e.LoadParamEx(p, nullptr);
+            e.Render();
+        } else {
+            TextEdge2 e;
+            e.LoadParam(p);
+            e.Render();
+        }
+        const InkBox box = InkedBox(*OutputLayer);
+        ASSERT_GE(box.right, 0) << kind;
+        const int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+        EXPECT_EQ(PixelA(OutputLayer->At(cx, cy)), 0) << kind;
+        // The glyph's body between the outer side and the hole is filled.
+        EXPECT_EQ(Classify(OutputLayer->At(box.left + 24, cy)), Fill) << kind;
+    }
+}
+
 TEST_F(EdgeKinds, DoubleEdgeJoinsAtASharpCorner) {
     UseTriangleGlyph();
     // How far the ink reaches above the apex.
