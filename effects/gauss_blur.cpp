@@ -103,20 +103,29 @@ inline __m128i Divide4(__m128i n, __m128i m, __m128i shift) {
 // values into 32 bits. Terms stay below 511 and weights below 32768, so no product or sum
 // overflows. Returns where it stopped: len, or 0 for rows shorter than a block.
 //
-// even, when given, holds for each whole block of 16 the value every input under its taps has,
-// or -1: such a block's sums are that value times the total, so it is the value, exactly.
+// spans, when given, holds spanCount ranges [from, to) in order, each at least 16 long: only
+// values in them can have taps that read different inputs. Everywhere else every tap reads the
+// centre, whose sums are it times the total: the value is its centre, exactly.
+// run, when given, holds for each value how many inputs in a row before it (and not counting
+// it) are alike down the taps: where all 16 of a block have at least need, every tap of each
+// value reads its centre, so the block is its centre.
 //
 // Terms is the number of terms when it is known when compiling (the loop over them then
-// unrolls, keeping pointers and weights in registers), or 0.
-template <int Terms>
+// unrolls, keeping pointers and weights in registers), or 0. Near: pair p reads the values p + 1
+// before and after the centre (a and b unused), at addresses known from the centre's.
+template <int Terms, bool Near>
 size_t CombineSse2Terms(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
                         const uint8_t* const* b, size_t len, uint8_t flip, uint8_t* out,
-                        const int16_t* even) {
+                        const int* spans, size_t spanCount, const uint8_t* run, uint8_t need) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i m = _mm_set1_epi32(int(k.div.Multiplier()));
     const __m128i shift = _mm_cvtsi32_si128(int(k.div.Shift()));
     const __m128i flipv = _mm_set1_epi8(char(flip));
     const int terms = Terms > 0 ? Terms : k.pairs + 1;
+    // The weights of each two terms, spread once for the row.
+    constexpr int kKeptWeights = Terms > 0 ? (Terms + 1) / 2 : 1;
+    __m128i kept[kKeptWeights];
+    for (int i = 0; i < kKeptWeights && Terms > 0; ++i) kept[i] = _mm_set1_epi32(int(k.twoTerms[size_t(i)]));
     // Inlined: a call per block would save and restore the vector registers the Windows calling
     // convention keeps (xmm6 to xmm15) and reload every tap pointer, for each 16 values.
     auto block = [&](size_t x) __attribute__((always_inline)) {
@@ -129,8 +138,10 @@ size_t CombineSse2Terms(const SumWeights& k, const uint8_t* centre, const uint8_
                 hi = _mm_unpackhi_epi8(c, zero);
                 return;
             }
-            const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a[t - 1] + x));
-            const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b[t - 1] + x));
+            const uint8_t* const pa = Near ? centre - t : a[t - 1];
+            const uint8_t* const pb = Near ? centre + t : b[t - 1];
+            const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + x));
+            const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + x));
             lo = _mm_add_epi16(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero));
             hi = _mm_add_epi16(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero));
         };
@@ -138,7 +149,7 @@ size_t CombineSse2Terms(const SumWeights& k, const uint8_t* centre, const uint8_
             __m128i lo0, hi0, lo1 = zero, hi1 = zero;
             term(t, lo0, hi0);
             if (t + 1 < terms) term(t + 1, lo1, hi1);
-            const __m128i w = _mm_set1_epi32(int(k.twoTerms[size_t(t / 2)]));
+            const __m128i w = Terms > 0 ? kept[t / 2] : _mm_set1_epi32(int(k.twoTerms[size_t(t / 2)]));
             acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_unpacklo_epi16(lo0, lo1), w));
             acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_unpackhi_epi16(lo0, lo1), w));
             acc2 = _mm_add_epi32(acc2, _mm_madd_epi16(_mm_unpacklo_epi16(hi0, hi1), w));
@@ -151,13 +162,32 @@ size_t CombineSse2Terms(const SumWeights& k, const uint8_t* centre, const uint8_
     };
     if (len < 16) return 0;
     size_t x = 0;
-    if (even) {
-        for (size_t i = 0; x + 16 <= len; x += 16, ++i) {
-            if (even[i] < 0)
-                block(x);
-            else
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_set1_epi8(char(uint8_t(even[i]) ^ flip)));
+    if (spans) {
+        for (; x + 16 <= len; x += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                             _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + x)), flipv));
+        for (; x < len; ++x) out[x] = uint8_t(centre[x] ^ flip);
+        for (size_t i = 0; i < spanCount; ++i) {
+            const size_t to = size_t(spans[2 * i + 1]);
+            size_t at = size_t(spans[2 * i]);
+            for (; at + 16 < to; at += 16) block(at);
+            block(to - 16);
         }
+        return len;
+    }
+    if (run) {
+        const __m128i needv = _mm_set1_epi8(char(need));
+        auto blockOrCentre = [&](size_t at) __attribute__((always_inline)) {
+            const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + at));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(r, needv), r)) == 0xFFFF)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at),
+                                 _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + at)), flipv));
+            else
+                block(at);
+        };
+        for (; x + 16 <= len; x += 16) blockOrCentre(x);
+        if (x < len) blockOrCentre(len - 16);
+        return len;
     }
     for (; x + 16 <= len; x += 16) block(x);
     // The last values as one more block that overlaps the one before: out is never an input.
@@ -167,21 +197,25 @@ size_t CombineSse2Terms(const SumWeights& k, const uint8_t* centre, const uint8_
 
 size_t CombineSse2(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
                    const uint8_t* const* b, size_t len, uint8_t flip, uint8_t* out,
-                   const int16_t* even = nullptr) {
+                   const int* spans = nullptr, size_t spanCount = 0, const uint8_t* run = nullptr,
+                   uint8_t need = 0, bool near = false) {
     switch (k.pairs + 1) {
-#define VELMORA_BLUR_TERMS(n) \
-    case n: return CombineSse2Terms<n>(k, centre, a, b, len, flip, out, even);
+#define VELMORA_BLUR_TERMS(n)                                                                            \
+    case n:                                                                                              \
+        return near ? CombineSse2Terms<n, true>(k, centre, a, b, len, flip, out, spans, spanCount, run, need) \
+                    : CombineSse2Terms<n, false>(k, centre, a, b, len, flip, out, spans, spanCount, run, need);
     VELMORA_BLUR_TERMS(1) VELMORA_BLUR_TERMS(2) VELMORA_BLUR_TERMS(3) VELMORA_BLUR_TERMS(4)
     VELMORA_BLUR_TERMS(5) VELMORA_BLUR_TERMS(6) VELMORA_BLUR_TERMS(7) VELMORA_BLUR_TERMS(8)
     VELMORA_BLUR_TERMS(9) VELMORA_BLUR_TERMS(10) VELMORA_BLUR_TERMS(11) VELMORA_BLUR_TERMS(12)
     VELMORA_BLUR_TERMS(13) VELMORA_BLUR_TERMS(14) VELMORA_BLUR_TERMS(15) VELMORA_BLUR_TERMS(16)
 #undef VELMORA_BLUR_TERMS
-    default: return CombineSse2Terms<0>(k, centre, a, b, len, flip, out, even);
+    default: return CombineSse2Terms<0, false>(k, centre, a, b, len, flip, out, spans, spanCount, run, need);
     }
 }
 
-// Whether a row of len values takes the vector sums with even blocks skipped.
-inline bool SkipsEvenBlocks(const SumWeights& k, size_t len) { return k.vector && gVectorSums && len >= 16; }
+// Whether a row of len values takes the vector sums with the values whose taps read one input
+// skipped.
+inline bool SkipsFlatValues(const SumWeights& k, size_t len) { return k.vector && gVectorSums && len >= 16; }
 
 void CombineSymmetric(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
                       const uint8_t* const* b, size_t len, uint8_t flip, uint8_t* out) {
@@ -310,9 +344,11 @@ void PadRow(const uint8_t* row, uint8_t* work, int length, int radius) {
 struct BlurScratch {
     std::vector<int> weights;
     std::vector<uint8_t> work, ring, blank;
-    // Per block of 16 values: the value all of them have, or -1 (see CombineSse2): of each
-    // blurred row in the ring, of the rows beyond the plane, and of the output row.
-    std::vector<int16_t> ringEven, blankEven, outEven;
+    // The ranges of the row being blurred across that need sums (see CombineSse2), as from, to.
+    std::vector<int> spans;
+    // Per value of the rows blurred across, how many rows before the newest are alike (see
+    // BlurInto).
+    std::vector<uint8_t> colRun;
     std::vector<const uint8_t*> above, below;
     std::vector<size_t> slotNo;  // the ring slot of each input row
     SymmetricTaps taps;
@@ -433,13 +469,12 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    // Blocks whose every tap reads one value skip their sums (vector path only, so the scalar
-    // path stays the plain reference). The test of a block looks at the blocks its taps reach,
-    // reachBlocks on either side, so the work row has that much more padding than the taps need.
-    const bool skip = SkipsEvenBlocks(sc->sums, len);
+    // Values whose every tap reads their own input skip their sums (vector path only, so the
+    // scalar path stays the plain reference). The search for steps across a row loads 16 values
+    // past its end, so the work row has that much more padding than the taps need.
+    const bool skip = SkipsFlatValues(sc->sums, len);
     const size_t blocks = len / 16;
-    const int reachBlocks = (reach + 15) / 16;
-    const size_t pad = size_t(radius) + 16 * size_t(reachBlocks);
+    const size_t pad = size_t(radius) + 16;
     try {
         sc->work.resize(len + 2 * pad);
         sc->ring.resize(slots * len);
@@ -451,11 +486,17 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
     } catch (const std::bad_alloc&) {
         return 0;
     }
+    // The vertical pass counts, for each column, the rows alike up to the newest (saturating at
+    // 255): a column alike over all 2 * reach + 1 rows under its taps is its centre.
+    const bool columns = skip && reach > 0 && 2 * reach <= 254;
+    // Across a row the taps are the values next to the centre, 1 to reach away (ours have no
+    // zero weight between non-zero ones): their addresses follow from the centre's.
+    bool nearTaps = true;
+    for (int p = 0; p < sc->taps.pairs; ++p) nearTaps = nearTaps && sc->taps.offsets[size_t(p)] == p + 1;
     if (skip) {
         try {
-            sc->ringEven.resize(slots * blocks);
-            sc->blankEven.assign(blocks, 255);
-            sc->outEven.resize(blocks);
+            sc->spans.resize(2 * (blocks + 2));
+            if (columns) sc->colRun.assign(len, uint8_t(reach - 1));  // the rows above the plane: all 255
         } catch (const std::bad_alloc&) {
             return 0;
         }
@@ -478,9 +519,20 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
         if (y < 0 || y >= rows) return blank;
         return ring + slotNo[y] * len;
     };
-    auto evenOf = [&](int y) -> const int16_t* {
-        if (y < 0 || y >= rows) return sc->blankEven.data();
-        return sc->ringEven.data() + slotNo[y] * blocks;
+    // Row y (beyond the plane too) joins the column counts.
+    auto countAlike = [&](int y) {
+        const uint8_t* const now = slotOf(y);
+        const uint8_t* const before = slotOf(y - 1);
+        uint8_t* const run = sc->colRun.data();
+        const __m128i one = _mm_set1_epi8(1);
+        size_t x = 0;
+        for (; x + 16 <= len; x += 16) {
+            const __m128i same = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(now + x)),
+                                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + x)));
+            const __m128i r = _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(run + x)), one);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(run + x), _mm_and_si128(r, same));
+        }
+        for (; x < len; ++x) run[x] = now[x] == before[x] ? uint8_t(run[x] == 255 ? 255 : run[x] + 1) : uint8_t(0);
     };
     auto enter = [&](int y) {
         if (y < 0 || y >= rows) return;
@@ -491,53 +543,64 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
             CombineSymmetric(sums, in, sc->across.left.data(), sc->across.right.data(), len, 0, dst);
             return;
         }
-        // A block is even when its 16 values and the reach either side (the pads are 255) all
-        // equal its first value: the whole blocks in between, then the last reach - 16 * (n - 1)
-        // values of the block n to the left and the first ones of the block n to the right.
-        int16_t* const even = sc->ringEven.data() + slotNo[y] * blocks;
-        const int need = reach - 16 * (reachBlocks - 1);  // 1..16 when reachBlocks > 0
-        const unsigned needMask = reachBlocks ? (1u << need) - 1 : 0;
-        auto matches = [](const uint8_t* p, __m128i v) {
-            return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), v)));
-        };
-        for (size_t i = 0; i < blocks; ++i) {
-            const uint8_t* const bp = in + 16 * i;
-            const __m128i v = _mm_set1_epi8(char(bp[0]));
-            bool ok = matches(bp, v) == 0xFFFF;
-            for (int t = 1; ok && t < reachBlocks; ++t)
-                ok = matches(bp - 16 * t, v) == 0xFFFF && matches(bp + 16 * t, v) == 0xFFFF;
-            if (ok && reachBlocks) {
-                ok = ((matches(bp - 16 * reachBlocks, v) >> (16 - need)) & needMask) == needMask &&
-                     (matches(bp + 16 * reachBlocks, v) & needMask) == needMask;
+        // Value x has taps reading different inputs when a step in[b] != in[b - 1] lies in
+        // x - reach < b <= x + reach. Steps lie in 0..len (the pads are 255), found 16 at a time;
+        // each group of 16 with a step needs sums from its first step - reach to its last + reach.
+        // Ranges closer than a block are summed as one, and each is made at least a block long.
+        int* const spans = sc->spans.data();
+        size_t spanCount = 0;
+        const int whole = int(len);
+        int from = 0, to = -1;  // the range being gathered; none yet
+        auto flush = [&] {
+            if (to < 0) return;
+            if (to - from < 16) {
+                from = std::max(0, std::min(from, to - 16));
+                to = from + 16;
             }
-            even[i] = ok ? int16_t(bp[0]) : int16_t(-1);
+            if (spanCount && spans[2 * spanCount - 1] >= from) {
+                spans[2 * spanCount - 1] = to;  // grown back into the one before
+            } else {
+                spans[2 * spanCount] = from;
+                spans[2 * spanCount + 1] = to;
+                ++spanCount;
+            }
+        };
+        for (int c = 0; c <= whole; c += 16) {
+            const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c - 1));
+            unsigned steps = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(now, before))) ^ 0xFFFFu;
+            if (whole - c < 15) steps &= (2u << (whole - c)) - 1;  // only b <= len
+            if (!steps) continue;
+            const int lo = std::max(0, c + __builtin_ctz(steps) - reach);
+            const int hi = std::min(whole, c + (31 - __builtin_clz(steps)) + reach);
+            if (to >= 0 && lo <= to + 16) {
+                to = hi;
+                continue;
+            }
+            flush();
+            from = lo;
+            to = hi;
         }
-        CombineSse2(sums, in, sc->across.left.data(), sc->across.right.data(), len, 0, dst, even);
+        flush();
+        CombineSse2(sums, in, sc->across.left.data(), sc->across.right.data(), len, 0, dst, spans, spanCount,
+                    nullptr, 0, nearTaps);
     };
 
-    for (int y = 0; y < reach; ++y) enter(y);
+    for (int y = 0; y < reach; ++y) {
+        enter(y);
+        if (columns) countAlike(y);
+    }
     for (int j = 0; j < rows; ++j) {
         // The newest row enters before row j is written, so it is still the input row.
         enter(j + reach);
+        if (columns) countAlike(j + reach);
         for (int p = 0; p < taps.pairs; ++p) {
             sc->above[size_t(p)] = slotOf(j - taps.offsets[size_t(p)]);
             sc->below[size_t(p)] = slotOf(j + taps.offsets[size_t(p)]);
         }
-        if (skip) {
-            // Even where the row and every row under a tap are even with one value.
-            int16_t* const even = sc->outEven.data();
-            std::copy(evenOf(j), evenOf(j) + blocks, even);
-            for (int p = 0; p < taps.pairs; ++p) {
-                const int16_t* up = evenOf(j - taps.offsets[size_t(p)]);
-                const int16_t* down = evenOf(j + taps.offsets[size_t(p)]);
-                // Without branches, so the compiler compares eight blocks at a time.
-                for (size_t i = 0; i < blocks; ++i) {
-                    const int16_t e = even[i];
-                    even[i] = int16_t(((up[i] == e) & (down[i] == e)) ? e : -1);
-                }
-            }
+        if (columns) {
             CombineSse2(sums, slotOf(j), sc->above.data(), sc->below.data(), len, flip,
-                        out + size_t(j) * outStride, even);
+                        out + size_t(j) * outStride, nullptr, 0, sc->colRun.data(), uint8_t(2 * reach));
         } else {
             CombineSymmetric(sums, slotOf(j), sc->above.data(), sc->below.data(), len, flip,
                              out + size_t(j) * outStride);

@@ -187,12 +187,13 @@ void DiamondRowSse2(const uint8_t* r0, size_t n, uint16_t* d) {
 }
 
 // The lighting of ApplyReliefLighting on pixels [x0, x1) of one row, eight at a time; pixel x's
-// diamond sum is d[x + base]. Returns where it stopped. Exactly the scalar
+// diamond sum is d[x + base], and the sums one and two steps toward the light are at ax and 2 ax
+// along the row, at ay and ay2 in the rows after it. Returns where it stopped. Exactly the scalar
 // loop: S and S / 13 fit 16 bits (|S| <= 6 * 13 * 255), light * (S / 13) fits 32 bits and is
 // converted to float from its exact value, divided by the same gain and truncated after the
 // same saturation; a change of 0 or a transparent pixel leaves the pixel as it was.
 int LightRowSse2(uint32_t* row, const uint16_t* d, int base, int x0, int x1, ptrdiff_t ax,
-                 ptrdiff_t ay, int16_t light, float gain) {
+                 ptrdiff_t ay, ptrdiff_t ay2, int16_t light, float gain) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i six = _mm_set1_epi16(6);
     // Signed division by 13 rounding toward zero: (s * 20165) >> 18, plus one for negative s.
@@ -214,8 +215,8 @@ int LightRowSse2(uint32_t* row, const uint16_t* d, int base, int x0, int x1, ptr
         if (_mm_movemask_epi8(_mm_and_si128(clear0, clear1)) == 0xFFFF) continue;
         const uint16_t* c = d + (x + base);
         const __m128i others = _mm_add_epi16(
-            _mm_add_epi16(_mm_add_epi16(load(c + ax), load(c + 2 * ax)), _mm_add_epi16(load(c + ay), load(c + 2 * ay))),
-            _mm_add_epi16(load(c + ax + ay), load(c + 2 * (ax + ay))));
+            _mm_add_epi16(_mm_add_epi16(load(c + ax), load(c + 2 * ax)), _mm_add_epi16(load(c + ay), load(c + ay2))),
+            _mm_add_epi16(load(c + ax + ay), load(c + 2 * ax + ay2)));
         const __m128i sum = _mm_sub_epi16(_mm_mullo_epi16(load(c), six), others);
         const __m128i s13 = _mm_sub_epi16(_mm_srai_epi16(_mm_mulhi_epi16(sum, magic), 2), _mm_srai_epi16(sum, 15));
         // No slope anywhere (the flat inside of the text): no change.
@@ -272,7 +273,7 @@ void ApplyReliefLighting(Image32& layer, const IntRect& box, int depth, int stre
     // from a table of those values, each worked out as the pixel loop would.
     constexpr int kMaxSlope = 6 * 255;
     try {
-        mem->Diamond.resize(static_cast<size_t>(stride) * rows);
+        mem->Diamond.resize(static_cast<size_t>(stride) * 3);
         mem->Col3.resize(static_cast<size_t>(stride));
         mem->Col5.resize(static_cast<size_t>(stride));
         mem->Delta.resize(2 * kMaxSlope + 1);
@@ -286,16 +287,21 @@ void ApplyReliefLighting(Image32& layer, const IntRect& box, int depth, int stre
     uint16_t* const col5 = mem->Col5.data();
     uint16_t* const diamond = mem->Diamond.data();
     const size_t n = static_cast<size_t>(stride);
-    // Rows and columns the sums do not reach stay 0.
-    std::fill(diamond, diamond + 2 * n, uint16_t{0});
-    std::fill(diamond + (rows - 2) * n, diamond + rows * n, uint16_t{0});
-    for (int py = 2; py < rows - 2; ++py) {
+    // The diamond sums of plane row py, in a ring of three rows: each row is summed just before
+    // the first row of pixels that reads it, so the rows a pixel row reads (its own and the next
+    // two toward the light) stay in the cache. Rows and columns the sums do not reach stay 0.
+    auto diamondRow = [&](int py) { return diamond + static_cast<size_t>(py % 3) * n; };
+    auto sumDiamondRow = [&](int py) {
+        uint16_t* d = diamondRow(py);
+        if (py < 2 || py >= rows - 2) {
+            std::fill(d, d + n, uint16_t{0});
+            return;
+        }
         const uint8_t* r0 = h + static_cast<size_t>(py) * stride;
-        uint16_t* d = diamond + static_cast<size_t>(py) * stride;
         d[0] = d[1] = d[n - 2] = d[n - 1] = 0;
         if (relief::VectorsOn) {
             DiamondRowSse2(r0, n, d);
-            continue;
+            return;
         }
         const uint8_t* rm1 = r0 - stride;
         const uint8_t* rp1 = r0 + stride;
@@ -309,7 +315,7 @@ void ApplyReliefLighting(Image32& layer, const IntRect& box, int depth, int stre
         for (size_t px = 2; px + 2 < n; ++px)
             d[px] = static_cast<uint16_t>(unsigned(col5[px]) + unsigned(col3[px - 1]) + unsigned(col3[px + 1]) +
                                           unsigned(r0[px - 2]) + unsigned(r0[px + 2]));
-    }
+    };
     int* const delta = mem->Delta.data() + kMaxSlope;
     for (int s = -kMaxSlope; s <= kMaxSlope; ++s) {
         const float q = static_cast<float>(static_cast<i64>(light) * s) / gain;
@@ -319,20 +325,25 @@ void ApplyReliefLighting(Image32& layer, const IntRect& box, int depth, int stre
     // Only pixels within 4 of the grown box can see a height; everywhere else S = 0.
     const int x0 = std::max(hm.Left - 4, 0), x1 = std::min(hm.Left + hm.Width + 4, layer.Width);
     const int y0 = std::max(hm.Top - 4, 0), y1 = std::min(hm.Top + hm.Height + 4, layer.Height);
-    const ptrdiff_t ax = dx, ay = static_cast<ptrdiff_t>(dy) * stride;
+    const ptrdiff_t ax = dx;
     // The vector path multiplies the light by S / 13 in 16-bit halves.
     const bool vector = relief::VectorsOn && light >= -32768 && light <= 32767;
+    int summed = y0 - hm.Top + P + std::min(0, 2 * dy);  // the next plane row to sum
     for (int y = y0; y < y1; ++y) {
         uint32_t* row = layer.Row(y);
-        const uint16_t* drow = diamond + static_cast<size_t>(y - hm.Top + P) * stride;
+        const int py = y - hm.Top + P;
+        for (; summed <= py + std::max(0, 2 * dy); ++summed) sumDiamondRow(summed);
+        const uint16_t* drow = diamondRow(py);
+        // Rows py + dy and py + 2 dy as offsets from row py.
+        const ptrdiff_t ay = diamondRow(py + dy) - drow, ay2 = diamondRow(py + 2 * dy) - drow;
         int x = x0;
         if (vector)
-            x = LightRowSse2(row, drow, P - hm.Left, x0, x1, ax, ay, static_cast<int16_t>(light), gain);
+            x = LightRowSse2(row, drow, P - hm.Left, x0, x1, ax, ay, ay2, static_cast<int16_t>(light), gain);
         for (; x < x1; ++x) {
             const uint32_t p = row[x];
             if ((p >> 24) == 0) continue;
             const uint16_t* c = drow + (x - hm.Left + P);
-            int s = 6 * c[0] - c[ax] - c[2 * ax] - c[ay] - c[2 * ay] - c[ax + ay] - c[2 * (ax + ay)];
+            int s = 6 * c[0] - c[ax] - c[2 * ax] - c[ay] - c[ay2] - c[ax + ay] - c[2 * ax + ay2];
             s /= 13;
             const int d = delta[s];
             if (d == 0) continue;

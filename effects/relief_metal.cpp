@@ -3,6 +3,7 @@
 #include "effects/relief_stages.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -200,8 +201,23 @@ bool BlurLuminanceWindow(Image32& layer, const IntRect& box, int radius, GaussBl
         i64 x = 0;
         if (vectors)
             for (; x + 4 <= w; x += 4) {
-                if (FourClear(src + x)) {
+                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+                const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(p, 24), _mm_setzero_si128());
+                const int clearBits = _mm_movemask_ps(_mm_castsi128_ps(clear));
+                if (clearBits == 15) {
                     std::fill(dst + x, dst + x + 4, uint8_t{128});
+                    continue;
+                }
+                // Every inked pixel of the four with its channels alike (the mask's grey, lit):
+                // their greys straight from the table, the blue bytes packed side by side.
+                const __m128i alike = _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(p, _mm_srli_epi32(p, 8)), _mm_set1_epi32(0xFFFF)),
+                                                      _mm_setzero_si128());
+                if (_mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(alike, clear))) == 15) {
+                    __m128i blue = _mm_and_si128(p, _mm_set1_epi32(0xFF));
+                    blue = _mm_packs_epi32(blue, blue);
+                    const uint32_t four = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(blue, blue)));
+                    for (int i = 0; i < 4; ++i)
+                        dst[x + i] = (clearBits >> i) & 1 ? uint8_t{128} : grey.OfGrey[(four >> (8 * i)) & 0xFF];
                     continue;
                 }
                 for (int i = 0; i < 4; ++i)
@@ -222,6 +238,16 @@ bool BlurLuminanceWindow(Image32& layer, const IntRect& box, int radius, GaussBl
             // Each grey byte spread to blue, green and red under the pixel's alpha.
             const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
             const __m128i rgbMask = _mm_set1_epi32(0x00FFFFFF);
+            for (; x + 16 <= w; x += 16) {
+                const __m128i g16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + x));
+                const __m128i g8[2] = {_mm_unpacklo_epi8(g16, g16), _mm_unpackhi_epi8(g16, g16)};
+                for (int q = 0; q < 4; ++q) {
+                    const __m128i g = q & 1 ? _mm_unpackhi_epi16(g8[q / 2], g8[q / 2]) : _mm_unpacklo_epi16(g8[q / 2], g8[q / 2]);
+                    __m128i* at = reinterpret_cast<__m128i*>(dst + x + 4 * q);
+                    const __m128i p = _mm_loadu_si128(at);
+                    _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(p, alphaMask), _mm_and_si128(g, rgbMask)));
+                }
+            }
             for (; x + 4 <= w; x += 4) {
                 uint32_t four;
                 std::memcpy(&four, v + x, 4);
@@ -282,7 +308,7 @@ namespace {
 // each colour channel of an inked pixel is (4 centre + its inked neighbours) divided by 4 plus
 // their count; transparent pixels stay as they are. The sums are at most 8 * 255, where the
 // high half of the product with ceil(65536 / n) is exactly the quotient by n (n = 4..8).
-void SmoothFour(uint32_t* row, const uint32_t* m, int w) {
+void SmoothFour(uint32_t* row, const uint32_t* m, ptrdiff_t up, ptrdiff_t down) {
     auto load = [](const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
     const __m128i px = load(row);
     const __m128i zero = _mm_setzero_si128();
@@ -292,7 +318,7 @@ void SmoothFour(uint32_t* row, const uint32_t* m, int w) {
     __m128i count = _mm_set1_epi32(4);
     __m128i lo = _mm_slli_epi16(_mm_unpacklo_epi8(centre, zero), 2);
     __m128i hi = _mm_slli_epi16(_mm_unpackhi_epi8(centre, zero), 2);
-    for (const uint32_t* at : {m - w, m - 1, m + 1, m + w}) {
+    for (const uint32_t* at : {m + up, m - 1, m + 1, m + down}) {
         const __m128i n = load(at);
         // The top bit marks an inked neighbour.
         const __m128i inked = _mm_srai_epi32(n, 31);
@@ -301,14 +327,20 @@ void SmoothFour(uint32_t* row, const uint32_t* m, int w) {
         lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(c, zero));
         hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(c, zero));
     }
-    __m128i magic = zero;
-    static const int kMagic[5] = {16384, 13108, 10923, 9363, 8192};
-    for (int n = 4; n <= 8; ++n)
-        magic = _mm_or_si128(magic, _mm_and_si128(_mm_cmpeq_epi32(count, _mm_set1_epi32(n)), _mm_set1_epi32(kMagic[n - 4])));
-    // Each pixel's multiplier in its four 16-bit lanes.
-    magic = _mm_or_si128(magic, _mm_slli_epi32(magic, 16));
-    lo = _mm_mulhi_epu16(lo, _mm_unpacklo_epi32(magic, magic));
-    hi = _mm_mulhi_epu16(hi, _mm_unpackhi_epi32(magic, magic));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(count, _mm_set1_epi32(8))) == 0xFFFF) {
+        // Every neighbour inked (the inside of the text): a division by 8 for all four.
+        lo = _mm_srli_epi16(lo, 3);
+        hi = _mm_srli_epi16(hi, 3);
+    } else {
+        __m128i magic = zero;
+        static const int kMagic[5] = {16384, 13108, 10923, 9363, 8192};
+        for (int n = 4; n <= 8; ++n)
+            magic = _mm_or_si128(magic, _mm_and_si128(_mm_cmpeq_epi32(count, _mm_set1_epi32(n)), _mm_set1_epi32(kMagic[n - 4])));
+        // Each pixel's multiplier in its four 16-bit lanes.
+        magic = _mm_or_si128(magic, _mm_slli_epi32(magic, 16));
+        lo = _mm_mulhi_epu16(lo, _mm_unpacklo_epi32(magic, magic));
+        hi = _mm_mulhi_epu16(hi, _mm_unpackhi_epi32(magic, magic));
+    }
     // COLORREF (red low) to the layer's blue, green, red, under the pixels' own alpha.
     const __m128i c = _mm_packus_epi16(lo, hi);
     const __m128i g = _mm_and_si128(c, _mm_set1_epi32(0x0000FF00));
@@ -337,25 +369,28 @@ void ColorMetal(Image32& layer, const IntRect& box, const MetalRamp& ramp, const
     Kept<WindowMemory> kept;
     if (!kept.get()) return;
     // Every pixel of the box and the ring around it mapped once, before any is written; the top
-    // bit marks the inked ones, and the ring outside the layer counts as transparent.
+    // bit marks the inked ones, and the ring outside the layer counts as transparent. Each row
+    // is mapped just before the row above it is smoothed, into a ring of three rows that stays
+    // in the cache.
     const int offsetX = s.x0 - 1, offsetY = s.y0 - 1;
-    const int w = s.x1 - s.x0 + 2, h = s.y1 - s.y0 + 2;
+    const int w = s.x1 - s.x0 + 2;
     std::vector<uint32_t>& mapped = kept.get()->Mapped;
     try {
-        mapped.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+        mapped.resize(static_cast<size_t>(w) * 3);
     } catch (const std::bad_alloc&) {
         return;
     }
+    auto mappedRow = [&](int my) { return mapped.data() + static_cast<size_t>(my % 3) * w; };
     const GreyTables& grey = Grey();
     uint32_t ofGrey[256];
     for (int v = 0; v < 256; ++v) ofGrey[v] = ramp.Colors[grey.OfGrey[v]] | 0x80000000u;
     const int lx0 = std::max(offsetX, 0), lx1 = std::min(offsetX + w, layer.Width);
-    for (int my = 0; my < h; ++my) {
-        uint32_t* dst = mapped.data() + static_cast<size_t>(my) * w;
+    auto mapRow = [&](int my) {
+        uint32_t* dst = mappedRow(my);
         const int y = offsetY + my;
         if (y < 0 || y >= layer.Height || lx1 <= lx0) {
             std::fill(dst, dst + w, 0u);
-            continue;
+            return;
         }
         std::fill(dst, dst + (lx0 - offsetX), 0u);
         std::fill(dst + (lx1 - offsetX), dst + w, 0u);
@@ -395,16 +430,21 @@ void ColorMetal(Image32& layer, const IntRect& box, const MetalRamp& ramp, const
             for (; x < gx1; ++x) out[x] = (src[x] >> 24) == 0 ? 0u : ofGrey[g[x]];
         }
         map(gx1, lx1);
-    }
+    };
     const bool clearRuns = relief::VectorsOn;
     const bool vectors = relief::VectorsOn && !texture;
+    mapRow(0);
+    mapRow(1);
     for (int y = s.y0; y < s.y1; ++y) {
+        const int my = y - offsetY;
+        mapRow(my + 1);  // the row below, not smoothed yet
         uint32_t* row = layer.Row(y);
-        const uint32_t* m = mapped.data() + static_cast<size_t>(y - offsetY) * w + (s.x0 - offsetX);
+        const uint32_t* m = mappedRow(my) + (s.x0 - offsetX);
+        const ptrdiff_t up = mappedRow(my - 1) - mappedRow(my), down = mappedRow(my + 1) - mappedRow(my);
         int x = s.x0;
         if (vectors)
             for (; x + 4 <= s.x1; x += 4, m += 4)
-                if (!FourClear(row + x)) SmoothFour(row + x, m, w);
+                if (!FourClear(row + x)) SmoothFour(row + x, m, up, down);
         for (; x < s.x1; ++x, ++m) {
             if ((row[x] >> 24) == 0) {
                 if (clearRuns && x + 4 <= s.x1 && FourClear(row + x)) {
@@ -417,7 +457,7 @@ void ColorMetal(Image32& layer, const IntRect& box, const MetalRamp& ramp, const
             int count = 4;
             int sr = 4 * static_cast<int>(centre & 0xFF), sg = 4 * static_cast<int>((centre >> 8) & 0xFF),
                 sb = 4 * static_cast<int>((centre >> 16) & 0xFF);
-            for (const uint32_t n : {m[-w], m[-1], m[1], m[w]}) {
+            for (const uint32_t n : {m[up], m[-1], m[1], m[down]}) {
                 if (!(n & 0x80000000u)) continue;
                 ++count;
                 sr += static_cast<int>(n & 0xFF);

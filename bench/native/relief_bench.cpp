@@ -190,6 +190,9 @@ struct KindRun {
             for (const BenchText& b : kBenchTexts)
                 if (!strcmp(t, b.Id)) exec.Param.Text = WString(b.Text);
         exec.Param.Size = kSize;
+        // VELMORA_BENCH_SIZE=300: the settings' text size, where strokes are far wider than the blurs.
+        if (const char* size = getenv("VELMORA_BENCH_SIZE"))
+            if (atoi(size) > 0) exec.Param.Size = atoi(size);
         exec.Param.TextColor = 0x2080C0;
     }
     ~KindRun() {

@@ -312,6 +312,27 @@ TEST(GaussBlurPlane, VectorSumsEqualTheScalarOnesForEveryRadiusAndWidth) {
             ASSERT_EQ(BlurWith(true, plane, width, rows, r), want) << width << " r=" << r;
             ASSERT_EQ(BlurWith(false, plane, width, rows, r), want) << width << " r=" << r;
         }
+    // Planes alike down their columns (the stems of text) but not across, cut by a few bands of
+    // other rows: columns whose taps all read one value sit beside columns that change, at the
+    // top and bottom edges too, and over heights past the 255 rows a column's count can hold.
+    for (int r : {1, 3, 8, 10, 60, 129, 130})
+        for (int rows : {1, 12, 90, 300}) {
+            const int width = 75;
+            std::mt19937 rng(uint32_t(r * 7 + rows));
+            std::vector<uint8_t> column(static_cast<size_t>(width));
+            for (uint8_t& v : column) v = rng() % 4 ? uint8_t(rng() % 3 * 127) : uint8_t(rng());
+            std::vector<uint8_t> plane(StrideOf(width) * size_t(rows));
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < width; ++x) plane[size_t(y) * StrideOf(width) + size_t(x)] = column[size_t(x)];
+            for (int band = 0; band < 3; ++band) {
+                const int y0 = int(rng() % uint32_t(rows)), x0 = int(rng() % uint32_t(width));
+                for (int y = y0; y < std::min(rows, y0 + 1 + int(rng() % 4)); ++y)
+                    for (int x = x0; x < std::min(width, x0 + 1 + int(rng() % 40)); ++x)
+                        plane[size_t(y) * StrideOf(width) + size_t(x)] = uint8_t(rng());
+            }
+            const std::vector<uint8_t> want = ReferenceBlur(plane, width, rows, r);
+            ASSERT_EQ(BlurWith(true, plane, width, rows, r), want) << rows << " rows r=" << r;
+        }
     for (int value : {0, 255})
         for (int r : {3, 10, 60, 500}) {
             const std::vector<uint8_t> plane(StrideOf(48) * 20, uint8_t(value));

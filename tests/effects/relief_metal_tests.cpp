@@ -285,6 +285,40 @@ TEST(MetalStages, ShadingInOneGoIsTheBlurThenTheColouring) {
         }
 }
 
+// The greys four at a time (groups of grey pixels take the table in one go) against the pixel
+// loop: groups all grey, grey beside transparent, and groups with one coloured pixel, whose
+// grey is the weighted sum.
+TEST(MetalStages, LuminanceFourAtATimeIsThePixelLoop) {
+    const struct {
+        int colourEvery, holeEvery;
+    } cases[] = {{0, 0}, {0, 3}, {7, 0}, {5, 4}, {1, 0}};
+    uint32_t seed = 300;
+    for (const auto& c : cases)
+        for (int width : {6, 21, 44}) {
+            Image32 scene(width + 24, 40);
+            Lcg rnd(seed++);
+            for (int y = 12; y < 28; ++y)
+                for (int x = 12; x < 12 + width; ++x) {
+                    if (c.holeEvery && rnd.Next(c.holeEvery) == 0) continue;
+                    const int v = rnd.Next(256);
+                    const bool colour = c.colourEvery && rnd.Next(c.colourEvery) == 0;
+                    scene.At(x, y) = colour ? Bgra(v, rnd.Next(256), rnd.Next(256), 1 + rnd.Next(255)) : Bgra(v, v, v, 1 + rnd.Next(255));
+                }
+            const IntRect box(12, 12, 12 + width - 1, 27);
+            Image32 vector = scene, scalar = scene;
+            GaussBlur blur;
+            {
+                ReliefVectors on(true);
+                MetalBlurLuminance(vector, box, 2, blur);
+            }
+            {
+                ReliefVectors off(false);
+                MetalBlurLuminance(scalar, box, 2, blur);
+            }
+            ASSERT_TRUE(vector.Pixels == scalar.Pixels) << width << " colour " << c.colourEvery << " holes " << c.holeEvery;
+        }
+}
+
 TEST(MetalStages, LuminanceBlurCoversTheBoxGrownByTen) {
     Image32 img(80, 60);
     FillRect(img, 30, 20, 40, 30, Bgra(0, 0, 255, 255));  // red: grey 76
