@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 #include <emmintrin.h>
 
@@ -48,10 +49,109 @@ std::unique_ptr<KeptCanvas>& KeptCanvasSlot() {
     return kept;
 }
 
+// A canvas edge from a projected position, saturated far inside int (damaged sizes can put a
+// solid anywhere).
+int64_t EdgeFloor(float v) {
+    if (!(v == v)) return 0;
+    return static_cast<int64_t>(std::floor(std::min(std::max(v, -1.0e8f), 1.0e8f)));
+}
+
+// While a character is rendered on a canvas of its own the renderer works on that canvas's depth
+// buffer, colour buffer and centre; the kept canvas's are put back on every way out.
+class OwnCanvasScope {
+public:
+    OwnCanvasScope(CubicRenderer& core, CubicCharMemory& memory) : core_(core), memory_(memory), saved_(memory) {
+        keptDepth_ = std::move(core.DepthBuffer);
+        keptCells_ = core.DepthCells;
+        core.DepthCells = 0;
+    }
+    ~OwnCanvasScope() {
+        core_.DepthBuffer = std::move(keptDepth_);
+        core_.DepthCells = core_.DepthBuffer ? keptCells_ : 0;
+        core_.CentreShiftX = core_.CentreShiftY = 0;
+        memory_ = saved_;
+    }
+    OwnCanvasScope(const OwnCanvasScope&) = delete;
+    OwnCanvasScope& operator=(const OwnCanvasScope&) = delete;
+
+private:
+    CubicRenderer& core_;
+    CubicCharMemory& memory_;
+    CubicCharMemory saved_;
+    std::unique_ptr<float[]> keptDepth_;
+    int64_t keptCells_ = 0;
+};
+
 }  // namespace
 
 TextSolid::TextSolid() = default;
 TextSolid::~TextSolid() = default;
+
+TextSolid::WholeCanvas TextSolid::WholeCanvasFor(float x0, float y0, float x1, float y1, float fx, float fy) {
+    // A margin keeps the pixels a point's coverage reaches off the edges.
+    const int64_t left = EdgeFloor(x0) - 2, top = EdgeFloor(y0) - 2;
+    const int64_t right = EdgeFloor(x1) + 3, bottom = EdgeFloor(y1) + 3;
+    int64_t w = std::max<int64_t>(right - left, 1), h = std::max<int64_t>(bottom - top, 1);
+    int64_t l = left, t = top;
+    const int64_t maxCells = kMaxDepthBufferBytes / 4;
+    if (w * h > maxCells) {
+        // The largest canvas of the same shape the depth buffer allows, over the front face.
+        const double f = std::sqrt(static_cast<double>(maxCells) / (static_cast<double>(w) * static_cast<double>(h)));
+        const int64_t nw = std::min(w, std::max<int64_t>(1, static_cast<int64_t>(static_cast<double>(w) * f)));
+        const int64_t nh = std::min(h, maxCells / nw);
+        l = std::min(std::max(EdgeFloor(fx) - nw / 2, left), right - nw);
+        t = std::min(std::max(EdgeFloor(fy) - nh / 2, top), bottom - nh);
+        w = nw;
+        h = nh;
+    }
+    WholeCanvas c;
+    c.Left = static_cast<int>(l);
+    c.Top = static_cast<int>(t);
+    c.Width = static_cast<int>(w);
+    c.Height = static_cast<int>(h);
+    return c;
+}
+
+void TextSolid::RenderWhole(execEffect3DString& renderer, const EffectParam& param, uint8_t* buffer, bool blit,
+                            float x, float y) {
+    StringCubic& cubic = renderer.Cubic;
+    CubicRenderer& core = cubic.Core;
+    core.SkipBeyondCanvas = true;
+    renderer.RenderChar(&param, buffer, kCanvas, kCanvas);
+    core.SkipBeyondCanvas = false;
+    if (core.SkippedBeyond) {
+        const WholeCanvas c = WholeCanvasFor(core.SolidMinX, core.SolidMinY, core.SolidMaxX, core.SolidMaxY,
+                                             core.FrontMidX, core.FrontMidY);
+        // The canvas lives for this character only; without the memory for it the character is
+        // drawn on the kept canvas as far as it reaches.
+        std::vector<uint8_t> own;
+        std::unique_ptr<float[]> depth;
+        try {
+            own.assign(static_cast<size_t>(ColorBufferBytes(c.Width, c.Height)), 0);
+            depth.reset(new (std::nothrow) float[static_cast<size_t>(c.Width) * static_cast<size_t>(c.Height)]);
+        } catch (const std::bad_alloc&) {
+            own = std::vector<uint8_t>();
+        }
+        if (!own.empty() && depth) {
+            OwnCanvasScope scope(core, cubic.CharMemory);
+            core.DepthBuffer = std::move(depth);
+            core.DepthCells = static_cast<int64_t>(c.Width) * c.Height;
+            // Its centre is the kept canvas's, moved by the whole pixels of the corner.
+            core.CentreShiftX = kCanvas / 2 - c.Left - c.Width / 2;
+            core.CentreShiftY = kCanvas / 2 - c.Top - c.Height / 2;
+            // A new buffer is all zero: nothing to clear.
+            cubic.CharMemory.KeptBuffer = own.data();
+            cubic.CharMemory.KeptWidth = c.Width;
+            cubic.CharMemory.KeptHeight = c.Height;
+            cubic.CharMemory.InkedBox = CharBox();
+            renderer.RenderChar(&param, own.data(), c.Width, c.Height);
+            if (blit) BlitChar(own.data(), c.Width, c.Height, x + static_cast<float>(c.Left), y + static_cast<float>(c.Top));
+            return;
+        }
+        renderer.RenderChar(&param, buffer, kCanvas, kCanvas);
+    }
+    if (blit) BlitChar(buffer, kCanvas, kCanvas, x, y);
+}
 
 TextSolid::SolidLayout TextSolid::LayoutLines(const std::vector<WString>& lines,
                                               const std::vector<dataOfChar2>& chars,
@@ -189,7 +289,7 @@ void TextSolid::Render() {
         cubic.SetDrawPixels(0);
         for (const dataOfChar2& d : cubic.Chars) {
             scratch.Text = d.Text;
-            renderer->RenderChar(&scratch, buffer, kCanvas, kCanvas);
+            RenderWhole(*renderer, scratch, buffer, false, 0, 0);
             const CharBox& s = cubic.ShadeBox();
             cubic.CharRects.emplace_back(s.Left, s.Top, s.Right, s.Bottom);
         }
@@ -234,8 +334,7 @@ void TextSolid::Render() {
             }
             cubic.TextWidth = layout.W;
             cubic.TextHeight = layout.H;
-            renderer->RenderChar(&scratch, buffer, kCanvas, kCanvas);
-            BlitChar(buffer, kCanvas, kCanvas, d.X + static_cast<float>(o), d.Y);
+            RenderWhole(*renderer, scratch, buffer, true, d.X + static_cast<float>(o), d.Y);
         }
         if (IsInterrupted()) stopped = true;
     }
@@ -243,6 +342,9 @@ void TextSolid::Render() {
     canvas->Inked = cubic.CharMemory.InkedBox;
     canvas->Depth = std::move(cubic.Core.DepthBuffer);
     canvas->DepthCells = canvas->Depth ? cubic.Core.DepthCells : 0;
+    // A large character's picture is not worth keeping.
+    if (CharBitmap && CharBitmap->Pixels.capacity() > static_cast<size_t>(kCanvas) * kCanvas)
+        CharBitmap->Pixels = std::vector<uint32_t>();
     canvas->Bitmap = std::move(CharBitmap);
     KeptCanvasSlot() = std::move(canvas);
     renderer.reset();

@@ -9,10 +9,12 @@
 #include "framework/image32.h"
 
 class ExecEffect2;
+class execEffect3DString;
 
 class TextSolid : public TextEffectBase {
 public:
-    // Each character is rendered on a canvas of this size.
+    // Each character is rendered on a canvas of this size; one whose solid reaches beyond it is
+    // rendered again on a canvas cut to its solid's box (RenderWhole).
     static constexpr int kCanvas = 1000;
     // The characters' 2D boxes are measured as if on a layer this large.
     static constexpr int kMeasureLayer = 1 << 24;
@@ -31,6 +33,20 @@ public:
     // The part of BlitChar that lands on whole pixels of TextLayer (false when it does not).
     bool BlitWhole(const uint8_t* buffer, size_t stride, const uint8_t* alpha, int w, int left, int top, int bw,
                    int bh, float bx, float by);
+    // The canvas a character whose solid spans the box x0..x1, y0..y1 of the kCanvas canvas is
+    // rendered on: Left and Top are where its corner lies on that canvas (whole pixels, so that the
+    // projection only moves by them), Width x Height stays within the renderer's depth-buffer
+    // limit, and a solid too large for that keeps the part around its front face (fx, fy).
+    struct WholeCanvas {
+        int Left = 0, Top = 0, Width = 0, Height = 0;
+    };
+    static WholeCanvas WholeCanvasFor(float x0, float y0, float x1, float y1, float fx, float fy);
+    // Renders param's one character on the kCanvas canvas in buffer, or where its solid reaches
+    // beyond that canvas on a WholeCanvas of its own, and with blit draws it onto TextLayer with
+    // the kCanvas canvas's corner at (x, y).
+    void RenderWhole(execEffect3DString& renderer, const EffectParam& param, uint8_t* buffer, bool blit, float x,
+                     float y);
+
     // Draws TextLayer onto OutputLayer, which must be clear (as Render leaves it until then).
     void ComposeOntoClearOutput();
 

@@ -55,8 +55,8 @@ void CubicRenderer::SetParams(const WString& text, const WString& font, int /*it
 void CubicRenderer::SetSize(int w, int h) {
     CanvasWidth = w;
     CanvasHeight = h;
-    CenterX = static_cast<float>(w / 2);
-    CenterY = static_cast<float>(h / 2);
+    CenterX = static_cast<float>(w / 2 + CentreShiftX);
+    CenterY = static_cast<float>(h / 2 + CentreShiftY);
 }
 
 void CubicRenderer::SetBuffers(uint8_t* colorBuffer, uint8_t* secondBuffer, uint8_t* outputBuffer) {
@@ -130,6 +130,9 @@ void CubicRenderer::ResetBoxes() {
     SpanBox = CharBox{100000, 100000, -100000, -100000};
     PixelBox = CharBox{100000, 100000, -100000, -100000};
     ShadeBox = CharBox{10000, 10000, -10000, -10000};
+    SolidMinX = SolidMinY = 1.0f;
+    SolidMaxX = SolidMaxY = 0.0f;
+    SkippedBeyond = false;
 }
 
 void CubicRenderer::SplitLines() {

@@ -266,6 +266,21 @@ public:
     float ViewOffsetX = 0, ViewOffsetY = 0, ViewOffsetZ = 100.0f;
     CharBox ShadeBox{10000, 10000, -10000, -10000};
     int DrawPixels = 1;
+    // Where the canvas centre (the point the eye looks through) lies beyond the canvas's middle,
+    // in whole pixels: a canvas cut to one character's box keeps the projection of a larger one.
+    int CentreShiftX = 0, CentreShiftY = 0;
+    // The canvas box of every character's projected solid (its front face and the walls behind
+    // it) this render met, drawn or not; empty while SolidMinX > SolidMaxX.
+    float SolidMinX = 0, SolidMinY = 0, SolidMaxX = 0, SolidMaxY = 0;
+    // The middle of the last measured character's front face box on the canvas.
+    float FrontMidX = 0, FrontMidY = 0;
+    // With SkipBeyondCanvas a character whose solid reaches beyond the canvas is left undrawn
+    // and SkippedBeyond is set, so that the caller can render it on a canvas that holds it.
+    bool SkipBeyondCanvas = false;
+    bool SkippedBeyond = false;
+    // Merges the projected box of the character being drawn (glyph points of its flattened
+    // outline) into the Solid box; true when it lies on the canvas.
+    bool MeasureSolid(const DynArray<Contour>& flattened);
     bool Refused = false;
     // The fill's texel when it is the same everywhere (asked of Source once per render).
     bool FillUniform = false;

@@ -85,7 +85,69 @@ void CubicRenderer::BuildCharGeometry(const CharRecord& record) {
     // walls' normals and facing test assume the TrueType way, so the other one is turned round.
     if (area < 0)
         for (int i = 0; i < curves.Count; ++i) ReversePoints(curves.Data[i].Points);
+    if (!MeasureSolid(flat) && SkipBeyondCanvas) {
+        SkippedBeyond = true;
+        return;
+    }
     DrawFaces(flat, curves);
+}
+
+bool CubicRenderer::MeasureSolid(const DynArray<Contour>& flattened) {
+    // The walls run from the face's points straight back by WallDepth, and the flattened outline
+    // holds every point the face and the walls are drawn from, so the solid lies within the
+    // projected corners of the box of those points at the face's depth and at the back's.
+    bool any = false;
+    float gx0 = 0, gy0 = 0, gx1 = 0, gy1 = 0;
+    for (int ci = 0; ci < flattened.Count; ++ci) {
+        const DynArray<Vec2>& pts = flattened.Data[ci].Points;
+        for (int k = 0; k < pts.Count; ++k) {
+            const Vec2& g = pts.Data[k];
+            if (!any) {
+                gx0 = gx1 = g.X;
+                gy0 = gy1 = g.Y;
+                any = true;
+            }
+            gx0 = std::min(gx0, g.X);
+            gx1 = std::max(gx1, g.X);
+            gy0 = std::min(gy0, g.Y);
+            gy1 = std::max(gy1, g.Y);
+        }
+    }
+    if (!any) return true;
+    SetRotationTerms(CurrentChar);
+    const Vec3& pos = CurrentChar.Position;
+    const float zf = pos.Z - WallDepth / 2.0f;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int corner = 0; corner < 8; ++corner) {
+        Vec3 p(((corner & 1) ? gx1 : gx0) * Scale + pos.X, ((corner & 2) ? gy1 : gy0) * Scale + pos.Y,
+               (corner & 4) ? zf + static_cast<float>(WallDepth) : zf);
+        RotateAboutPivot(p, CurrentChar.Pivot);
+        // A solid reaching behind the eye draws nothing that a larger canvas could hold.
+        if (!(p.Z > 0)) return true;
+        const Vec2 q = Project(p);
+        if (!Finite(q)) return true;
+        const float x = q.X - OriginX, y = q.Y - OriginY;
+        x0 = corner ? std::min(x0, x) : x;
+        x1 = corner ? std::max(x1, x) : x;
+        y0 = corner ? std::min(y0, y) : y;
+        y1 = corner ? std::max(y1, y) : y;
+        if (corner == 3) {
+            FrontMidX = (x0 + x1) / 2;
+            FrontMidY = (y0 + y1) / 2;
+        }
+    }
+    if (SolidMinX > SolidMaxX) {
+        SolidMinX = x0;
+        SolidMinY = y0;
+        SolidMaxX = x1;
+        SolidMaxY = y1;
+    } else {
+        SolidMinX = std::min(SolidMinX, x0);
+        SolidMinY = std::min(SolidMinY, y0);
+        SolidMaxX = std::max(SolidMaxX, x1);
+        SolidMaxY = std::max(SolidMaxY, y1);
+    }
+    return x0 >= 0 && y0 >= 0 && x1 <= static_cast<float>(CanvasWidth) && y1 <= static_cast<float>(CanvasHeight);
 }
 
 void CubicRenderer::DrawFaces(DynArray<Contour>& flattened, const DynArray<Contour>& curves) {

@@ -315,3 +315,95 @@ TEST(Render3DChar, DegenerateSizesAndViewsDrawSafely) {
         }
     }
 }
+
+// The projected solid box holds every pixel the character inks and hugs it, and a canvas-edge
+// check from it leaves undrawn exactly the characters that would be cut, while a character that
+// fits renders byte for byte as without the check.
+TEST(Render3DChar, SolidBoxHoldsTheInkAndSkipsOnlyWhatTheCanvasCuts) {
+    struct Case {
+        float x0, y0, x1, y1;  // the rectangle glyph
+        int cell, size;        // cell height (the walls' depth follows it) and text size
+        int view, depth;       // option values: view position and depth slider
+        bool fits;
+    } cases[] = {
+        {20, 20, 80, 80, 100, 100, 5, 9, true},
+        {20, 20, 80, 80, 100, 100, 0, 0, true},
+        {10, 10, 90, 90, 100, 100, 10, 9, true},
+        {300, 300, 700, 700, 300, 300, 5, 0, false},     // the face runs off the right and bottom edges
+        {20, -495, 200, -300, 300, 600, 5, 9, false},    // only the walls rise above the top edge
+        {-700, -700, -520, -520, 100, 100, 5, 0, false}, // wholly left of and above the canvas
+        {20, 20, 480, 480, 480, 480, 0, 5, false},       // walls toward a vanishing point off to the side
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x0 << ", " << c.y0 << " size " << c.size << " view " << c.view);
+        auto scene = [&](Scene& s) {
+            s.src.Glyphs[u'A'] = {LinePoints({Vec2(c.x0, c.y1), Vec2(c.x0, c.y0), Vec2(c.x1, c.y0), Vec2(c.x1, c.y1)})};
+            s.src.Cell = c.cell;
+            s.param.Size = c.size;
+            s.param.Extra[0] = c.view;
+            s.param.Extra[1] = c.depth;
+        };
+        // On a 3000 canvas the 1000 one's pixels lie 1000 across and down.
+        Scene big;
+        big.W = big.H = 3000;
+        big.buf.assign(static_cast<size_t>(ColorBufferBytes(3000, 3000)), 0);
+        scene(big);
+        big.Render();
+        const CharBox ink = big.r.PixelBox;
+        ASSERT_FALSE(ink.IsEmpty());
+        EXPECT_FALSE(big.r.SkippedBeyond);
+        EXPECT_GE(ink.Left, std::floor(big.r.SolidMinX) - 1);
+        EXPECT_GE(ink.Top, std::floor(big.r.SolidMinY) - 1);
+        EXPECT_LE(ink.Right, big.r.SolidMaxX + 1);
+        EXPECT_LE(ink.Bottom, big.r.SolidMaxY + 1);
+        EXPECT_LE(big.r.SolidMaxX - big.r.SolidMinX, ink.Right - ink.Left + 4);
+        EXPECT_LE(big.r.SolidMaxY - big.r.SolidMinY, ink.Bottom - ink.Top + 4);
+
+        Scene plain, checked;
+        scene(plain);
+        scene(checked);
+        plain.Render();
+        checked.r.SkipBeyondCanvas = true;
+        checked.Render();
+        EXPECT_EQ(!c.fits, checked.r.SkippedBeyond);
+        EXPECT_NEAR(checked.r.SolidMinX, big.r.SolidMinX - 1000, 0.01);
+        EXPECT_NEAR(checked.r.SolidMaxY, big.r.SolidMaxY - 1000, 0.01);
+        if (c.fits) {
+            EXPECT_TRUE(plain.buf == checked.buf);
+        } else {
+            EXPECT_TRUE(checked.r.PixelBox.IsEmpty());
+            EXPECT_TRUE(LastCharBox.IsEmpty());
+        }
+    }
+}
+
+// A canvas whose centre is moved by whole pixels holds the same picture as a larger one, moved.
+TEST(Render3DChar, MovedCentreMovesThePicture) {
+    auto scene = [](Scene& s, int w, int h) {
+        s.W = w;
+        s.H = h;
+        s.buf.assign(static_cast<size_t>(ColorBufferBytes(w, h)), 0);
+        s.src.Glyphs[u'A'] = {Square(300, 700, true)};
+        s.src.Cell = 300;
+        s.param.Size = 300;
+    };
+    Scene big, cut;
+    scene(big, 2000, 2000);  // centre 1000, 1000
+    scene(cut, 900, 900);    // its corner at 850, 900 of the big one
+    cut.r.CentreShiftX = 1000 - 850 - 450;
+    cut.r.CentreShiftY = 1000 - 900 - 450;
+    big.Render();
+    cut.Render();
+    const CharBox b = big.r.PixelBox, c = cut.r.PixelBox;
+    ASSERT_FALSE(c.IsEmpty());
+    EXPECT_EQ(b.Left, c.Left + 850);
+    EXPECT_EQ(b.Top, c.Top + 900);
+    EXPECT_EQ(b.Right, c.Right + 850);
+    EXPECT_EQ(b.Bottom, c.Bottom + 900);
+    int differ = 0;
+    for (int y = 0; y < cut.H; ++y)
+        for (int x = 0; x < cut.W; ++x)
+            differ += cut.Alpha(x, y) != big.Alpha(x + 850, y + 900) || cut.Blue(x, y) != big.Blue(x + 850, y + 900);
+    // Only rounding of the projected points at the last bit may tell them apart.
+    EXPECT_LE(differ, 10);
+}
