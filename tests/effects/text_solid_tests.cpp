@@ -277,8 +277,9 @@ TEST_F(SolidTest, GradientRunsAcrossTheCharacters) {
 }
 
 TEST_F(SolidTest, LargeSizeStaysInsideTheCanvasAndTheLayers) {
-    // At size 700 the character runs off the renderer's canvas: the copy is cut to it (run under
-    // the address sanitizer this catches any read or write beyond the buffers).
+    // At size 700 the character runs off the renderer's 1000 canvas and the layers' bottom: the
+    // copy is cut to the layers (run under the address sanitizer this catches any read or write
+    // beyond the buffers).
     exec.Param.Size = 700;
     exec.Param.Extra[0] = 10;
     Render();
@@ -286,6 +287,55 @@ TEST_F(SolidTest, LargeSizeStaysInsideTheCanvasAndTheLayers) {
     ASSERT_GE(b.left, 0);
     EXPECT_LE(b.right, 999);
     EXPECT_LE(b.bottom, 999);
+}
+
+// A character whose solid reaches beyond the renderer's 1000 x 1000 canvas comes out whole: its
+// ink box at size 1400 is the one at size 200 scaled by 7 about the canvas centre (500, 500),
+// where the 1000 canvas would cut it at x and y 999.
+TEST_F(SolidTest, LargeCharacterComesOutWholeAsTheSmallOneScaled) {
+    MakeLayers(2400, 2400);
+    struct Case {
+        int view, depth;
+    } cases[] = {{5, 0}, {5, 9}, {0, 5}, {10, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "view " << c.view << " depth " << c.depth);
+        exec.Param.Extra[0] = c.view;
+        exec.Param.Extra[1] = c.depth;
+        exec.Param.Size = 200;
+        Render();
+        const InkBox small = InkedBox(*OutputLayer);
+        exec.Param.Size = 1400;
+        Render();
+        const InkBox large = InkedBox(*OutputLayer);
+        ASSERT_GE(large.right, 1000);
+        EXPECT_NEAR(large.left - 500, 7 * (small.left - 500), 16);
+        EXPECT_NEAR(large.right - 500, 7 * (small.right - 500), 16);
+        EXPECT_NEAR(large.bottom - 500, 7 * (small.bottom - 500), 16);
+        if (large.top > 0) EXPECT_NEAR(large.top - 500, 7 * (small.top - 500), 16);
+    }
+}
+
+// Past the largest canvas the depth buffer allows the character keeps the part around its face,
+// with no memory message and nothing beyond the buffers (under the address sanitizer).
+TEST_F(SolidTest, CharacterBeyondTheLargestCanvasKeepsItsFace) {
+    MakeLayers(3000, 3000);
+    static int alerts;
+    alerts = 0;
+    const Render3DAlertFn before = GetRender3DMemoryAlert();
+    SetRender3DMemoryAlert([]() { return ++alerts, 0; });
+    exec.Param.Size = 8000;
+    exec.Param.Extra[1] = 9;
+    Render();
+    SetRender3DMemoryAlert(before);
+    EXPECT_EQ(0, alerts);
+    const InkBox b = InkedBox(*OutputLayer);
+    // The face: x 800..3200 and y 800..7200 of the cell from 500, 500 on, its left wall a little
+    // further left; the layer cuts the rest.
+    EXPECT_GE(b.left, 1250);
+    EXPECT_LE(b.left, 1310);
+    EXPECT_LT(b.top, 1300);
+    EXPECT_EQ(2999, b.right);
+    EXPECT_EQ(2999, b.bottom);
 }
 
 // Centred lines share the middle of their ink, right-aligned lines its right end, also where the
