@@ -107,3 +107,20 @@ TEST_F(SolidGdiTest, AlignedLinesLineUpByTheirInk) {
 TEST_F(SolidGdiTest, TheMemoryAlertIsInstalled) {
     EXPECT_NE(nullptr, GetRender3DMemoryAlert());
 }
+
+TEST_F(SolidGdiTest, ALargeCharacterComesOutWhole) {
+    // At size 1500 a glyph's solid reaches far beyond the renderer's 1000 x 1000 canvas: its ink
+    // box is the one at size 300 scaled by 5 about the canvas centre (500, 500).
+    MakeLayers(2200, 2200);
+    exec.Param.Size = 300;
+    const InkBox small = Render(kDejaVu, u"R", 9, "solid_gdi_small.png");
+    exec.Param.Size = 1500;
+    const InkBox large = Render(kDejaVu, u"R", 9, "solid_gdi_large.png");
+    ASSERT_GE(small.right, 0);
+    EXPECT_GT(large.right, 1000);
+    EXPECT_GT(large.bottom, 1000);
+    EXPECT_NEAR(large.left - 500, 5 * (small.left - 500), 12);
+    EXPECT_NEAR(large.top - 500, 5 * (small.top - 500), 12);
+    EXPECT_NEAR(large.right - 500, 5 * (small.right - 500), 12);
+    EXPECT_NEAR(large.bottom - 500, 5 * (small.bottom - 500), 12);
+}
