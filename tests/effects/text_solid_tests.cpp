@@ -294,13 +294,18 @@ TEST_F(SolidTest, LargeSizeStaysInsideTheCanvasAndTheLayers) {
 // where the 1000 canvas would cut it at x and y 999.
 TEST_F(SolidTest, LargeCharacterComesOutWholeAsTheSmallOneScaled) {
     MakeLayers(2400, 2400);
+    Image32* grad = new Image32(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) grad->At(x, y) = PackBGRA(static_cast<uint8_t>(x * 4), 0, 0, 255);
+    SetTexture(grad);
     struct Case {
-        int view, depth;
-    } cases[] = {{5, 0}, {5, 9}, {0, 5}, {10, 5}};
+        int view, depth, fill;  // fill 2: a gradient, laid out by the measuring pass's 3D boxes
+    } cases[] = {{5, 0, 0}, {5, 9, 0}, {0, 5, 0}, {10, 5, 0}, {5, 9, 2}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "view " << c.view << " depth " << c.depth);
+        SCOPED_TRACE(testing::Message() << "view " << c.view << " depth " << c.depth << " fill " << c.fill);
         exec.Param.Extra[0] = c.view;
         exec.Param.Extra[1] = c.depth;
+        exec.Param.FillKind = c.fill;
         exec.Param.Size = 200;
         Render();
         const InkBox small = InkedBox(*OutputLayer);
