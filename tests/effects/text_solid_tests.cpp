@@ -316,7 +316,9 @@ TEST_F(SolidTest, LargeCharacterComesOutWholeAsTheSmallOneScaled) {
         EXPECT_NEAR(large.left - 500, 7 * (small.left - 500), 16);
         EXPECT_NEAR(large.right - 500, 7 * (small.right - 500), 16);
         EXPECT_NEAR(large.bottom - 500, 7 * (small.bottom - 500), 16);
-        if (large.top > 0) EXPECT_NEAR(large.top - 500, 7 * (small.top - 500), 16);
+        if (large.top > 0) {
+            EXPECT_NEAR(large.top - 500, 7 * (small.top - 500), 16);
+        }
     }
 }
 
