@@ -120,8 +120,16 @@ void TextSolid::RenderWhole(execEffect3DString& renderer, const EffectParam& par
     renderer.RenderChar(&param, buffer, kCanvas, kCanvas);
     core.SkipBeyondCanvas = false;
     if (core.SkippedBeyond) {
-        const WholeCanvas c = WholeCanvasFor(core.SolidMinX, core.SolidMinY, core.SolidMaxX, core.SolidMaxY,
-                                             core.FrontMidX, core.FrontMidY);
+        float x0 = core.SolidMinX, y0 = core.SolidMinY, x1 = core.SolidMaxX, y1 = core.SolidMaxY;
+        if (blit && TextLayer) {
+            // Only the part that lands on TextLayer is worth a canvas.
+            x0 = std::max(x0, -x - 2);
+            y0 = std::max(y0, -y - 2);
+            x1 = std::min(x1, -x + static_cast<float>(TextLayer->Width) + 2);
+            y1 = std::min(y1, -y + static_cast<float>(TextLayer->Height) + 2);
+            if (!(x0 <= x1 && y0 <= y1)) return;
+        }
+        const WholeCanvas c = WholeCanvasFor(x0, y0, x1, y1, core.FrontMidX, core.FrontMidY);
         // The canvas lives for this character only; without the memory for it the character is
         // drawn on the kept canvas as far as it reaches.
         std::vector<uint8_t> own;

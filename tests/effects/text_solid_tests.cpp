@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -322,9 +323,10 @@ TEST_F(SolidTest, LargeCharacterComesOutWholeAsTheSmallOneScaled) {
     }
 }
 
-// Past the largest canvas the depth buffer allows the character keeps the part around its face,
-// with no memory message and nothing beyond the buffers (under the address sanitizer).
-TEST_F(SolidTest, CharacterBeyondTheLargestCanvasKeepsItsFace) {
+// A character whose solid needs more than the largest canvas the depth buffer allows is drawn as
+// far as the layer reaches, with no memory message and nothing beyond the buffers (under the
+// address sanitizer).
+TEST_F(SolidTest, CharacterBeyondTheLargestCanvasFillsTheLayer) {
     MakeLayers(3000, 3000);
     static int alerts;
     alerts = 0;
@@ -337,12 +339,54 @@ TEST_F(SolidTest, CharacterBeyondTheLargestCanvasKeepsItsFace) {
     EXPECT_EQ(0, alerts);
     const InkBox b = InkedBox(*OutputLayer);
     // The face: x 800..3200 and y 800..7200 of the cell from 500, 500 on, its left wall a little
-    // further left; the layer cuts the rest.
+    // further left and its top wall above it; the layer cuts the rest.
     EXPECT_GE(b.left, 1250);
     EXPECT_LE(b.left, 1310);
     EXPECT_LT(b.top, 1300);
     EXPECT_EQ(2999, b.right);
     EXPECT_EQ(2999, b.bottom);
+}
+
+// The canvas of a character beyond the 1000 one: its solid's box with a margin, or where that is
+// more than the depth buffer allows, the largest part of it that is, over the front face.
+TEST(SolidCanvas, WholeCanvasForASolidsBox) {
+    const int64_t most = kMaxDepthBufferBytes / 4;
+    struct Case {
+        float x0, y0, x1, y1, fx, fy;
+        bool whole;
+    } cases[] = {
+        {-300.5f, 200, 1800, 2400.25f, 700, 1200, true},
+        {0, -4000, 999, 999, 500, 500, true},
+        {-20000, -100, 20000, 900, 15000, 400, false},  // wide: cut across, around the face
+        {-1e12f, -1e12f, 1e12f, 1e12f, 0, 0, false},    // damaged sizes
+        {0, 0, 9000, 9000, 8900, 100, false},           // the face in a corner of the box
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x0 << ", " << c.y0 << ", " << c.x1 << ", " << c.y1);
+        const TextSolid::WholeCanvas w = TextSolid::WholeCanvasFor(c.x0, c.y0, c.x1, c.y1, c.fx, c.fy);
+        ASSERT_GT(w.Width, 0);
+        ASSERT_GT(w.Height, 0);
+        EXPECT_LE(int64_t(w.Width) * w.Height, most);
+        EXPECT_TRUE(DepthBufferFits(w.Width, w.Height));
+        if (c.whole) {
+            // Every pixel a point of the box covers, and a margin of a pixel or two.
+            EXPECT_EQ(int(std::floor(c.x0)) - 2, w.Left);
+            EXPECT_EQ(int(std::floor(c.y0)) - 2, w.Top);
+            EXPECT_EQ(int(std::floor(c.x1)) + 3, w.Left + w.Width);
+            EXPECT_EQ(int(std::floor(c.y1)) + 3, w.Top + w.Height);
+        } else {
+            // Nearly the whole allowance, inside the box, holding the front face's middle.
+            EXPECT_GT(int64_t(w.Width) * w.Height, most * 99 / 100);
+            EXPECT_GE(double(w.Left), std::max(double(c.x0), -1e8) - 3);
+            EXPECT_LE(double(w.Left + w.Width), std::min(double(c.x1), 1e8) + 4);
+            EXPECT_GE(double(w.Top), std::max(double(c.y0), -1e8) - 3);
+            EXPECT_LE(double(w.Top + w.Height), std::min(double(c.y1), 1e8) + 4);
+            EXPECT_LE(w.Left, c.fx);
+            EXPECT_GE(w.Left + w.Width, c.fx);
+            EXPECT_LE(w.Top, c.fy);
+            EXPECT_GE(w.Top + w.Height, c.fy);
+        }
+    }
 }
 
 // Centred lines share the middle of their ink, right-aligned lines its right end, also where the
