@@ -290,6 +290,7 @@ public:
     // PixelBox of the last render of frame 0.
     CharBox LastBox;
 
+    static constexpr float kInf = __builtin_inff();
     ShadeTerms Terms{};
     bool TermsReady = false;
 
@@ -297,6 +298,12 @@ public:
     // one run, each pixel with its own alpha: the run's loops then take four at a time. They are shaded before
     // anything else is, so the order of the pixels is kept.
     static constexpr int kPendingPixels = 128;
+    // The box of a fill's points in the character's frame as the vector loops find it, lane by
+    // lane (least x, greatest x, least y, greatest y; lanes with a NaN x, a NaN y): kept from span
+    // to span and merged into ShadeBox once, where the fill ends.
+    alignas(16) float FillFrame[6][4] = {{kInf, kInf, kInf, kInf}, {-kInf, -kInf, -kInf, -kInf},
+                                         {kInf, kInf, kInf, kInf}, {-kInf, -kInf, -kInf, -kInf}, {}, {}};
+    void MergeFillFrame();
     int PendingRow = 0, PendingStart = 0, PendingEnd = 0;
     uint8_t PendingAlpha[kPendingPixels] = {};
     // Pixels start..end - 1 of a row at one coverage, added to the waiting ones (of at most

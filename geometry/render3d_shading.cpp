@@ -63,6 +63,23 @@ static_assert(kLaneCount <= 52, "ShadeTerms::Lanes holds the lanes");
 // Points beyond it in either coordinate are sampled the general way (the floor saturates).
 constexpr float kSampleRange = 536870912.0f;
 
+// ShadeBox grown by the box of points with x in qMinX..qMaxX and y in qMinY..qMaxY, one pixel
+// beyond it, and by 0 on an axis where a point's coordinate was a NaN (as TruncI makes it).
+void GrowShadeBox(CharBox& box, float qMinX, float qMaxX, float qMinY, float qMaxY, bool xNaN, bool yNaN) {
+    auto growX = [&box](int l, int r) {
+        if (l < box.Left) box.Left = l;
+        if (r > box.Right) box.Right = r;
+    };
+    auto growY = [&box](int t, int b) {
+        if (t < box.Top) box.Top = t;
+        if (b > box.Bottom) box.Bottom = b;
+    };
+    if (qMinX <= qMaxX) growX(TruncI(qMinX - 1), TruncI(qMaxX + 1));
+    if (qMinY <= qMaxY) growY(TruncI(qMinY - 1), TruncI(qMaxY + 1));
+    if (xNaN) growX(0, 0);
+    if (yNaN) growY(0, 0);
+}
+
 }  // namespace
 
 void CubicRenderer::OnPixel(void* user, int x, int y, int coverage) {
@@ -312,6 +329,7 @@ void CubicRenderer::BeginShading() {
 
 void CubicRenderer::EndShading() {
     ShadePending();
+    MergeFillFrame();
     TermsReady = false;
 }
 
@@ -357,7 +375,8 @@ struct RunState {
     int AlphaStart = 0;
     bool Shaded = false;
     int MinCol = 0, MaxCol = 0;
-    // The box of the shaded points in the character's frame, NaN coordinates kept apart.
+    // The box of the scalar loop's points in the character's frame, NaN coordinates kept apart
+    // (the vector loops keep theirs in FillFrame).
     bool Framed = false, XNaN = false, YNaN = false;
     float QMinX = INFINITY, QMaxX = -INFINITY, QMinY = INFINITY, QMaxY = -INFINITY;
     float LightDot = 0;
@@ -425,8 +444,8 @@ __attribute__((always_inline)) inline void StoreFour(uint8_t* alphaAt, uint8_t* 
 // ordinary ones (a plane that the row crosses, points the sampler takes): a face takes every
 // pixel, so there is no depth to compare, no light to work out and no colour to sample. Returns
 // the first column it left to the general loop.
-__attribute__((always_inline)) inline int ShadeFaceRun(const CubicRenderer::ShadeTerms& T, RunState& run, int col,
-                                                      int end) {
+__attribute__((always_inline)) inline int ShadeFaceRun(const CubicRenderer::ShadeTerms& T, RunState& run,
+                                                      float (*frame)[4], int col, int end) {
     // Loaded where they are used: kept in locals, they would be copied for every span.
     auto Ln = [&T](int lane) { return _mm_load_ps(T.Lanes[lane]); };
     const float dY = run.DY;
@@ -447,7 +466,8 @@ __attribute__((always_inline)) inline int ShadeFaceRun(const CubicRenderer::Shad
     const __m128 vSampleRange = _mm_set1_ps(kSampleRange);
     const __m128i vLane = _mm_set_epi32(3, 2, 1, 0);
     const __m128 vQInf = _mm_set1_ps(INFINITY), vQNegInf = _mm_set1_ps(-INFINITY);
-    __m128 vQMinX = vQInf, vQMaxX = vQNegInf, vQMinY = vQInf, vQMaxY = vQNegInf;
+    __m128 vQMinX = _mm_load_ps(frame[0]), vQMaxX = _mm_load_ps(frame[1]);
+    __m128 vQMinY = _mm_load_ps(frame[2]), vQMaxY = _mm_load_ps(frame[3]);
     const uint32_t colour = static_cast<uint32_t>(T.FixedColor[2] & 255) |
                             static_cast<uint32_t>(T.FixedColor[1] & 255) << 8 |
                             static_cast<uint32_t>(T.FixedColor[0] & 255) << 16;
@@ -497,16 +517,10 @@ __attribute__((always_inline)) inline int ShadeFaceRun(const CubicRenderer::Shad
         col = base + 4;
     }
     // In range, so no NaN.
-    float lanes[4];
-    _mm_storeu_ps(lanes, vQMinX);
-    for (float v : lanes) run.QMinX = std::min(run.QMinX, v);
-    _mm_storeu_ps(lanes, vQMaxX);
-    for (float v : lanes) run.QMaxX = std::max(run.QMaxX, v);
-    _mm_storeu_ps(lanes, vQMinY);
-    for (float v : lanes) run.QMinY = std::min(run.QMinY, v);
-    _mm_storeu_ps(lanes, vQMaxY);
-    for (float v : lanes) run.QMaxY = std::max(run.QMaxY, v);
-    if (shaded) run.Framed = true;
+    _mm_store_ps(frame[0], vQMinX);
+    _mm_store_ps(frame[1], vQMaxX);
+    _mm_store_ps(frame[2], vQMinY);
+    _mm_store_ps(frame[3], vQMaxY);
     run.Shaded = shaded;
     run.MinCol = minCol;
     run.MaxCol = maxCol;
@@ -519,8 +533,8 @@ __attribute__((always_inline)) inline int ShadeFaceRun(const CubicRenderer::Shad
 // instance per kind of plane (face or wall) and light, so that each loop keeps only its own terms
 // in registers.
 template <bool face, bool sideLit>
-__attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::ShadeTerms& T, RunState& run, int col,
-                                                        int end) {
+__attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::ShadeTerms& T, RunState& run,
+                                                        float (*frame)[4], int col, int end) {
     // Loaded where they are used: kept in locals, they would be copied for every span.
     auto Ln = [&T](int lane) { return _mm_load_ps(T.Lanes[lane]); };
     auto LnI = [&T](int k) { return _mm_load_si128(reinterpret_cast<const __m128i*>(T.FixedLanes[k])); };
@@ -539,8 +553,6 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
     // The run's totals live in locals: the byte stores of the planes could alias run's fields.
     bool shaded = run.Shaded;
     int minCol = run.MinCol, maxCol = run.MaxCol;
-    bool framed = run.Framed, xNaN = run.XNaN, yNaN = run.YNaN;
-    float qMinX = run.QMinX, qMaxX = run.QMaxX, qMinY = run.QMinY, qMaxY = run.QMaxY;
     float lightDot = run.LightDot;
 
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
@@ -575,8 +587,9 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
     const __m128 v125 = _mm_set1_ps(1.25f), vTwo = _mm_set1_ps(2.0f);
     const __m128i vLane = _mm_set_epi32(3, 2, 1, 0);
     const __m128 vQInf = _mm_set1_ps(INFINITY), vQNegInf = _mm_set1_ps(-INFINITY);
-    __m128 vQMinX = vQInf, vQMaxX = vQNegInf, vQMinY = vQInf, vQMaxY = vQNegInf;
-    __m128 vXNaN = zero, vYNaN = zero;
+    __m128 vQMinX = _mm_load_ps(frame[0]), vQMaxX = _mm_load_ps(frame[1]);
+    __m128 vQMinY = _mm_load_ps(frame[2]), vQMaxY = _mm_load_ps(frame[3]);
+    __m128 vXNaN = _mm_load_ps(frame[4]), vYNaN = _mm_load_ps(frame[5]);
     // Four columns at a time; a span that does not end on a fourth takes its last four columns
     // once more (those shaded already, or left of the span, are masked off), where the row has
     // them, rather than going on one pixel at a time.
@@ -747,32 +760,15 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
         StoreFour(alphaAt, colorRow + static_cast<size_t>(base) * 3, a0Word, passBits, writeBits, px,
                   alphas, base - alphaStart, fullAlpha);
     }
-    float lanes[4];
-    _mm_storeu_ps(lanes, vQMinX);
-    for (float v : lanes)
-        if (v < qMinX) qMinX = v;
-    _mm_storeu_ps(lanes, vQMaxX);
-    for (float v : lanes)
-        if (v > qMaxX) qMaxX = v;
-    _mm_storeu_ps(lanes, vQMinY);
-    for (float v : lanes)
-        if (v < qMinY) qMinY = v;
-    _mm_storeu_ps(lanes, vQMaxY);
-    for (float v : lanes)
-        if (v > qMaxY) qMaxY = v;
-    if (_mm_movemask_ps(vXNaN)) xNaN = true;
-    if (_mm_movemask_ps(vYNaN)) yNaN = true;
-    if (shaded) framed = true;
+    _mm_store_ps(frame[0], vQMinX);
+    _mm_store_ps(frame[1], vQMaxX);
+    _mm_store_ps(frame[2], vQMinY);
+    _mm_store_ps(frame[3], vQMaxY);
+    _mm_store_ps(frame[4], vXNaN);
+    _mm_store_ps(frame[5], vYNaN);
     run.Shaded = shaded;
     run.MinCol = minCol;
     run.MaxCol = maxCol;
-    run.Framed = framed;
-    run.XNaN = xNaN;
-    run.YNaN = yNaN;
-    run.QMinX = qMinX;
-    run.QMaxX = qMaxX;
-    run.QMinY = qMinY;
-    run.QMaxY = qMaxY;
     run.LightDot = lightDot;
     return col;
 }
@@ -1017,36 +1013,48 @@ void CubicRenderer::ShadeSpan(int start, int end, int row, int alpha, const uint
     int col = start;
     // Four at a time wherever the row has four columns up to the span's end.
     if (T.Uniform && T.CharFrame && !T.FlatColor && !T.Band && T.DrawPixels && end >= 4) {
-        if (T.Face && !T.SideLit && T.FixedColorClear) col = ShadeFaceRun(T, run, col, end);
+        if (T.Face && !T.SideLit && T.FixedColorClear) col = ShadeFaceRun(T, run, FillFrame, col, end);
         if (col < end)
-            col = T.Face ? (T.SideLit ? ShadeRunVector<true, true>(T, run, col, end)
-                                      : ShadeRunVector<true, false>(T, run, col, end))
-                         : (T.SideLit ? ShadeRunVector<false, true>(T, run, col, end)
-                                      : ShadeRunVector<false, false>(T, run, col, end));
+            col = T.Face ? (T.SideLit ? ShadeRunVector<true, true>(T, run, FillFrame, col, end)
+                                      : ShadeRunVector<true, false>(T, run, FillFrame, col, end))
+                         : (T.SideLit ? ShadeRunVector<false, true>(T, run, FillFrame, col, end)
+                                      : ShadeRunVector<false, false>(T, run, FillFrame, col, end));
     }
     if (col < end) ShadeRunScalar(*this, T, run, col, end);
 
+    // Outside a fill the vector loops' box is merged at once.
+    if (!TermsReady) MergeFillFrame();
     if (!run.Shaded) return;
     Grow(PixelBox, run.MinCol, row);
     Grow(PixelBox, run.MaxCol, row);
-    if (run.Framed) {
-        // Each axis's NaN coordinates count as 0, as TruncI makes them.
-        CharBox& box = ShadeBox;
-        auto growX = [&box](int l, int r) {
-            if (l < box.Left) box.Left = l;
-            if (r > box.Right) box.Right = r;
-        };
-        auto growY = [&box](int t, int b) {
-            if (t < box.Top) box.Top = t;
-            if (b > box.Bottom) box.Bottom = b;
-        };
-        if (run.QMinX <= run.QMaxX) growX(TruncI(run.QMinX - 1), TruncI(run.QMaxX + 1));
-        if (run.QMinY <= run.QMaxY) growY(TruncI(run.QMinY - 1), TruncI(run.QMaxY + 1));
-        if (run.XNaN) growX(0, 0);
-        if (run.YNaN) growY(0, 0);
-    }
+    if (run.Framed) GrowShadeBox(ShadeBox, run.QMinX, run.QMaxX, run.QMinY, run.QMaxY, run.XNaN, run.YNaN);
     LightDot = run.LightDot;
     if (!T.Band) Highlight = T.Highlight;
+}
+
+void CubicRenderer::MergeFillFrame() {
+    // TruncI never reverses an order, so the box of the lanes' extremes is that of each span's.
+    float q[4];
+    for (int i = 0; i < 4; ++i) {
+        const float* lanes = FillFrame[i];
+        q[i] = lanes[0];
+        for (int k = 1; k < 4; ++k) q[i] = i % 2 == 0 ? std::min(q[i], lanes[k]) : std::max(q[i], lanes[k]);
+    }
+    auto any = [](const float* lanes) {
+        uint32_t bits = 0;
+        for (int k = 0; k < 4; ++k) {
+            uint32_t b;
+            std::memcpy(&b, &lanes[k], sizeof b);
+            bits |= b;
+        }
+        return bits != 0;
+    };
+    GrowShadeBox(ShadeBox, q[0], q[1], q[2], q[3], any(FillFrame[4]), any(FillFrame[5]));
+    for (int k = 0; k < 4; ++k) {
+        FillFrame[0][k] = FillFrame[2][k] = kInf;
+        FillFrame[1][k] = FillFrame[3][k] = -kInf;
+        FillFrame[4][k] = FillFrame[5][k] = 0;
+    }
 }
 
 void CubicRenderer::GrowPixelBox(int col, int row) { Grow(PixelBox, col, row); }

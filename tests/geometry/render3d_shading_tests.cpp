@@ -272,6 +272,20 @@ TEST(Render3DPixels, RunsShadeAsPixelByPixel) {
                 ++rowsWithAnotherState;
         }
         EXPECT_EQ(0, rowsWithAnotherState) << c.name;
+        // One fill over every row, over what the rows above left: its box gathers all of them.
+        run.r.ShadeBox = one.r.ShadeBox = CharBox{10000, 10000, -10000, -10000};
+        run.r.BeginShading();
+        for (int y = 0; y < H; ++y) {
+            const int x0 = 5 + (y * 7) % 11, x1 = x0 + 3 + (y * 5) % 9;
+            run.r.PlotRun(x0, x1, y, c.coverage);
+            for (int x = x0; x < x1; ++x) {
+                one.r.ColorCursor = one.r.ColorPlane + y * one.r.Stride + x * 3;
+                one.r.AlphaCursor = one.r.AlphaPlane + y * W + x;
+                one.r.ShadePixel(x, y, c.coverage);
+            }
+        }
+        run.r.EndShading();
+        EXPECT_TRUE(same(run.r.ShadeBox, one.r.ShadeBox)) << c.name;
         EXPECT_TRUE(run.buf == one.buf) << c.name;
         EXPECT_EQ(0, std::memcmp(run.r.DepthBuffer.get(), one.r.DepthBuffer.get(), sizeof(float) * W * H)) << c.name;
         EXPECT_TRUE(same(run.r.PixelBox, one.r.PixelBox)) << c.name;
