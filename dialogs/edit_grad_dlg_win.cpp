@@ -18,11 +18,6 @@
 
 using namespace grad_editor;
 
-static_assert(kLineUp == TB_LINEUP && kLineDown == TB_LINEDOWN && kPageUp == TB_PAGEUP && kPageDown == TB_PAGEDOWN &&
-                  kThumbPosition == TB_THUMBPOSITION && kThumbTrack == TB_THUMBTRACK && kTop == TB_TOP &&
-                  kBottom == TB_BOTTOM && kEndTrack == TB_ENDTRACK,
-              "the slider codes are the system's");
-
 namespace {
 
 WString Number(int v) {

@@ -102,14 +102,14 @@ int AngleFromText(const WString& text) {
 int SliderAngle(int current, unsigned code, uint16_t thumbPos) {
     long long angle = current;
     switch (code) {
-        case kLineUp: angle -= 10; break;
-        case kLineDown: angle += 10; break;
-        case kPageUp: angle -= 45; break;
-        case kPageDown: angle += 45; break;
-        case kTop: angle = kMinAngle; break;
-        case kBottom: angle = kMaxAngle; break;
-        case kThumbPosition:
-        case kThumbTrack: angle = static_cast<int16_t>(thumbPos); break;
+        case kSliderLineUp: angle -= 10; break;
+        case kSliderLineDown: angle += 10; break;
+        case kSliderPageUp: angle -= 45; break;
+        case kSliderPageDown: angle += 45; break;
+        case kSliderTop: angle = kMinAngle; break;
+        case kSliderBottom: angle = kMaxAngle; break;
+        case kSliderThumbPosition:
+        case kSliderThumbTrack: angle = static_cast<int16_t>(thumbPos); break;
         default: break;  // the end of a drag, or a code the slider does not send
     }
     return ClampAngle(angle);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "dialogs/slider_rule.h"
 #include "framework/wstring.h"
 #include "host/gradation.h"
 
@@ -72,20 +73,8 @@ int ClampAngle(long long angle);
 // no digits give 0), clamped to the angle's range.
 int AngleFromText(const WString& text);
 
-// The slider's notice codes, with the system's values.
-enum SliderCode : unsigned {
-    kLineUp = 0,
-    kLineDown = 1,
-    kPageUp = 2,
-    kPageDown = 3,
-    kThumbPosition = 4,
-    kThumbTrack = 5,
-    kTop = 6,
-    kBottom = 7,
-    kEndTrack = 8,
-};
-// The angle after a slider notice from current; thumbPos is the notice's 16-bit position, which
-// is signed since the range runs below 0.
+// The angle after a slider notice (a SliderCode) from current; thumbPos is the notice's 16-bit
+// position, which is signed since the range runs below 0.
 int SliderAngle(int current, unsigned code, uint16_t thumbPos);
 
 // A click on the strip: the picture's code holds x and y as two signed 16-bit halves (a release

@@ -145,18 +145,18 @@ TEST(GradEditorAngle, TheBoxsTextIsClampedAndTheSliderStepsFromTheAngle) {
     for (const TextCase& c : texts) EXPECT_EQ(AngleFromText(WString(c.text)), c.angle) << WString(c.text).ToUtf8();
 
     struct SliderCase { int current; unsigned code; uint16_t pos; int angle; const char* what; } slider[] = {
-        {0, kLineUp, 0, -10, "line up"},
-        {0, kLineDown, 0, 10, "line down"},
-        {0, kPageUp, 0, -45, "page up"},
-        {170, kPageDown, 0, 179, "a page right from 170"},
-        {-170, kPageUp, 0, -179, "a page left from -170"},
-        {175, kLineDown, 0, 179, "a line right from 175"},
-        {5, kTop, 0, -179, "Home"},
-        {5, kBottom, 0, 179, "End"},
-        {0, kThumbTrack, static_cast<uint16_t>(-45), -45, "a thumb dragged below 0"},
-        {0, kThumbPosition, 90, 90, "a thumb let go at 90"},
-        {0, kThumbTrack, 400, 179, "a thumb position past the range"},
-        {30, kEndTrack, 77, 30, "the end of a drag"},
+        {0, kSliderLineUp, 0, -10, "line up"},
+        {0, kSliderLineDown, 0, 10, "line down"},
+        {0, kSliderPageUp, 0, -45, "page up"},
+        {170, kSliderPageDown, 0, 179, "a page right from 170"},
+        {-170, kSliderPageUp, 0, -179, "a page left from -170"},
+        {175, kSliderLineDown, 0, 179, "a line right from 175"},
+        {5, kSliderTop, 0, -179, "Home"},
+        {5, kSliderBottom, 0, 179, "End"},
+        {0, kSliderThumbTrack, static_cast<uint16_t>(-45), -45, "a thumb dragged below 0"},
+        {0, kSliderThumbPosition, 90, 90, "a thumb let go at 90"},
+        {0, kSliderThumbTrack, 400, 179, "a thumb position past the range"},
+        {30, kSliderEndTrack, 77, 30, "the end of a drag"},
         {30, 99, 77, 30, "a code the slider does not send"},
     };
     for (const SliderCase& c : slider) EXPECT_EQ(SliderAngle(c.current, c.code, c.pos), c.angle) << c.what;
