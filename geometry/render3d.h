@@ -306,6 +306,8 @@ public:
     void MergeFillFrame();
     int PendingRow = 0, PendingStart = 0, PendingEnd = 0;
     uint8_t PendingAlpha[kPendingPixels] = {};
+    // The alphas of a row handed over whole, by column.
+    std::vector<uint8_t> RowAlpha;
     // Pixels start..end - 1 of a row at one coverage, added to the waiting ones (of at most
     // kPendingPixels).
     void Pend(int start, int end, int row, int coverage);

@@ -159,11 +159,28 @@ void CubicRenderer::PlotCoverageRow(int y, const CoverageRun* runs, int n) {
         }
         return;
     }
-    // The whole row on the canvas, within a fill: PlotPixel's and PlotRun's steps for that case,
-    // the box grown once.
+    // The whole row on the canvas, within a fill: each stretch of touching runs is shaded as one
+    // span, every pixel at its own alpha, as PlotInFill's waiting pixels would be; the box is
+    // grown once.
+    ShadePending();
+    if (RowAlpha.size() < static_cast<size_t>(CanvasWidth)) RowAlpha.resize(static_cast<size_t>(CanvasWidth));
+    uint8_t* const alphas = RowAlpha.data();
+    int spanStart = first, at = first;
     for (int i = 0; i < n; ++i) {
-        PlotInFill(runs[i].X0 - OriginX, runs[i].X1 - OriginX, row, runs[i].Coverage);
+        const int x0 = runs[i].X0 - OriginX, x1 = runs[i].X1 - OriginX;
+        if (x1 <= x0) continue;
+        if (x0 != at) {
+            if (at > spanStart) ShadeSpan(spanStart, at, row, 0, alphas + spanStart);
+            spanStart = x0;
+        }
+        const uint8_t a = static_cast<uint8_t>(CoverageAlpha(runs[i].Coverage));
+        if (x1 - x0 == 1)
+            alphas[x0] = a;
+        else
+            std::memset(alphas + x0, a, static_cast<size_t>(x1 - x0));
+        at = x1;
     }
+    if (at > spanStart) ShadeSpan(spanStart, at, row, 0, alphas + spanStart);
     Grow(SpanBox, first, row);
     Grow(SpanBox, last - 1, row);
 }
