@@ -305,6 +305,8 @@ void TextSolid::Render() {
         cubic.SetDrawPixels(1);
     }
 
+    // Only the measuring above reads the boxes of the points.
+    cubic.Core.TrackShadeBox = false;
     const SolidLayout layout = LayoutLines(cubic.Lines, cubic.Chars, cubic.CharRects);
     // The boxes moved into the text's own frame: the 2D ones carry the measuring margin and the 2D
     // line offsets, the 3D ones lie in their character's frame.

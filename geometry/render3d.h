@@ -182,6 +182,10 @@ public:
         // step of the 8-bit rounding for the sampler's last-bit noise to be ruled out).
         bool FixedColorClear;
         int FixedColor[3];
+        // Whether the fill grows ShadeBox (TrackShadeBox), and whether every pixel of the canvas
+        // projects back to a point of the plane that the sampler takes normally (a plane not
+        // seen nearly edge-on), so that a face's pixels need no check of their points.
+        bool Box, CanvasInRange;
         // How far from a rounding step a channel's v * 255 must lie for that (at any light of the fill).
         float StepSlack[3];
         // The terms the vector loops use, each four times over (see the pixel stage for which).
@@ -265,6 +269,8 @@ public:
     CharBox SpanBox;
     float ViewOffsetX = 0, ViewOffsetY = 0, ViewOffsetZ = 100.0f;
     CharBox ShadeBox{10000, 10000, -10000, -10000};
+    // Off where nothing reads ShadeBox (drawing a measured text): the vector loops skip it then.
+    bool TrackShadeBox = true;
     int DrawPixels = 1;
     // Where the canvas centre (the point the eye looks through) lies beyond the canvas's middle,
     // in whole pixels: a canvas cut to one character's box keeps the projection of a larger one.

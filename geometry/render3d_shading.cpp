@@ -80,6 +80,33 @@ void GrowShadeBox(CharBox& box, float qMinX, float qMaxX, float qMinY, float qMa
     if (yNaN) growY(0, 0);
 }
 
+// Whether every pixel centre of a width x height canvas projects back (as the pixel loops do it)
+// to a point whose character-frame coordinates lie well within kSampleRange. The plane's
+// denominator s = NX dX + NY dY + NZ Vd is linear over the canvas, so where it keeps one sign at
+// the four corners its least size is at one of them; with generous room for the rounding of
+// each step, |p| <= |(dX, dY, Vd)| |NegD| / |s|, and the frame's rotation keeps lengths.
+bool CanvasProjectsInRange(const CubicRenderer::ShadeTerms& t, int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    const double nx = t.NX, ny = t.NY, nzvd = static_cast<double>(t.NZ) * t.Vd;
+    double least = INFINITY, reach = 0;
+    int sign = 0;
+    for (int corner = 0; corner < 4; ++corner) {
+        const double col = (corner & 1) ? width - 1 : 0, row = (corner & 2) ? height - 1 : 0;
+        const double dx = col - t.CenterX - t.OffsetX, dy = row - t.CenterY + t.OffsetY;
+        const double sv = nx * dx + ny * dy + nzvd;
+        const int sgn = sv > 0 ? 1 : sv < 0 ? -1 : 0;
+        if (sgn == 0 || (sign != 0 && sgn != sign)) return false;
+        sign = sgn;
+        least = std::min(least, std::fabs(sv));
+        reach = std::max(reach, std::fabs(dx) + std::fabs(dy));
+    }
+    // The float sums carry an error of a few units of the last bit of their largest term.
+    const double terms = std::fabs(nx) * reach + std::fabs(ny) * reach + std::fabs(nzvd);
+    if (!(least > 1e-3 * terms) || !std::isfinite(terms) || !std::isfinite(t.NegD)) return false;
+    const double p = (reach + std::fabs(static_cast<double>(t.Vd))) * std::fabs(static_cast<double>(t.NegD)) / least;
+    return p * 1.01 + 2 * std::fabs(static_cast<double>(t.Vd)) < kSampleRange / 4;
+}
+
 }  // namespace
 
 void CubicRenderer::OnPixel(void* user, int x, int y, int coverage) {
@@ -301,6 +328,8 @@ void CubicRenderer::MakeShadeTerms(ShadeTerms* t) const {
         if (!ClearOfSteps(v, t->StepSlack[k])) t->FixedColorClear = false;
         t->FixedColor[k] = TruncI(std::min(1.0f, std::max(0.0f, v)) * 255);
     }
+    t->Box = TrackShadeBox;
+    t->CanvasInRange = CanvasProjectsInRange(*t, CanvasWidth, CanvasHeight);
     auto set = [t](int lane, float v) {
         for (float& x : t->Lanes[lane]) x = v;
     };
@@ -461,6 +490,9 @@ __attribute__((always_inline)) inline void StoreFour(uint8_t* alphaAt, uint8_t* 
 // ordinary ones (a plane that the row crosses, points the sampler takes): a face takes every
 // pixel, so there is no depth to compare, no light to work out and no colour to sample. Returns
 // the first column it left to the general loop.
+// Without framed, the points are not worked out: the pixels grow no ShadeBox and every point of
+// the canvas is known to sample normally.
+template <bool framed>
 __attribute__((always_inline)) inline int ShadeFaceRun(const CubicRenderer::ShadeTerms& T, RunState& run,
                                                       float (*frame)[4], int col, int end) {
     // Loaded where they are used: kept in locals, they would be copied for every span.
@@ -505,11 +537,13 @@ __attribute__((always_inline)) inline int ShadeFaceRun(const CubicRenderer::Shad
         const __m128 kv = _mm_div_ps(Ln(kLNegD), sv);
         const __m128 pX = _mm_mul_ps(dX, kv), pY = _mm_mul_ps(vDY, kv), pZ = _mm_mul_ps(Ln(kLVd), kv);
         // The character frame.
-        __m128 qX, qY;
-        ToCharFrame4(T, pX, pY, pZ, &qX, &qY);
-        const __m128 inRange = _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(qX, vAbsMask), vSampleRange),
-                                          _mm_cmplt_ps(_mm_and_ps(qY, vAbsMask), vSampleRange));
-        if (_mm_movemask_ps(_mm_andnot_ps(inRange, valid))) break;  // before anything is stored
+        __m128 qX = pX, qY = pY;
+        if (framed) {
+            ToCharFrame4(T, pX, pY, pZ, &qX, &qY);
+            const __m128 inRange = _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(qX, vAbsMask), vSampleRange),
+                                              _mm_cmplt_ps(_mm_and_ps(qY, vAbsMask), vSampleRange));
+            if (_mm_movemask_ps(_mm_andnot_ps(inRange, valid))) break;  // before anything is stored
+        }
 
         uint8_t* const alphaAt = alphaRow + base;
         uint32_t a0Word;
@@ -525,19 +559,23 @@ __attribute__((always_inline)) inline int ShadeFaceRun(const CubicRenderer::Shad
             shaded = true;
         }
         maxCol = base + 3;
-        vQMinX = _mm_min_ps(sel(valid, qX, vQInf), vQMinX);
-        vQMaxX = _mm_max_ps(sel(valid, qX, vQNegInf), vQMaxX);
-        vQMinY = _mm_min_ps(sel(valid, qY, vQInf), vQMinY);
-        vQMaxY = _mm_max_ps(sel(valid, qY, vQNegInf), vQMaxY);
+        if (framed) {
+            vQMinX = _mm_min_ps(sel(valid, qX, vQInf), vQMinX);
+            vQMaxX = _mm_max_ps(sel(valid, qX, vQNegInf), vQMaxX);
+            vQMinY = _mm_min_ps(sel(valid, qY, vQInf), vQMinY);
+            vQMaxY = _mm_max_ps(sel(valid, qY, vQNegInf), vQMaxY);
+        }
         StoreFour(alphaAt, colorRow + static_cast<size_t>(base) * 3, a0Word, passBits, 15, px,
                   alphas, base - alphaStart, fullAlpha);
         col = base + 4;
     }
     // In range, so no NaN.
-    _mm_store_ps(frame[0], vQMinX);
-    _mm_store_ps(frame[1], vQMaxX);
-    _mm_store_ps(frame[2], vQMinY);
-    _mm_store_ps(frame[3], vQMaxY);
+    if (framed) {
+        _mm_store_ps(frame[0], vQMinX);
+        _mm_store_ps(frame[1], vQMaxX);
+        _mm_store_ps(frame[2], vQMinY);
+        _mm_store_ps(frame[3], vQMaxY);
+    }
     run.Shaded = shaded;
     run.MinCol = minCol;
     run.MaxCol = maxCol;
@@ -549,7 +587,7 @@ __attribute__((always_inline)) inline int ShadeFaceRun(const CubicRenderer::Shad
 // operation is merged or reordered), or the texel itself where that gives the same bytes. One
 // instance per kind of plane (face or wall) and light, so that each loop keeps only its own terms
 // in registers.
-template <bool face, bool sideLit>
+template <bool face, bool sideLit, bool box>
 __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::ShadeTerms& T, RunState& run,
                                                         float (*frame)[4], int col, int end) {
     // Loaded where they are used: kept in locals, they would be copied for every span.
@@ -707,12 +745,14 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
         }
 
         // The fill's box over the shaded lanes.
-        vQMinX = _mm_min_ps(sel(pass, qX, vQInf), vQMinX);
-        vQMaxX = _mm_max_ps(sel(pass, qX, vQNegInf), vQMaxX);
-        vQMinY = _mm_min_ps(sel(pass, qY, vQInf), vQMinY);
-        vQMaxY = _mm_max_ps(sel(pass, qY, vQNegInf), vQMaxY);
-        vXNaN = _mm_or_ps(vXNaN, _mm_and_ps(pass, _mm_cmpunord_ps(qX, qX)));
-        vYNaN = _mm_or_ps(vYNaN, _mm_and_ps(pass, _mm_cmpunord_ps(qY, qY)));
+        if (box) {
+            vQMinX = _mm_min_ps(sel(pass, qX, vQInf), vQMinX);
+            vQMaxX = _mm_max_ps(sel(pass, qX, vQNegInf), vQMaxX);
+            vQMinY = _mm_min_ps(sel(pass, qY, vQInf), vQMinY);
+            vQMaxY = _mm_max_ps(sel(pass, qY, vQNegInf), vQMaxY);
+            vXNaN = _mm_or_ps(vXNaN, _mm_and_ps(pass, _mm_cmpunord_ps(qX, qX)));
+            vYNaN = _mm_or_ps(vYNaN, _mm_and_ps(pass, _mm_cmpunord_ps(qY, qY)));
+        }
 
         __m128i out[3];  // bytes 0..255 of red, green, blue
         // Where every shaded lane samples normally (a point within the range the sampler's floor
@@ -777,17 +817,29 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
         StoreFour(alphaAt, colorRow + static_cast<size_t>(base) * 3, a0Word, passBits, writeBits, px,
                   alphas, base - alphaStart, fullAlpha);
     }
-    _mm_store_ps(frame[0], vQMinX);
-    _mm_store_ps(frame[1], vQMaxX);
-    _mm_store_ps(frame[2], vQMinY);
-    _mm_store_ps(frame[3], vQMaxY);
-    _mm_store_ps(frame[4], vXNaN);
-    _mm_store_ps(frame[5], vYNaN);
+    if (box) {
+        _mm_store_ps(frame[0], vQMinX);
+        _mm_store_ps(frame[1], vQMaxX);
+        _mm_store_ps(frame[2], vQMinY);
+        _mm_store_ps(frame[3], vQMaxY);
+        _mm_store_ps(frame[4], vXNaN);
+        _mm_store_ps(frame[5], vYNaN);
+    }
     run.Shaded = shaded;
     run.MinCol = minCol;
     run.MaxCol = maxCol;
     run.LightDot = lightDot;
     return col;
+}
+
+// ShadeRunVector's instance for the fill's plane and light.
+template <bool box>
+__attribute__((always_inline)) inline int ShadeVector(const CubicRenderer::ShadeTerms& T, RunState& run,
+                                                     float (*frame)[4], int col, int end) {
+    return T.Face ? (T.SideLit ? ShadeRunVector<true, true, box>(T, run, frame, col, end)
+                               : ShadeRunVector<true, false, box>(T, run, frame, col, end))
+                  : (T.SideLit ? ShadeRunVector<false, true, box>(T, run, frame, col, end)
+                               : ShadeRunVector<false, false, box>(T, run, frame, col, end));
 }
 
 // One pixel at a time: every kind of fill, light and highlight.
@@ -1030,12 +1082,11 @@ void CubicRenderer::ShadeSpan(int start, int end, int row, int alpha, const uint
     int col = start;
     // Four at a time wherever the row has four columns up to the span's end.
     if (T.Uniform && T.CharFrame && !T.FlatColor && !T.Band && T.DrawPixels && end >= 4) {
-        if (T.Face && !T.SideLit && T.FixedColorClear) col = ShadeFaceRun(T, run, FillFrame, col, end);
+        if (T.Face && !T.SideLit && T.FixedColorClear)
+            col = T.Box || !T.CanvasInRange ? ShadeFaceRun<true>(T, run, FillFrame, col, end)
+                                            : ShadeFaceRun<false>(T, run, FillFrame, col, end);
         if (col < end)
-            col = T.Face ? (T.SideLit ? ShadeRunVector<true, true>(T, run, FillFrame, col, end)
-                                      : ShadeRunVector<true, false>(T, run, FillFrame, col, end))
-                         : (T.SideLit ? ShadeRunVector<false, true>(T, run, FillFrame, col, end)
-                                      : ShadeRunVector<false, false>(T, run, FillFrame, col, end));
+            col = T.Box ? ShadeVector<true>(T, run, FillFrame, col, end) : ShadeVector<false>(T, run, FillFrame, col, end);
     }
     if (col < end) ShadeRunScalar(*this, T, run, col, end);
 

@@ -153,9 +153,13 @@ TEST(Render3DPixels, RunsShadeAsPixelByPixel) {
         {"wall far out at a column", 0, 1, 0, 1, 0, 1, 1, 65535, 0, 3},
     };
     const int W = 160, H = 24;
+    // Every case also with the box of the points left untracked, as a measured text is drawn:
+    // the pixels, depths and light stay the same.
+    for (const bool box : {true, false})
     for (const Case& c : cases) {
         Gradient src;
         Bench run(W, H), one(W, H);
+        run.r.TrackShadeBox = box;
         for (Bench* b : {&run, &one}) {
             CubicRenderer& r = b->r;
             r.SetSource(&src);
@@ -267,11 +271,11 @@ TEST(Render3DPixels, RunsShadeAsPixelByPixel) {
             for (int k = 0; k < 4; ++k) shade(x1 + 4 + k, c.coverage * (k + 1) / 5);
             for (int x = x1 + 8; x < x1 + 12; ++x) shade(x, c.coverage / 3);
             shade(x1 + 12 + y % 2, c.coverage);
-            if (!same(run.r.ShadeBox, one.r.ShadeBox) || run.r.LightDot != one.r.LightDot ||
+            if ((box && !same(run.r.ShadeBox, one.r.ShadeBox)) || run.r.LightDot != one.r.LightDot ||
                 run.r.Highlight != one.r.Highlight)
                 ++rowsWithAnotherState;
         }
-        EXPECT_EQ(0, rowsWithAnotherState) << c.name;
+        EXPECT_EQ(0, rowsWithAnotherState) << c.name << (box ? "" : ", no box");
         // One fill over every row, over what the rows above left: its box gathers all of them.
         run.r.ShadeBox = one.r.ShadeBox = CharBox{10000, 10000, -10000, -10000};
         run.r.BeginShading();
@@ -285,8 +289,8 @@ TEST(Render3DPixels, RunsShadeAsPixelByPixel) {
             }
         }
         run.r.EndShading();
-        EXPECT_TRUE(same(run.r.ShadeBox, one.r.ShadeBox)) << c.name;
-        EXPECT_TRUE(run.buf == one.buf) << c.name;
+        if (box) EXPECT_TRUE(same(run.r.ShadeBox, one.r.ShadeBox)) << c.name;
+        EXPECT_TRUE(run.buf == one.buf) << c.name << (box ? "" : ", no box");
         EXPECT_EQ(0, std::memcmp(run.r.DepthBuffer.get(), one.r.DepthBuffer.get(), sizeof(float) * W * H)) << c.name;
         EXPECT_TRUE(same(run.r.PixelBox, one.r.PixelBox)) << c.name;
         EXPECT_FALSE(run.r.PixelBox.IsEmpty()) << c.name;
