@@ -633,11 +633,14 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
     const bool fixedClear = T.FixedColorClear;
     // Lanes whose v is clear of the rounding steps (ClearOfSteps).
     const __m128 vAbsMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    auto clearOfSteps = [&](__m128 v, __m128 slack) {
+    // In a lane that is clear, the byte of v itself lies between the two equal ones (ByteOf never
+    // decreases), so *byte is the pixel's byte: what clamping v to 0..1 and truncating v * 255 give.
+    auto clearOfSteps = [&](__m128 v, __m128 slack, __m128i* byte) {
         const __m128 x = _mm_mul_ps(v, v255);
         auto byteOf = [&](__m128 y) { return _mm_cvttps_epi32(_mm_min_ps(v255, _mm_max_ps(y, zero))); };
-        return _mm_and_ps(_mm_cmpord_ps(x, x), _mm_castsi128_ps(_mm_cmpeq_epi32(byteOf(_mm_sub_ps(x, slack)),
-                                                                                 byteOf(_mm_add_ps(x, slack)))));
+        *byte = byteOf(_mm_sub_ps(x, slack));
+        return _mm_and_ps(_mm_cmpord_ps(x, x),
+                          _mm_castsi128_ps(_mm_cmpeq_epi32(*byte, byteOf(_mm_add_ps(x, slack)))));
     };
     const __m128 v125 = _mm_set1_ps(1.25f), vTwo = _mm_set1_ps(2.0f);
     const __m128i vLane = _mm_set_epi32(3, 2, 1, 0);
@@ -767,9 +770,7 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
             __m128 clearLanes = _mm_castsi128_ps(_mm_set1_epi32(-1));
             for (int k = 0; k < channels; ++k) {
                 const __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(Ln(kLT0 + k), KL[k]), Ln(kLK10 + k)), EK[k]);
-                clearLanes = _mm_and_ps(clearLanes, clearOfSteps(v, Ln(kLSlack + k)));
-                const __m128 c = _mm_max_ps(zero, _mm_min_ps(one, v));
-                out[k] = truncI(_mm_mul_ps(c, v255));
+                clearLanes = _mm_and_ps(clearLanes, clearOfSteps(v, Ln(kLSlack + k), &out[k]));
             }
             direct = _mm_movemask_ps(_mm_andnot_ps(clearLanes, pass)) == 0;
         } else {
