@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 #include "effects/glyph_source.h"
 #include "effects/layer_ink.h"
@@ -196,32 +197,58 @@ struct TextEffectBase::ReadGlyphs {
     const GlyphSource* Source = nullptr;
     FontRequest Font;
     std::unordered_map<char16, DynArray<Contour>> Curves;
+    std::unordered_map<char16, std::pair<int, int>> Sizes;
     bool Serves(const GlyphSource* source, const FontRequest& f) const {
         return Source == source && Font.Face == f.Face && Font.Size == f.Size && Font.CharSet == f.CharSet &&
                Font.Italic == f.Italic && Font.Bold == f.Bold;
     }
+    // Ready for reads from source in font f: what another font or source gave is dropped.
+    static ReadGlyphs& For(std::unique_ptr<ReadGlyphs>& held, const GlyphSource* source, const FontRequest& f) {
+        if (!held || !held->Serves(source, f)) {
+            if (!held) held.reset(new ReadGlyphs());
+            held->Source = source;
+            held->Font = f;
+            held->Curves.clear();
+            held->Sizes.clear();
+        }
+        return *held;
+    }
 };
+
+bool TextEffectBase::ReadAdvance(const FontRequest& font, char16 code, int* cx, int* cy) {
+    *cx = *cy = 0;
+    GlyphSource* source = CurrentGlyphSource();
+    if (!source) return false;
+    // The 3D kinds lay each character out again in their own pass, and a platform read makes a
+    // font and a device context each time.
+    ReadGlyphs& read = ReadGlyphs::For(Advances, source, font);
+    auto it = read.Sizes.find(code);
+    if (it == read.Sizes.end()) {
+        int x = 0, y = 0;
+        // A read that fails is not kept, as with the outlines.
+        if (!source->GetAdvance(font, code, &x, &y)) return false;
+        it = read.Sizes.emplace(code, std::make_pair(x, y)).first;
+    }
+    *cx = it->second.first;
+    *cy = it->second.second;
+    return true;
+}
 
 int TextEffectBase::ReadGlyphOutline(const FontRequest& font, char16 code, DynArray<Contour>* out) {
     GlyphSource* source = CurrentGlyphSource();
     if (!source || !out) return 0;
     // A platform read makes a font and a device context each time, and every kind reads each
     // character several times (measured, drawn, stroked, in 3D).
-    if (!Glyphs || !Glyphs->Serves(source, font)) {
-        if (!Glyphs) Glyphs.reset(new ReadGlyphs());
-        Glyphs->Source = source;
-        Glyphs->Font = font;
-        Glyphs->Curves.clear();
-    }
-    auto it = Glyphs->Curves.find(code);
-    if (it == Glyphs->Curves.end()) {
+    ReadGlyphs& read = ReadGlyphs::For(Glyphs, source, font);
+    auto it = read.Curves.find(code);
+    if (it == read.Curves.end()) {
         std::vector<uint8_t> buffer;
         int ascent = 0;
         // A read that fails is not kept: it is asked again, as it always was.
         if (source->GetNativeOutline(font, code, &buffer, &ascent) != GlyphSource::Read) return 0;
         DynArray<Contour> curves(0, 16);
         ParseNativeOutline(buffer.data(), buffer.size(), ascent, &curves);
-        it = Glyphs->Curves.emplace(code, curves).first;
+        it = read.Curves.emplace(code, curves).first;
     }
     for (int k = 0; k < it->second.Count; ++k) out->Add(it->second[k]);
     return 1;
@@ -251,9 +278,7 @@ void TextEffectBase::GetCharOutline(const WString& character) {
 
 void TextEffectBase::GetCharSize(const WString& line, int index, IntRect* out) {
     int cx = 0, cy = 0;
-    GlyphSource* source = CurrentGlyphSource();
-    if (source && !source->GetAdvance(MakeFontRequest(false), line.At(static_cast<size_t>(index)), &cx, &cy))
-        cx = cy = 0;
+    ReadAdvance(MakeFontRequest(false), line.At(static_cast<size_t>(index)), &cx, &cy);
     if (out) *out = IntRect(0, 0, cx, cy);
 }
 

@@ -136,6 +136,9 @@ public:
     int ReadGlyphOutline(const FontRequest& font, char16 code, DynArray<Contour>* out);
     // Advance box (0, 0, cx, cy) of line[index] in the unstyled font.
     void GetCharSize(const WString& line, int index, IntRect* out);
+    // The advance of one UTF-16 unit in any font, read from the glyph source once per effect as
+    // the outlines are; false (and 0, 0) where it cannot be read.
+    bool ReadAdvance(const FontRequest& font, char16 code, int* cx, int* cy);
     static Vec2 BezierPoint(const Vec2& c0, const Vec2& c1, const Vec2& c2, const Vec2& c3, float t);
     void ResetTextBounds() { TextBounds = IntRect::Empty(); }
     // The font of Param; styled applies Italic and Bold.
@@ -194,9 +197,9 @@ private:
         std::vector<DynArray<Contour>> Outlines, Curves;  // per character
     };
     KeptLayout Kept;
-    // The outlines read so far, all in one font from one source.
+    // The outlines read so far, all in one font from one source, and the advances the same way.
     struct ReadGlyphs;
-    std::unique_ptr<ReadGlyphs> Glyphs;
+    std::unique_ptr<ReadGlyphs> Glyphs, Advances;
     bool KeptLayoutFits() const;
     void KeepLayoutFacts();
     void TakeKeptLayout();

@@ -19,8 +19,8 @@ FontRequest StringCubic::CharFont() const {
 }
 
 bool StringCubic::Source::MeasureChar(char16 code, int* cx, int* cy) {
-    GlyphSource* glyphs = CurrentGlyphSource();
-    return glyphs && glyphs->GetAdvance(owner_->CharFont(), code, cx, cy);
+    // The advances the measuring pass read.
+    return owner_->ReadAdvance(owner_->CharFont(), code, cx, cy);
 }
 
 bool StringCubic::Source::CharOutline(char16 code, DynArray<Contour>* out) {
