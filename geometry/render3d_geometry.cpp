@@ -225,6 +225,20 @@ void CubicRenderer::ClipToCanvas(const DynArray<Vec2>& in, DynArray<Vec2>* out) 
     out->RemoveAll();
     if (in.Count == 0) return;
     const float W = static_cast<float>(CanvasWidth), H = static_cast<float>(CanvasHeight);
+    // Most polygons lie on the canvas: every pass below would keep every point, moved to the
+    // canvas and back.
+    bool inside = true;
+    for (int i = 0; i < in.Count && inside; ++i) {
+        const float x = in.Data[i].X - OriginX, y = in.Data[i].Y - OriginY;
+        inside = !(x < 0) && !(x > W) && !(y < 0) && !(y > H);
+    }
+    if (inside) {
+        for (int i = 0; i < in.Count; ++i) {
+            const Vec2 p(in.Data[i].X - OriginX, in.Data[i].Y - OriginY);
+            out->Add(Vec2(p.X + OriginX, p.Y + OriginY));
+        }
+        return;
+    }
     DynArray<Vec2> cur(in.Count + 8, 16), next(in.Count + 8, 16);
     for (int i = 0; i < in.Count; ++i) cur.Add(Vec2(in.Data[i].X - OriginX, in.Data[i].Y - OriginY));
     cur.Add(cur.Data[0]);
