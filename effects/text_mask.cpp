@@ -216,19 +216,19 @@ void TextEffectBase::OnCoverageRow(void* user, int y, const CoverageRun* runs, i
 void TextEffectBase::MeasureRow(int y, const CoverageRun* runs, int n) {
     const int py = TruncToInt(static_cast<float>(y) + OriginY);
     if (py < 0 || py >= LayerHeight) return;
-    for (int i = 0; i < n; ++i) {
-        const CoverageRun& r = runs[i];
+    // Grows the box by one run where it lands on the layer; false where it does not.
+    auto measure = [&](const CoverageRun& r) {
         int px0 = TruncToInt(static_cast<float>(r.X0) + OriginX);
         if (r.X1 - r.X0 == 1) {
-            if (px0 < 0 || px0 >= LayerWidth) continue;
+            if (px0 < 0 || px0 >= LayerWidth) return false;
             TextBounds.left = std::min(TextBounds.left, px0);
             TextBounds.right = std::max(TextBounds.right, px0);
         } else {
             int px1 = TruncToInt(static_cast<float>(r.X1) + OriginX);
-            if (px0 >= LayerWidth || px1 < 0) continue;
+            if (px0 >= LayerWidth || px1 < 0) return false;
             px0 = std::max(px0, 0);
             px1 = std::min(px1, LayerWidth);
-            if (px1 <= px0) continue;
+            if (px1 <= px0) return false;
             // Runs grow the box to their exclusive end.
             TextBounds.left = std::min(TextBounds.left, px0);
             TextBounds.right = std::max(TextBounds.right, px1);
@@ -236,7 +236,19 @@ void TextEffectBase::MeasureRow(int y, const CoverageRun* runs, int n) {
         }
         TextBounds.top = std::min(TextBounds.top, py);
         TextBounds.bottom = std::max(TextBounds.bottom, py);
+        return true;
+    };
+    if (!HostRender) {
+        // Every wide run lets the messages through.
+        for (int i = 0; i < n; ++i) measure(runs[i]);
+        return;
     }
+    // The runs come left to right, apart, and their columns on the layer keep that order: the
+    // first run that lands sets the box's left, the last its right, and those between add nothing.
+    int first = 0;
+    while (first < n && !measure(runs[first])) ++first;
+    for (int i = n - 1; i > first; --i)
+        if (measure(runs[i])) break;
 }
 
 void TextEffectBase::PutPixel(int x, int y, int coverage) {

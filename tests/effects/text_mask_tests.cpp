@@ -1,7 +1,11 @@
 // The text mask: alpha arithmetic, pixel and run writers, fill colours, interruption.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "effects/shared_state.h"
 #include "effects/text_effect_base.h"
+#include "geometry/filler.h"
 #include "tests/effects/effects_fixture.h"
 #include "tests/support/native_outline.h"
 
@@ -93,6 +97,41 @@ TEST(PixelWriter, RunsAreClippedToTheLayerAndGrowTheBoxToTheirEnd) {
     w.e.PutRun(0, 3, 0, 65535);
     EXPECT_EQ(IntRect(0, 0, 10, 2), w.e.TextBounds);
     EXPECT_EQ(0, PixelA(w.layer.At(0, 0)));
+}
+
+TEST(PixelWriter, MeasuredRowsGiveTheSameBoxWithOrWithoutTheMessagePump) {
+    // Rows of runs left to right: single pixels and wide runs, some beyond either side of a
+    // 10-column layer at origin offsets that move them across its edges.
+    struct Case {
+        float originX;
+        std::vector<CoverageRun> runs;
+    };
+    const Case cases[] = {
+        {0, {{2, 3, 100}, {3, 7, 65535}, {7, 8, 200}}},
+        {0, {{-5, -4, 9}, {-4, 1, 65535}, {1, 2, 300}, {4, 5, 300}, {12, 13, 5}}},
+        {-8, {{3, 4, 9}, {6, 9, 65535}, {9, 10, 40}, {10, 11, 7}, {14, 16, 900}, {19, 20, 3}}},
+        {6, {{-2, -1, 9}, {0, 3, 65535}, {3, 4, 40}, {4, 9, 800}, {9, 10, 7}}},
+        {0, {{-9, -8, 1}, {-7, -3, 65535}, {11, 12, 5}, {12, 20, 65535}}},  // none on the layer
+        {0, {{5, 6, 1}, {6, 7, 2}}},
+        {-0.5f, {{0, 1, 1}, {1, 10, 65535}, {10, 11, 2}, {11, 12, 3}}},
+    };
+    const int32_t savedHost = HostRender;
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        IntRect boxes[2];
+        for (int host = 0; host < 2; ++host) {
+            HostRender = host;
+            TextEffectBase e;
+            e.LayerWidth = 10;
+            e.LayerHeight = 3;
+            e.LayerPixels = nullptr;
+            e.OriginX = cases[i].originX;
+            e.ResetTextBounds();
+            e.MeasureRow(1, cases[i].runs.data(), static_cast<int>(cases[i].runs.size()));
+            boxes[host] = e.TextBounds;
+        }
+        EXPECT_EQ(boxes[0], boxes[1]) << "row " << i;
+    }
+    HostRender = savedHost;
 }
 
 TEST(PixelWriter, CoverageZeroIsIgnored) {
