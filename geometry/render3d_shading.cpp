@@ -715,7 +715,13 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
         __m128 qX, qY;
         ToCharFrame4(T, pX, pY, pZ, &qX, &qY);
 
-        __m128 KL[3], EK[3];
+        // A channel's light factor and sheen: worked out where they are used, so that they are
+        // not held for every channel across the loop.
+        __m128 wallL = zero, wallE = zero;
+        auto KL = [&](int k) {
+            return sideLit ? _mm_add_ps(_mm_mul_ps(Ln(kLK + k), wallL), Ln(kLM + k)) : Ln(kLFixedKL + k);
+        };
+        auto EK = [&](int k) { return sideLit ? _mm_mul_ps(wallE, Ln(kLK + k)) : Ln(kLFixedEK + k); };
         if (sideLit) {
             const __m128 ddx = _mm_sub_ps(qX, Ln(kLCornerAX)), ddy = _mm_sub_ps(qY, Ln(kLCornerAY));
             const __m128 D = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ddx, ddx), _mm_mul_ps(ddy, ddy)));
@@ -736,15 +742,8 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
             L = _mm_max_ps(zero, L);
             __m128 E = sel(_mm_cmpgt_ps(L, one), _mm_sub_ps(L, one), zero);
             if (highlight != 0) E = _mm_add_ps(E, Ln(kLHl));
-            for (int k = 0; k < channels; ++k) {
-                KL[k] = _mm_add_ps(_mm_mul_ps(Ln(kLK + k), L), Ln(kLM + k));
-                EK[k] = _mm_mul_ps(E, Ln(kLK + k));
-            }
-        } else {
-            for (int k = 0; k < 3; ++k) {
-                KL[k] = Ln(kLFixedKL + k);
-                EK[k] = Ln(kLFixedEK + k);
-            }
+            wallL = L;
+            wallE = E;
         }
 
         // The fill's box over the shaded lanes.
@@ -769,7 +768,7 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
         } else if (direct && sideLit) {
             __m128 clearLanes = _mm_castsi128_ps(_mm_set1_epi32(-1));
             for (int k = 0; k < channels; ++k) {
-                const __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(Ln(kLT0 + k), KL[k]), Ln(kLK10 + k)), EK[k]);
+                const __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(Ln(kLT0 + k), KL(k)), Ln(kLK10 + k)), EK(k));
                 clearLanes = _mm_and_ps(clearLanes, clearOfSteps(v, Ln(kLSlack + k), &out[k]));
             }
             direct = _mm_movemask_ps(_mm_andnot_ps(clearLanes, pass)) == 0;
@@ -802,7 +801,7 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
             for (int k = 0; k < channels; ++k) {
                 __m128 cc = mix(Ln(kLT0 + k));
                 cc = sel(partial, _mm_add_ps(_mm_mul_ps(cc, alpha), _mm_mul_ps(Ln(kLObj + k), rest)), cc);
-                __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cc, KL[k]), Ln(kLK10 + k)), EK[k]);
+                __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cc, KL(k)), Ln(kLK10 + k)), EK(k));
                 v = _mm_min_ps(one, v);
                 v = _mm_max_ps(zero, v);
                 out[k] = truncI(_mm_mul_ps(v, v255));
