@@ -429,10 +429,23 @@ struct SideCheck {
 bool ClassifySmall(const Tables& t) {
     const int ne = t.NEdges, nf = t.NFlats;
     auto at = [&](int i) -> const CellEdge& { return i < ne ? t.Edges[i] : t.Flats[i - ne]; };
+    if (t.NFigures == 1) {
+        // One figure (every side-wall quad): neighbours are told by their positions alone, and
+        // of a quad's six pairs only the two opposite sides are compared.
+        const int k = t.FigureEdges[0];
+        for (int i = 0; i < ne + nf; ++i) {
+            const CellEdge& a = at(i);
+            for (int j = i + 1; j < ne + nf; ++j) {
+                const CellEdge& b = at(j);
+                const int d = a.Index > b.Index ? a.Index - b.Index : b.Index - a.Index;
+                if (d != 1 && d != k - 1 && BoxesMeet(a, b) && Meet(a, b)) return false;
+            }
+        }
+        return true;
+    }
     for (int i = 0; i < ne + nf; ++i)
         for (int j = i + 1; j < ne + nf; ++j)
-            if (BoxesMeet(at(i), at(j)) && !Joint(at(i), at(j), t.FigureEdges) && Meet(at(i), at(j))) return false;
-    if (t.NFigures < 2) return true;
+            if (!Joint(at(i), at(j), t.FigureEdges) && BoxesMeet(at(i), at(j)) && Meet(at(i), at(j))) return false;
     SideCheck sides;
     auto each = [&](auto fn) {
         for (int i = 0; i < ne; ++i) fn(t.Edges[i]);
@@ -666,6 +679,12 @@ struct Marks {
     ~Marks() { Bits[Word] |= Pending; }
 };
 
+// The marks of a row of one word that the row sweep hands straight to the emitter, never stored.
+struct WordMarks {
+    uint64_t Pending = 0;
+    void Set(int i) { Pending |= 1ull << i; }
+};
+
 // The row is read in integers, 1/65536 of a coverage unit (a cell's value rounded to that), so
 // that nothing the walk keeps across the callbacks lives in a register a call may clobber.
 inline int64_t Fixed(const double* v) {
@@ -723,9 +742,61 @@ struct RowsOut {
 // A run is reported as soon as the next one opens, from inside the walk over the marks, so that
 // nothing is listed and read back.
 template <bool OneWord, class Out>
-__attribute__((noinline)) void EmitRow(CellRow& r, int y, const Out& out) {
+__attribute__((noinline)) void EmitRow(CellRow& r, int y, const Out& out);
+
+// A row of one word, its marks given: the spare cells' marks are masked off rather than cleared,
+// and the output's state lives in registers for the row.
+template <class Out>
+inline void EmitWord(double* cells, uint64_t word, int w, int base, int y, const Out& shared) {
+    Out out = shared;
+    const int right = w + 1;  // at most 63
+    int64_t acc = Fixed(cells + 1);
+    cells[0] = cells[1] = 0.0;
+    cells[2 * right] = cells[2 * right + 1] = 0.0;
+    word &= ~(1ull | (1ull << right));
+    // The open run starts at column from with coverage open; the first is cell 1's (an unmarked
+    // cell holds 0), so that the walk never has to ask whether a run is open.
+    int from = base + 1, next = 1;
+    int open = CoverageOf(acc + Fixed(cells + 2));
+    // Only what the walk keeps lives across the call: the run it reports is taken off first.
+    auto change = [&](int x, int coverage) {
+        const int f = from, o = open;
+        from = x, open = coverage;
+        out.Report(f, x, y, o);
+    };
+    while (word) {
+        const int i = __builtin_ctzll(word);
+        word &= word - 1;
+        if (i > next) {
+            const int g = CoverageOf(acc);
+            if (g != open) change(base + next, g);
+        }
+        double* c = cells + 2 * i;
+        const int v = CoverageOf(acc + Fixed(c));
+        acc += Fixed(c + 1);
+        c[0] = c[1] = 0.0;
+        next = i + 1;
+        if (v != open) change(base + i, v);
+    }
+    if (next < right) {
+        const int g = CoverageOf(acc);
+        if (g != open) change(base + next, g);
+    }
+    change(base + right, 0);
+    out.EndRow(base + 1, base + right, y);
+}
+
+template <bool OneWord, class Out>
+__attribute__((noinline)) void EmitRow(CellRow& r, int y, const Out& shared) {
     double* const cells = r.Cells;
     uint64_t* const bits = r.Bits;
+    if (OneWord) {
+        const uint64_t word = bits[0];
+        bits[0] = 0;
+        EmitWord(cells, word, r.W, r.Base - 1, y, shared);
+        return;
+    }
+    Out out = shared;
     const int right = r.W + 1;
     int64_t acc = Fixed(cells + 1);
     cells[0] = cells[1] = 0.0;
@@ -743,7 +814,7 @@ __attribute__((noinline)) void EmitRow(CellRow& r, int y, const Out& out) {
         from = x, open = coverage;
         out.Report(f, x, y, o);
     };
-    const int words = OneWord ? 1 : r.Words;
+    const int words = r.Words;
     for (int w = 0; w < words; ++w) {
         uint64_t word = bits[w];
         if (!word) continue;
@@ -776,10 +847,10 @@ __attribute__((noinline)) void EmitRow(CellRow& r, int y, const Out& out) {
 // with u = c + 1 - x. The path is continuous, so the parts of one visit to a cell are summed here
 // and added to the cell once, when the path leaves it. The cell of x is its truncation: x lies
 // within a rounding of the figures' box, which runs from 1 to W + 1 in cells.
-template <bool OneWord>
+template <class M>
 struct CellPath {
     double* Cells;
-    Marks<OneWord>& Mark;
+    M& Mark;
     double W, HalfW;  // winding of the chain in the cells' unit, and half of it
     int Cell;         // cell of the current visit
     double Right;     // its right side, Cell + 1
@@ -787,7 +858,7 @@ struct CellPath {
     double YEnter;    // y where it entered the cell
     double Sum;       // of the visit's parts' (y2 - y1) * (u1 + u2)
 
-    CellPath(double* cells, Marks<OneWord>& mark, double w, double x, double y)
+    CellPath(double* cells, M& mark, double w, double x, double y)
         : Cells(cells), Mark(mark), W(w), HalfW(0.5 * w), Cell(static_cast<int>(x)), Right(Cell + 1.0), X(x),
           Y(y), U(Right - x), YEnter(y), Sum(0.0) {}
 
@@ -846,11 +917,10 @@ struct CellPath {
 
 // Adds every chain's part inside the row from yTop to the cells and moves the cursors to the
 // next row. Returns whether a chain ended.
-template <bool OneWord>
-__attribute__((noinline)) bool AddRow(const CellEdge* edges, CellCursor* cur, int ncur, double yTop, CellRow& r) {
+template <class M>
+__attribute__((always_inline)) inline bool AddRowTo(const CellEdge* edges, CellCursor* cur, int ncur, double yTop, double* cells, M& marks) {
     const double yBottom = yTop + 1.0;
     bool finished = false;
-    Marks<OneWord> marks(r.Bits);
     for (int a = 0; a < ncur; ++a) {
         CellCursor& c = cur[a];
         int e = c.Edge;
@@ -863,20 +933,20 @@ __attribute__((noinline)) bool AddRow(const CellEdge* edges, CellCursor* cur, in
             const int ca = static_cast<int>(xa);
             if (ca == static_cast<int>(xb)) {
                 const double h = c.W * (yBottom - y0);
-                double* cell = r.Cells + 2 * ca;
+                double* cell = cells + 2 * ca;
                 cell[0] += h * (static_cast<double>(ca + 1) - 0.5 * (xa + xb));
                 cell[1] += h;
                 marks.Set(ca);
                 continue;
             }
-            CellPath<OneWord> p(r.Cells, marks, c.W, xa, y0);
+            CellPath<M> p(cells, marks, c.W, xa, y0);
             p.LineTo(*E, xb, yBottom);
             p.Leave();
             continue;
         }
         // Edges that end inside the row first, with one test each; the last edge reaches the
         // bottom or goes past it.
-        CellPath<OneWord> p(r.Cells, marks, c.W, c.X, y0);
+        CellPath<M> p(cells, marks, c.W, c.X, y0);
         for (;;) {
             const double y1 = E->Y1;
             if (y1 < yBottom) {
@@ -911,11 +981,19 @@ __attribute__((noinline)) bool AddRow(const CellEdge* edges, CellCursor* cur, in
     return finished;
 }
 
+template <bool OneWord>
+__attribute__((noinline)) bool AddRow(const CellEdge* edges, CellCursor* cur, int ncur, double yTop, CellRow& r) {
+    Marks<OneWord> marks(r.Bits);
+    return AddRowTo(edges, cur, ncur, yTop, r.Cells, marks);
+}
+
 // The sweep: chains join at the row of their top, in order; inside a row every chain adds the
 // parts of its edges there, then the row is reported.
 template <bool OneWord, class Out>
 void SweepRows(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow& r, const Out& out) {
     const CellEdge* edges = t.Edges;
+    double* const cells = r.Cells;
+    const int w = r.W, base = r.Base - 1;
     int ncur = 0, nextChain = 0;
     for (int y = row0; y <= rowLast; ++y) {
         const double yTop = y - t.YShift;
@@ -926,13 +1004,18 @@ void SweepRows(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow&
             n.W = c.Step * CellUnit;
             n.X = edges[c.First].X0;
         }
-        if (AddRow<OneWord>(edges, cur, ncur, yTop, r)) {
-            int w = 0;
+        // A row of one word keeps its marks in a register from the chains to the emitter.
+        WordMarks marks;
+        if (OneWord ? AddRowTo(edges, cur, ncur, yTop, cells, marks) : AddRow<OneWord>(edges, cur, ncur, yTop, r)) {
+            int k = 0;
             for (int a = 0; a < ncur; ++a)
-                if (cur[a].Edge >= 0) cur[w++] = cur[a];
-            ncur = w;
+                if (cur[a].Edge >= 0) cur[k++] = cur[a];
+            ncur = k;
         }
-        EmitRow<OneWord>(r, y, out);
+        if (OneWord)
+            EmitWord(cells, marks.Pending, w, base, y, out);
+        else
+            EmitRow<OneWord>(r, y, out);
     }
 }
 
@@ -962,7 +1045,7 @@ __attribute__((noinline)) void SweepGrid(const Tables& t, int row0, int rowLast,
         const CellEdge* E = edges + ch.First;
         const int k = static_cast<int>(E->Y0);
         Marks<OneWord> marks(bits + static_cast<size_t>(words) * k);
-        CellPath<OneWord> p(cells + stride * k, marks, ch.Step * CellUnit, E->X0, E->Y0);
+        CellPath<Marks<OneWord>> p(cells + stride * k, marks, ch.Step * CellUnit, E->X0, E->Y0);
         double bottom = k + 1.0;
         for (int e = ch.First;; e += ch.Step) {
             E = edges + e;
