@@ -744,11 +744,10 @@ struct RowsOut {
 template <bool OneWord, class Out>
 __attribute__((noinline)) void EmitRow(CellRow& r, int y, const Out& out);
 
-// A row of one word, its marks given: the spare cells' marks are masked off rather than cleared,
-// and the output's state lives in registers for the row.
+// A row of one word, its marks given: the spare cells' marks are masked off rather than cleared.
+// The output is the caller's own copy, so that its state can live in registers.
 template <class Out>
-inline void EmitWord(double* cells, uint64_t word, int w, int base, int y, const Out& shared) {
-    Out out = shared;
+inline void EmitWord(double* cells, uint64_t word, int w, int base, int y, Out& out) {
     const int right = w + 1;  // at most 63
     int64_t acc = Fixed(cells + 1);
     cells[0] = cells[1] = 0.0;
@@ -793,10 +792,12 @@ __attribute__((noinline)) void EmitRow(CellRow& r, int y, const Out& shared) {
     if (OneWord) {
         const uint64_t word = bits[0];
         bits[0] = 0;
-        EmitWord(cells, word, r.W, r.Base - 1, y, shared);
+        Out out = shared;
+        EmitWord(cells, word, r.W, r.Base - 1, y, out);
         return;
     }
-    Out out = shared;
+    // The row list's count in a register; the callbacks' pointers are read where they are called.
+    typename std::conditional<std::is_same<Out, RowsOut>::value, Out, const Out&>::type out = shared;
     const int right = r.W + 1;
     int64_t acc = Fixed(cells + 1);
     cells[0] = cells[1] = 0.0;
@@ -990,15 +991,19 @@ __attribute__((noinline)) bool AddRow(const CellEdge* edges, CellCursor* cur, in
 // The sweep: chains join at the row of their top, in order; inside a row every chain adds the
 // parts of its edges there, then the row is reported.
 template <bool OneWord, class Out>
-void SweepRows(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow& r, const Out& out) {
-    const CellEdge* edges = t.Edges;
+void SweepRows(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow& r, const Out& shared) {
+    const CellEdge* const edges = t.Edges;
+    const CellChain* const chains = t.Chains;
+    const int nChains = t.NChains;
+    const double yShift = t.YShift;
     double* const cells = r.Cells;
     const int w = r.W, base = r.Base - 1;
+    Out out = shared;
     int ncur = 0, nextChain = 0;
     for (int y = row0; y <= rowLast; ++y) {
-        const double yTop = y - t.YShift;
-        while (nextChain < t.NChains && t.Chains[nextChain].Top < yTop + 1.0) {
-            const CellChain& c = t.Chains[nextChain++];
+        const double yTop = y - yShift;
+        while (nextChain < nChains && chains[nextChain].Top < yTop + 1.0) {
+            const CellChain& c = chains[nextChain++];
             CellCursor& n = cur[ncur++];
             n.Edge = c.First, n.Last = c.Last, n.Step = c.Step;
             n.W = c.Step * CellUnit;
