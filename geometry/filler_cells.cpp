@@ -746,8 +746,8 @@ __attribute__((noinline)) void EmitRow(CellRow& r, int y, const Out& out);
 
 // A row of one word, its marks given: the spare cells' marks are masked off rather than cleared.
 // The output is the caller's own copy, so that its state can live in registers.
-template <class Out>
-inline void EmitWord(double* cells, uint64_t word, int w, int base, int y, Out& out) {
+template <class O>
+inline void EmitWord(double* cells, uint64_t word, int w, int base, int y, O& out) {
     const int right = w + 1;  // at most 63
     int64_t acc = Fixed(cells + 1);
     cells[0] = cells[1] = 0.0;
@@ -785,26 +785,16 @@ inline void EmitWord(double* cells, uint64_t word, int w, int base, int y, Out& 
     out.EndRow(base + 1, base + right, y);
 }
 
-template <bool OneWord, class Out>
-__attribute__((noinline)) void EmitRow(CellRow& r, int y, const Out& shared) {
-    double* const cells = r.Cells;
-    uint64_t* const bits = r.Bits;
-    if (OneWord) {
-        const uint64_t word = bits[0];
-        bits[0] = 0;
-        Out out = shared;
-        EmitWord(cells, word, r.W, r.Base - 1, y, out);
-        return;
-    }
-    // The row list's count in a register; the callbacks' pointers are read where they are called.
-    typename std::conditional<std::is_same<Out, RowsOut>::value, Out, const Out&>::type out = shared;
-    const int right = r.W + 1;
+// A row of several words.
+template <class O>
+__attribute__((always_inline)) inline void EmitWords(double* cells, uint64_t* bits, int w, int words, int base, int y,
+                                                     O& out) {
+    const int right = w + 1;
     int64_t acc = Fixed(cells + 1);
     cells[0] = cells[1] = 0.0;
     bits[0] &= ~1ull;
     cells[2 * right] = cells[2 * right + 1] = 0.0;
     bits[right >> 6] &= ~(1ull << (right & 63));
-    const int base = r.Base - 1;  // column of cell 0
     // The open run starts at column from with coverage open; the first is cell 1's, so that the
     // walk never has to ask whether a run is open.
     int from = base + 1, next = 1;
@@ -815,13 +805,12 @@ __attribute__((noinline)) void EmitRow(CellRow& r, int y, const Out& shared) {
         from = x, open = coverage;
         out.Report(f, x, y, o);
     };
-    const int words = r.Words;
-    for (int w = 0; w < words; ++w) {
-        uint64_t word = bits[w];
+    for (int k = 0; k < words; ++k) {
+        uint64_t word = bits[k];
         if (!word) continue;
-        bits[w] = 0;
+        bits[k] = 0;
         do {
-            const int i = (w << 6) + __builtin_ctzll(word);
+            const int i = (k << 6) + __builtin_ctzll(word);
             word &= word - 1;
             if (i > next) {
                 const int g = CoverageOf(acc);
@@ -841,6 +830,42 @@ __attribute__((noinline)) void EmitRow(CellRow& r, int y, const Out& shared) {
     }
     change(base + right, 0);
     out.EndRow(base + 1, base + right, y);
+}
+
+// The output as the emitters hold it: their own copy of a row list, whose count then lives in a
+// register, and of the callbacks for rows of one word; the callbacks of long rows are read where
+// they are called.
+template <bool OneWord, class Out>
+using HeldOut = typename std::conditional<OneWord || std::is_same<Out, RowsOut>::value, Out, const Out&>::type;
+
+template <bool OneWord, class Out>
+__attribute__((noinline)) void EmitRow(CellRow& r, int y, const Out& shared) {
+    HeldOut<OneWord, Out> out = shared;
+    if (OneWord) {
+        const uint64_t word = r.Bits[0];
+        r.Bits[0] = 0;
+        EmitWord(r.Cells, word, r.W, r.Base - 1, y, out);
+    } else {
+        EmitWords(r.Cells, r.Bits, r.W, r.Words, r.Base - 1, y, out);
+    }
+}
+
+// Rows row0 .. rowLast of a grid, row k (from 1) at cells + stride * k and bits + words * k.
+template <bool OneWord, class Out>
+__attribute__((noinline)) void EmitGrid(const CellRow& r, double* cells, uint64_t* bits, size_t stride, int row0,
+                                        int rowLast, const Out& shared) {
+    HeldOut<OneWord, Out> out = shared;
+    const int w = r.W, words = r.Words, base = r.Base - 1;
+    for (int y = row0; y <= rowLast; ++y) {
+        cells += stride, bits += words;
+        if (OneWord) {
+            const uint64_t word = bits[0];
+            bits[0] = 0;
+            EmitWord(cells, word, w, base, y, out);
+        } else {
+            EmitWords(cells, bits, w, words, base, y, out);
+        }
+    }
 }
 
 // A chain's path through one row, one cell at a time. Inside cell c a part from (x1, y1) to
@@ -1072,13 +1097,7 @@ __attribute__((noinline)) void SweepGrid(const Tables& t, int row0, int rowLast,
         }
         p.Leave();
     }
-    for (int y = row0; y <= rowLast; ++y) {
-        CellRow row = r;
-        const int k = y - row0 + 1;
-        row.Cells = cells + stride * k;
-        row.Bits = bits + static_cast<size_t>(words) * k;
-        EmitRow<OneWord>(row, y, out);
-    }
+    EmitGrid<OneWord>(r, cells, bits, stride, row0, rowLast, out);
 }
 
 // The grid when the box is small enough, with the scratch grown to hold it; false otherwise.
