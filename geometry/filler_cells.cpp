@@ -426,21 +426,24 @@ struct SideCheck {
     }
 };
 
+// Every figure of FillFixed, of at most FixedPoints edges, is a small one.
+static_assert(FixedPoints <= SmallFigure, "ClassifySmall holds every edge of a fixed figure");
+
 bool ClassifySmall(const Tables& t) {
     const int ne = t.NEdges, nf = t.NFlats;
     auto at = [&](int i) -> const CellEdge& { return i < ne ? t.Edges[i] : t.Flats[i - ne]; };
     if (t.NFigures == 1) {
         // One figure (every side-wall quad): neighbours are told by their positions alone, and
         // of a quad's six pairs only the two opposite sides are compared.
-        const int k = t.FigureEdges[0];
-        for (int i = 0; i < ne + nf; ++i) {
-            const CellEdge& a = at(i);
-            for (int j = i + 1; j < ne + nf; ++j) {
-                const CellEdge& b = at(j);
-                const int d = a.Index > b.Index ? a.Index - b.Index : b.Index - a.Index;
-                if (d != 1 && d != k - 1 && BoxesMeet(a, b) && Meet(a, b)) return false;
+        const int k = t.FigureEdges[0], n = ne + nf;
+        const CellEdge* e[SmallFigure];
+        int index[SmallFigure];
+        for (int i = 0; i < n; ++i) e[i] = &at(i), index[i] = e[i]->Index;
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j) {
+                const int d = index[i] > index[j] ? index[i] - index[j] : index[j] - index[i];
+                if (d != 1 && d != k - 1 && BoxesMeet(*e[i], *e[j]) && Meet(*e[i], *e[j])) return false;
             }
-        }
         return true;
     }
     for (int i = 0; i < ne + nf; ++i)
