@@ -747,92 +747,77 @@ struct RowsOut {
 template <bool OneWord, class Out>
 __attribute__((noinline)) void EmitRow(CellRow& r, int y, const Out& out);
 
+// The walk over a row's marked cells, left to right, with the running sum of the covers left of
+// the next cell. The open run starts at column From with coverage Open; the first is cell 1's (an
+// unmarked cell holds 0), so that the walk never has to ask whether a run is open. The spare
+// cells are cleared as it starts.
+template <class O>
+struct RowWalk {
+    O& Out;
+    double* const Cells;
+    const int Base, Right, Y;  // column of cell 0, the right spare cell, the row
+    int64_t Acc;
+    int From, Open, Next = 1;
+
+    RowWalk(O& out, double* cells, int base, int w, int y)
+        : Out(out), Cells(cells), Base(base), Right(w + 1), Y(y), Acc(Fixed(cells + 1)), From(base + 1) {
+        cells[0] = cells[1] = 0.0;
+        cells[2 * Right] = cells[2 * Right + 1] = 0.0;
+        Open = CoverageOf(Acc + Fixed(cells + 2));
+    }
+    // Only what the walk keeps lives across the call: the run it reports is taken off first.
+    void Change(int x, int coverage) {
+        const int f = From, o = Open;
+        From = x, Open = coverage;
+        Out.Report(f, x, Y, o);
+    }
+    // Marked cell i, after the unmarked ones since the last, which all have the coverage of the sum.
+    void Cell(int i) {
+        if (i > Next) {
+            const int g = CoverageOf(Acc);
+            if (g != Open) Change(Base + Next, g);
+        }
+        double* c = Cells + 2 * i;
+        const int v = CoverageOf(Acc + Fixed(c));
+        Acc += Fixed(c + 1);
+        c[0] = c[1] = 0.0;
+        Next = i + 1;
+        if (v != Open) Change(Base + i, v);
+    }
+    void End() {
+        if (Next < Right) {
+            const int g = CoverageOf(Acc);
+            if (g != Open) Change(Base + Next, g);
+        }
+        Change(Base + Right, 0);
+        Out.EndRow(Base + 1, Base + Right, Y);
+    }
+};
+
 // A row of one word, its marks given: the spare cells' marks are masked off rather than cleared.
 // The output is the caller's own copy, so that its state can live in registers.
 template <class O>
 inline void EmitWord(double* cells, uint64_t word, int w, int base, int y, O& out) {
-    const int right = w + 1;  // at most 63
-    int64_t acc = Fixed(cells + 1);
-    cells[0] = cells[1] = 0.0;
-    cells[2 * right] = cells[2 * right + 1] = 0.0;
-    word &= ~(1ull | (1ull << right));
-    // The open run starts at column from with coverage open; the first is cell 1's (an unmarked
-    // cell holds 0), so that the walk never has to ask whether a run is open.
-    int from = base + 1, next = 1;
-    int open = CoverageOf(acc + Fixed(cells + 2));
-    // Only what the walk keeps lives across the call: the run it reports is taken off first.
-    auto change = [&](int x, int coverage) {
-        const int f = from, o = open;
-        from = x, open = coverage;
-        out.Report(f, x, y, o);
-    };
-    while (word) {
-        const int i = __builtin_ctzll(word);
-        word &= word - 1;
-        if (i > next) {
-            const int g = CoverageOf(acc);
-            if (g != open) change(base + next, g);
-        }
-        double* c = cells + 2 * i;
-        const int v = CoverageOf(acc + Fixed(c));
-        acc += Fixed(c + 1);
-        c[0] = c[1] = 0.0;
-        next = i + 1;
-        if (v != open) change(base + i, v);
-    }
-    if (next < right) {
-        const int g = CoverageOf(acc);
-        if (g != open) change(base + next, g);
-    }
-    change(base + right, 0);
-    out.EndRow(base + 1, base + right, y);
+    RowWalk<O> walk(out, cells, base, w, y);
+    word &= ~(1ull | (1ull << walk.Right));  // Right is at most 63
+    for (; word; word &= word - 1) walk.Cell(__builtin_ctzll(word));
+    walk.End();
 }
 
 // A row of several words.
 template <class O>
 __attribute__((always_inline)) inline void EmitWords(double* cells, uint64_t* bits, int w, int words, int base, int y,
                                                      O& out) {
-    const int right = w + 1;
-    int64_t acc = Fixed(cells + 1);
-    cells[0] = cells[1] = 0.0;
+    RowWalk<O> walk(out, cells, base, w, y);
     bits[0] &= ~1ull;
-    cells[2 * right] = cells[2 * right + 1] = 0.0;
-    bits[right >> 6] &= ~(1ull << (right & 63));
-    // The open run starts at column from with coverage open; the first is cell 1's, so that the
-    // walk never has to ask whether a run is open.
-    int from = base + 1, next = 1;
-    int open = CoverageOf((bits[0] & 2) ? acc + Fixed(cells + 2) : acc);
-    // Only what the walk keeps lives across the call: the run it reports is taken off first.
-    auto change = [&](int x, int coverage) {
-        const int f = from, o = open;
-        from = x, open = coverage;
-        out.Report(f, x, y, o);
-    };
+    bits[walk.Right >> 6] &= ~(1ull << (walk.Right & 63));
     for (int k = 0; k < words; ++k) {
         uint64_t word = bits[k];
         if (!word) continue;
         bits[k] = 0;
-        do {
-            const int i = (k << 6) + __builtin_ctzll(word);
-            word &= word - 1;
-            if (i > next) {
-                const int g = CoverageOf(acc);
-                if (g != open) change(base + next, g);
-            }
-            double* c = cells + 2 * i;
-            const int v = CoverageOf(acc + Fixed(c));
-            acc += Fixed(c + 1);
-            c[0] = c[1] = 0.0;
-            next = i + 1;
-            if (v != open) change(base + i, v);
-        } while (word);
+        for (; word; word &= word - 1) walk.Cell((k << 6) + __builtin_ctzll(word));
     }
-    if (next < right) {
-        const int g = CoverageOf(acc);
-        if (g != open) change(base + next, g);
-    }
-    change(base + right, 0);
-    out.EndRow(base + 1, base + right, y);
+    walk.End();
 }
 
 // The output as the emitters hold it: their own copy of a row list, whose count then lives in a
