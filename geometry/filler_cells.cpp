@@ -117,7 +117,7 @@ struct Tables {
 };
 
 // The box of the figures that cover anything (the flat ones never do).
-void SetBox(Tables& t, const FigureRef* figures, int count) {
+inline void SetBox(Tables& t, const FigureRef* figures, int count) {
     for (int f = 0; f < count; ++f) {
         const FigureRef& g = figures[f];
         if (!(g.MinY < g.MaxY)) continue;
@@ -349,6 +349,16 @@ inline uint64_t TopBits(const CellChain& c) {
     return b;
 }
 
+inline void InsertChains(Tables& t) {
+    for (int i = 1; i < t.NChains; ++i) {
+        const CellChain c = t.Chains[i];
+        const uint64_t top = TopBits(c);
+        int j = i - 1;
+        for (; j >= 0 && top < TopBits(t.Chains[j]); --j) t.Chains[j + 1] = t.Chains[j];
+        t.Chains[j + 1] = c;
+    }
+}
+
 void SortChains(Tables& t) {
     if (t.NChains > 32) {
         std::sort(t.Chains, t.Chains + t.NChains, [](const CellChain& a, const CellChain& b) {
@@ -357,13 +367,7 @@ void SortChains(Tables& t) {
         });
         return;
     }
-    for (int i = 1; i < t.NChains; ++i) {
-        const CellChain c = t.Chains[i];
-        const uint64_t top = TopBits(c);
-        int j = i - 1;
-        for (; j >= 0 && top < TopBits(t.Chains[j]); --j) t.Chains[j + 1] = t.Chains[j];
-        t.Chains[j + 1] = c;
-    }
+    InsertChains(t);
 }
 
 // ---- Classification ----
@@ -439,6 +443,14 @@ bool ClassifySmall(const Tables& t) {
         const CellEdge* e[SmallFigure];
         int index[SmallFigure];
         for (int i = 0; i < n; ++i) e[i] = &at(i), index[i] = e[i]->Index;
+        if (n == 4 && k == 4) {
+            // A quad: its edges are numbered 0 to 3 along it, and only opposite sides can meet.
+            const CellEdge* side[4];
+            for (int i = 0; i < 4; ++i) side[index[i]] = e[i];
+            for (int i = 0; i < 2; ++i)
+                if (BoxesMeet(*side[i], *side[i + 2]) && Meet(*side[i], *side[i + 2])) return false;
+            return true;
+        }
         for (int i = 0; i < n; ++i)
             for (int j = i + 1; j < n; ++j) {
                 const int d = index[i] > index[j] ? index[i] - index[j] : index[j] - index[i];
@@ -1195,7 +1207,7 @@ bool FillFixed(const FigureRef& figure, Sweep sweep) {
     t.Edges = edges, t.Flats = flats, t.Chains = chains, t.Samples = samples, t.FigureEdges = figureEdges;
     SetBox(t, &figure, 1);
     AddFigure(figure, t);
-    SortChains(t);
+    InsertChains(t);  // at most FixedPoints
     const FillMethod how = MethodFor(t, nullptr);
     if (how != FillMethod::Cells) return how == FillMethod::Nothing;
     size_t n;
