@@ -117,7 +117,7 @@ struct Tables {
 };
 
 // The box of the figures that cover anything (the flat ones never do).
-void SetBox(Tables& t, const FigureRef* figures, int count) {
+inline void SetBox(Tables& t, const FigureRef* figures, int count) {
     for (int f = 0; f < count; ++f) {
         const FigureRef& g = figures[f];
         if (!(g.MinY < g.MaxY)) continue;
@@ -349,6 +349,16 @@ inline uint64_t TopBits(const CellChain& c) {
     return b;
 }
 
+inline void InsertChains(Tables& t) {
+    for (int i = 1; i < t.NChains; ++i) {
+        const CellChain c = t.Chains[i];
+        const uint64_t top = TopBits(c);
+        int j = i - 1;
+        for (; j >= 0 && top < TopBits(t.Chains[j]); --j) t.Chains[j + 1] = t.Chains[j];
+        t.Chains[j + 1] = c;
+    }
+}
+
 void SortChains(Tables& t) {
     if (t.NChains > 32) {
         std::sort(t.Chains, t.Chains + t.NChains, [](const CellChain& a, const CellChain& b) {
@@ -357,13 +367,7 @@ void SortChains(Tables& t) {
         });
         return;
     }
-    for (int i = 1; i < t.NChains; ++i) {
-        const CellChain c = t.Chains[i];
-        const uint64_t top = TopBits(c);
-        int j = i - 1;
-        for (; j >= 0 && top < TopBits(t.Chains[j]); --j) t.Chains[j + 1] = t.Chains[j];
-        t.Chains[j + 1] = c;
-    }
+    InsertChains(t);
 }
 
 // ---- Classification ----
@@ -426,13 +430,37 @@ struct SideCheck {
     }
 };
 
+// Every figure of FillFixed, of at most FixedPoints edges, is a small one.
+static_assert(FixedPoints <= SmallFigure, "ClassifySmall holds every edge of a fixed figure");
+
 bool ClassifySmall(const Tables& t) {
     const int ne = t.NEdges, nf = t.NFlats;
     auto at = [&](int i) -> const CellEdge& { return i < ne ? t.Edges[i] : t.Flats[i - ne]; };
+    if (t.NFigures == 1) {
+        // One figure (every side-wall quad): neighbours are told by their positions alone, and
+        // of a quad's six pairs only the two opposite sides are compared.
+        const int k = t.FigureEdges[0], n = ne + nf;
+        const CellEdge* e[SmallFigure];
+        int index[SmallFigure];
+        for (int i = 0; i < n; ++i) e[i] = &at(i), index[i] = e[i]->Index;
+        if (n == 4 && k == 4) {
+            // A quad: its edges are numbered 0 to 3 along it, and only opposite sides can meet.
+            const CellEdge* side[4];
+            for (int i = 0; i < 4; ++i) side[index[i]] = e[i];
+            for (int i = 0; i < 2; ++i)
+                if (BoxesMeet(*side[i], *side[i + 2]) && Meet(*side[i], *side[i + 2])) return false;
+            return true;
+        }
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j) {
+                const int d = index[i] > index[j] ? index[i] - index[j] : index[j] - index[i];
+                if (d != 1 && d != k - 1 && BoxesMeet(*e[i], *e[j]) && Meet(*e[i], *e[j])) return false;
+            }
+        return true;
+    }
     for (int i = 0; i < ne + nf; ++i)
         for (int j = i + 1; j < ne + nf; ++j)
-            if (BoxesMeet(at(i), at(j)) && !Joint(at(i), at(j), t.FigureEdges) && Meet(at(i), at(j))) return false;
-    if (t.NFigures < 2) return true;
+            if (!Joint(at(i), at(j), t.FigureEdges) && BoxesMeet(at(i), at(j)) && Meet(at(i), at(j))) return false;
     SideCheck sides;
     auto each = [&](auto fn) {
         for (int i = 0; i < ne; ++i) fn(t.Edges[i]);
@@ -666,6 +694,12 @@ struct Marks {
     ~Marks() { Bits[Word] |= Pending; }
 };
 
+// The marks of a row of one word that the row sweep hands straight to the emitter, never stored.
+struct WordMarks {
+    uint64_t Pending = 0;
+    void Set(int i) { Pending |= 1ull << i; }
+};
+
 // The row is read in integers, 1/65536 of a coverage unit (a cell's value rounded to that), so
 // that nothing the walk keeps across the callbacks lives in a register a call may clobber.
 inline int64_t Fixed(const double* v) {
@@ -723,52 +757,115 @@ struct RowsOut {
 // A run is reported as soon as the next one opens, from inside the walk over the marks, so that
 // nothing is listed and read back.
 template <bool OneWord, class Out>
-__attribute__((noinline)) void EmitRow(CellRow& r, int y, const Out& out) {
-    double* const cells = r.Cells;
-    uint64_t* const bits = r.Bits;
-    const int right = r.W + 1;
-    int64_t acc = Fixed(cells + 1);
-    cells[0] = cells[1] = 0.0;
-    bits[0] &= ~1ull;
-    cells[2 * right] = cells[2 * right + 1] = 0.0;
-    bits[right >> 6] &= ~(1ull << (right & 63));
-    const int base = r.Base - 1;  // column of cell 0
-    // The open run starts at column from with coverage open; the first is cell 1's, so that the
-    // walk never has to ask whether a run is open.
-    int from = base + 1, next = 1;
-    int open = CoverageOf((bits[0] & 2) ? acc + Fixed(cells + 2) : acc);
+__attribute__((noinline)) void EmitRow(CellRow& r, int y, const Out& out);
+
+// The walk over a row's marked cells, left to right, with the running sum of the covers left of
+// the next cell. The open run starts at column From with coverage Open; the first is cell 1's (an
+// unmarked cell holds 0), so that the walk never has to ask whether a run is open. The spare
+// cells are cleared as it starts.
+template <class O>
+struct RowWalk {
+    O& Out;
+    double* const Cells;
+    const int Base, Right, Y;  // column of cell 0, the right spare cell, the row
+    int64_t Acc;
+    int From, Open, Next = 1;
+
+    RowWalk(O& out, double* cells, int base, int w, int y)
+        : Out(out), Cells(cells), Base(base), Right(w + 1), Y(y), Acc(Fixed(cells + 1)), From(base + 1) {
+        cells[0] = cells[1] = 0.0;
+        cells[2 * Right] = cells[2 * Right + 1] = 0.0;
+        Open = CoverageOf(Acc + Fixed(cells + 2));
+    }
     // Only what the walk keeps lives across the call: the run it reports is taken off first.
-    auto change = [&](int x, int coverage) {
-        const int f = from, o = open;
-        from = x, open = coverage;
-        out.Report(f, x, y, o);
-    };
-    const int words = OneWord ? 1 : r.Words;
-    for (int w = 0; w < words; ++w) {
-        uint64_t word = bits[w];
+    void Change(int x, int coverage) {
+        const int f = From, o = Open;
+        From = x, Open = coverage;
+        Out.Report(f, x, Y, o);
+    }
+    // Marked cell i, after the unmarked ones since the last, which all have the coverage of the sum.
+    void Cell(int i) {
+        if (i > Next) {
+            const int g = CoverageOf(Acc);
+            if (g != Open) Change(Base + Next, g);
+        }
+        double* c = Cells + 2 * i;
+        const int v = CoverageOf(Acc + Fixed(c));
+        Acc += Fixed(c + 1);
+        c[0] = c[1] = 0.0;
+        Next = i + 1;
+        if (v != Open) Change(Base + i, v);
+    }
+    void End() {
+        if (Next < Right) {
+            const int g = CoverageOf(Acc);
+            if (g != Open) Change(Base + Next, g);
+        }
+        Change(Base + Right, 0);
+        Out.EndRow(Base + 1, Base + Right, Y);
+    }
+};
+
+// A row of one word, its marks given: the spare cells' marks are masked off rather than cleared.
+// The output is the caller's own copy, so that its state can live in registers.
+template <class O>
+inline void EmitWord(double* cells, uint64_t word, int w, int base, int y, O& out) {
+    RowWalk<O> walk(out, cells, base, w, y);
+    word &= ~(1ull | (1ull << walk.Right));  // Right is at most 63
+    for (; word; word &= word - 1) walk.Cell(__builtin_ctzll(word));
+    walk.End();
+}
+
+// A row of several words.
+template <class O>
+__attribute__((always_inline)) inline void EmitWords(double* cells, uint64_t* bits, int w, int words, int base, int y,
+                                                     O& out) {
+    RowWalk<O> walk(out, cells, base, w, y);
+    bits[0] &= ~1ull;
+    bits[walk.Right >> 6] &= ~(1ull << (walk.Right & 63));
+    for (int k = 0; k < words; ++k) {
+        uint64_t word = bits[k];
         if (!word) continue;
-        bits[w] = 0;
-        do {
-            const int i = (w << 6) + __builtin_ctzll(word);
-            word &= word - 1;
-            if (i > next) {
-                const int g = CoverageOf(acc);
-                if (g != open) change(base + next, g);
-            }
-            double* c = cells + 2 * i;
-            const int v = CoverageOf(acc + Fixed(c));
-            acc += Fixed(c + 1);
-            c[0] = c[1] = 0.0;
-            next = i + 1;
-            if (v != open) change(base + i, v);
-        } while (word);
+        bits[k] = 0;
+        for (; word; word &= word - 1) walk.Cell((k << 6) + __builtin_ctzll(word));
     }
-    if (next < right) {
-        const int g = CoverageOf(acc);
-        if (g != open) change(base + next, g);
+    walk.End();
+}
+
+// The output as the emitters hold it: their own copy of a row list, whose count then lives in a
+// register, and of the callbacks for rows of one word; the callbacks of long rows are read where
+// they are called.
+template <bool OneWord, class Out>
+using HeldOut = typename std::conditional<OneWord || std::is_same<Out, RowsOut>::value, Out, const Out&>::type;
+
+template <bool OneWord, class Out>
+__attribute__((noinline)) void EmitRow(CellRow& r, int y, const Out& shared) {
+    HeldOut<OneWord, Out> out = shared;
+    if (OneWord) {
+        const uint64_t word = r.Bits[0];
+        r.Bits[0] = 0;
+        EmitWord(r.Cells, word, r.W, r.Base - 1, y, out);
+    } else {
+        EmitWords(r.Cells, r.Bits, r.W, r.Words, r.Base - 1, y, out);
     }
-    change(base + right, 0);
-    out.EndRow(base + 1, base + right, y);
+}
+
+// Rows row0 .. rowLast of a grid, row k (from 1) at cells + stride * k and bits + words * k.
+template <bool OneWord, class Out>
+__attribute__((noinline)) void EmitGrid(const CellRow& r, double* cells, uint64_t* bits, size_t stride, int row0,
+                                        int rowLast, const Out& shared) {
+    HeldOut<OneWord, Out> out = shared;
+    const int w = r.W, words = r.Words, base = r.Base - 1;
+    for (int y = row0; y <= rowLast; ++y) {
+        cells += stride, bits += words;
+        if (OneWord) {
+            const uint64_t word = bits[0];
+            bits[0] = 0;
+            EmitWord(cells, word, w, base, y, out);
+        } else {
+            EmitWords(cells, bits, w, words, base, y, out);
+        }
+    }
 }
 
 // A chain's path through one row, one cell at a time. Inside cell c a part from (x1, y1) to
@@ -776,10 +873,10 @@ __attribute__((noinline)) void EmitRow(CellRow& r, int y, const Out& out) {
 // with u = c + 1 - x. The path is continuous, so the parts of one visit to a cell are summed here
 // and added to the cell once, when the path leaves it. The cell of x is its truncation: x lies
 // within a rounding of the figures' box, which runs from 1 to W + 1 in cells.
-template <bool OneWord>
+template <class M>
 struct CellPath {
     double* Cells;
-    Marks<OneWord>& Mark;
+    M& Mark;
     double W, HalfW;  // winding of the chain in the cells' unit, and half of it
     int Cell;         // cell of the current visit
     double Right;     // its right side, Cell + 1
@@ -787,7 +884,7 @@ struct CellPath {
     double YEnter;    // y where it entered the cell
     double Sum;       // of the visit's parts' (y2 - y1) * (u1 + u2)
 
-    CellPath(double* cells, Marks<OneWord>& mark, double w, double x, double y)
+    CellPath(double* cells, M& mark, double w, double x, double y)
         : Cells(cells), Mark(mark), W(w), HalfW(0.5 * w), Cell(static_cast<int>(x)), Right(Cell + 1.0), X(x),
           Y(y), U(Right - x), YEnter(y), Sum(0.0) {}
 
@@ -846,11 +943,10 @@ struct CellPath {
 
 // Adds every chain's part inside the row from yTop to the cells and moves the cursors to the
 // next row. Returns whether a chain ended.
-template <bool OneWord>
-__attribute__((noinline)) bool AddRow(const CellEdge* edges, CellCursor* cur, int ncur, double yTop, CellRow& r) {
+template <class M>
+__attribute__((always_inline)) inline bool AddRowTo(const CellEdge* edges, CellCursor* cur, int ncur, double yTop, double* cells, M& marks) {
     const double yBottom = yTop + 1.0;
     bool finished = false;
-    Marks<OneWord> marks(r.Bits);
     for (int a = 0; a < ncur; ++a) {
         CellCursor& c = cur[a];
         int e = c.Edge;
@@ -863,20 +959,20 @@ __attribute__((noinline)) bool AddRow(const CellEdge* edges, CellCursor* cur, in
             const int ca = static_cast<int>(xa);
             if (ca == static_cast<int>(xb)) {
                 const double h = c.W * (yBottom - y0);
-                double* cell = r.Cells + 2 * ca;
+                double* cell = cells + 2 * ca;
                 cell[0] += h * (static_cast<double>(ca + 1) - 0.5 * (xa + xb));
                 cell[1] += h;
                 marks.Set(ca);
                 continue;
             }
-            CellPath<OneWord> p(r.Cells, marks, c.W, xa, y0);
+            CellPath<M> p(cells, marks, c.W, xa, y0);
             p.LineTo(*E, xb, yBottom);
             p.Leave();
             continue;
         }
         // Edges that end inside the row first, with one test each; the last edge reaches the
         // bottom or goes past it.
-        CellPath<OneWord> p(r.Cells, marks, c.W, c.X, y0);
+        CellPath<M> p(cells, marks, c.W, c.X, y0);
         for (;;) {
             const double y1 = E->Y1;
             if (y1 < yBottom) {
@@ -911,28 +1007,45 @@ __attribute__((noinline)) bool AddRow(const CellEdge* edges, CellCursor* cur, in
     return finished;
 }
 
+template <bool OneWord>
+__attribute__((noinline)) bool AddRow(const CellEdge* edges, CellCursor* cur, int ncur, double yTop, CellRow& r) {
+    Marks<OneWord> marks(r.Bits);
+    return AddRowTo(edges, cur, ncur, yTop, r.Cells, marks);
+}
+
 // The sweep: chains join at the row of their top, in order; inside a row every chain adds the
 // parts of its edges there, then the row is reported.
 template <bool OneWord, class Out>
-void SweepRows(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow& r, const Out& out) {
-    const CellEdge* edges = t.Edges;
+void SweepRows(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow& r, const Out& shared) {
+    const CellEdge* const edges = t.Edges;
+    const CellChain* const chains = t.Chains;
+    const int nChains = t.NChains;
+    const double yShift = t.YShift;
+    double* const cells = r.Cells;
+    const int w = r.W, base = r.Base - 1;
+    Out out = shared;
     int ncur = 0, nextChain = 0;
     for (int y = row0; y <= rowLast; ++y) {
-        const double yTop = y - t.YShift;
-        while (nextChain < t.NChains && t.Chains[nextChain].Top < yTop + 1.0) {
-            const CellChain& c = t.Chains[nextChain++];
+        const double yTop = y - yShift;
+        while (nextChain < nChains && chains[nextChain].Top < yTop + 1.0) {
+            const CellChain& c = chains[nextChain++];
             CellCursor& n = cur[ncur++];
             n.Edge = c.First, n.Last = c.Last, n.Step = c.Step;
             n.W = c.Step * CellUnit;
             n.X = edges[c.First].X0;
         }
-        if (AddRow<OneWord>(edges, cur, ncur, yTop, r)) {
-            int w = 0;
+        // A row of one word keeps its marks in a register from the chains to the emitter.
+        WordMarks marks;
+        if (OneWord ? AddRowTo(edges, cur, ncur, yTop, cells, marks) : AddRow<OneWord>(edges, cur, ncur, yTop, r)) {
+            int k = 0;
             for (int a = 0; a < ncur; ++a)
-                if (cur[a].Edge >= 0) cur[w++] = cur[a];
-            ncur = w;
+                if (cur[a].Edge >= 0) cur[k++] = cur[a];
+            ncur = k;
         }
-        EmitRow<OneWord>(r, y, out);
+        if (OneWord)
+            EmitWord(cells, marks.Pending, w, base, y, out);
+        else
+            EmitRow<OneWord>(r, y, out);
     }
 }
 
@@ -962,7 +1075,7 @@ __attribute__((noinline)) void SweepGrid(const Tables& t, int row0, int rowLast,
         const CellEdge* E = edges + ch.First;
         const int k = static_cast<int>(E->Y0);
         Marks<OneWord> marks(bits + static_cast<size_t>(words) * k);
-        CellPath<OneWord> p(cells + stride * k, marks, ch.Step * CellUnit, E->X0, E->Y0);
+        CellPath<Marks<OneWord>> p(cells + stride * k, marks, ch.Step * CellUnit, E->X0, E->Y0);
         double bottom = k + 1.0;
         for (int e = ch.First;; e += ch.Step) {
             E = edges + e;
@@ -984,13 +1097,7 @@ __attribute__((noinline)) void SweepGrid(const Tables& t, int row0, int rowLast,
         }
         p.Leave();
     }
-    for (int y = row0; y <= rowLast; ++y) {
-        CellRow row = r;
-        const int k = y - row0 + 1;
-        row.Cells = cells + stride * k;
-        row.Bits = bits + static_cast<size_t>(words) * k;
-        EmitRow<OneWord>(row, y, out);
-    }
+    EmitGrid<OneWord>(r, cells, bits, stride, row0, rowLast, out);
 }
 
 // The grid when the box is small enough, with the scratch grown to hold it; false otherwise.
@@ -1100,7 +1207,7 @@ bool FillFixed(const FigureRef& figure, Sweep sweep) {
     t.Edges = edges, t.Flats = flats, t.Chains = chains, t.Samples = samples, t.FigureEdges = figureEdges;
     SetBox(t, &figure, 1);
     AddFigure(figure, t);
-    SortChains(t);
+    InsertChains(t);  // at most FixedPoints
     const FillMethod how = MethodFor(t, nullptr);
     if (how != FillMethod::Cells) return how == FillMethod::Nothing;
     size_t n;

@@ -647,6 +647,66 @@ TEST(FillPolygonRows, SameRunsAsTheCallbacks) {
     EXPECT_GT(declined, 300);
 }
 
+// A narrow figure's rows are of one word of marks, which go from the chains to the emitter
+// without being stored; beside a far figure of the same direction, whose box is too large to
+// walk at once, the same figure's rows take many words and the general row sweep. Both count x
+// and y from the same corner, so the figure's pixels come out the same to the last unit: thin
+// walls in every direction, on fractions and on whole and half pixels, triangles and figures of
+// up to ten points, in each row's first and last column.
+TEST(FillPolygonFixedRows, RowsOfOneWordMatchTheGeneralSweep) {
+    std::mt19937 rng(36);
+    std::uniform_real_distribution<float> u(0, 1);
+    struct Family {
+        const char* name;
+        float length, depth, snap;
+        int points;  // 0: a wall, a segment and the same moved by the depth
+    };
+    const Family families[] = {
+        {"short walls", 4, 3, 0, 0},    {"long walls", 55, 4, 0, 0}, {"deep walls", 20, 30, 0, 0},
+        {"half pixels", 30, 3, 0.5f, 0}, {"whole pixels", 40, 5, 1, 0}, {"triangles", 30, 0, 0, 3},
+        {"many points", 40, 0, 0, 10},   {"sub-pixel", 0.6f, 0.3f, 0, 0},
+    };
+    int compared = 0;
+    for (const Family& f : families) {
+        for (int i = 0; i < 300; ++i) {
+            const float x = -20 + 40 * u(rng), y = -20 + 40 * u(rng);
+            std::vector<Vec2> q;
+            if (f.points == 0) {
+                const float a = 6.2831853f * u(rng), len = f.length * u(rng);
+                const float dx = std::cos(a) * len, dy = std::sin(a) * len;
+                const float ox = f.depth * (u(rng) - 0.5f), oy = f.depth * (u(rng) - 0.5f);
+                q = {Vec2(x, y), Vec2(x + dx, y + dy), Vec2(x + dx + ox, y + dy + oy), Vec2(x + ox, y + oy)};
+                if (f.snap > 0)
+                    for (Vec2& p : q) p = Vec2(std::round(p.X / f.snap) * f.snap, std::round(p.Y / f.snap) * f.snap);
+            } else {
+                q = RandomStar(rng, f.points, x, y, 0.2f * f.length, 0.5f * f.length, i % 2 == 1);
+            }
+            float minX = q[0].X, maxX = q[0].X, minY = q[0].Y;
+            double area = 0;
+            for (size_t k = 0; k < q.size(); ++k) {
+                const Vec2 &p = q[k], &n = q[(k + 1) % q.size()];
+                minX = std::min(minX, p.X), maxX = std::max(maxX, p.X), minY = std::min(minY, p.Y);
+                area += static_cast<double>(p.X) * n.Y - static_cast<double>(n.X) * p.Y;
+            }
+            ASSERT_LT(maxX - minX, 60) << f.name << " case " << i;  // rows of one word
+            RowCalls alone;
+            // Figures of no area (points snapped onto one line) cover nothing and have no direction.
+            if (std::fabs(area) < 1e-3 || !FillPolygonFixedRows(ToPoints(q), OnRow, &alone)) continue;
+            // The far figure: from the same top, far right, the same way round.
+            std::vector<Vec2> far = Rect(minX + 3000, minY, minX + 3010, minY + 80);
+            if (area < 0) std::reverse(far.begin(), far.end());
+            RowCalls beside;
+            ASSERT_TRUE(FillPolygonRows(ToContours({q, far}), OnRow, &beside)) << f.name << " case " << i;
+            Calls near;
+            for (const Call& c : beside.calls)
+                if (c.x0 < minX + 1000) near.push_back(c);
+            ASSERT_EQ(alone.calls, near) << f.name << " case " << i;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 2000);
+}
+
 // Which figures are filled how. Cells where the winding is 0 or one same +-1 everywhere, which
 // needs figures that neither meet nor touch; the strips for the rest. Each is also filled, and
 // held to the strips' calls or to the bound.
