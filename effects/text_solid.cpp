@@ -112,10 +112,16 @@ inline __m128i OverOpaqueHalf(__m128i s, __m128i d) {
     return _mm_srli_epi16(_mm_mulhi_epu16(sum, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
+// OverFour's four pixels one by one, out of line: it is rare.
+__attribute__((noinline)) void OverFourEach(uint32_t* d, const uint32_t* s) {
+    for (int i = 0; i < 4; ++i) d[i] = OverPixel(d[i], s[i]);
+}
+
 // d[i] = OverPixel(d[i], s[i]) for four pixels. Without arithmetic where the source is opaque or
 // clear or the layer is clear, with it lane by lane where the layer is opaque; a pixel partly
 // covering another partly covered one (a rare overlap of characters' edges) takes OverPixel itself.
-inline void OverFour(uint32_t* d, __m128i s) {
+// Inlined: under the Windows x64 convention a call would save and restore the vector registers.
+__attribute__((always_inline)) inline void OverFour(uint32_t* d, __m128i s) {
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255);
     const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
     const __m128i sa = _mm_srli_epi32(s, 24), da = _mm_srli_epi32(dv, 24);
@@ -128,7 +134,7 @@ inline void OverFour(uint32_t* d, __m128i s) {
         if (_mm_movemask_epi8(_mm_or_si128(plain, mix)) != 0xFFFF) {
             alignas(16) uint32_t src[4];
             _mm_store_si128(reinterpret_cast<__m128i*>(src), s);
-            for (int i = 0; i < 4; ++i) d[i] = OverPixel(d[i], src[i]);
+            OverFourEach(d, src);
             return;
         }
         const __m128i lo = OverOpaqueHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(dv, zero));
