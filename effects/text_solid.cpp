@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include <emmintrin.h>
@@ -81,6 +82,68 @@ private:
     std::unique_ptr<float[]> keptDepth_;
     int64_t keptCells_ = 0;
 };
+
+// Four pixels of a colour plane row (12 bytes from c) as BGRA words with zero alpha bits: each
+// pair of pixels read as eight bytes, the second pixel of a pair moved up by a byte. Reads 14
+// bytes: the 2 after the pixels are the next pixel's, or at a row's end the next row's or the
+// alpha plane's.
+inline __m128i LoadColors4(const uint8_t* c) {
+    const __m128i pairs = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c)),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c + 6)));
+    const __m128i first = _mm_set1_epi64x(0xFFFFFF), second = _mm_set1_epi64x(0xFFFFFF00000000);
+    return _mm_or_si128(_mm_and_si128(pairs, first), _mm_and_si128(_mm_slli_epi64(pairs, 8), second));
+}
+
+// Four alpha bytes moved to the alpha bits of four words.
+inline __m128i AlphaWords4(const uint8_t* a) {
+    uint32_t four;
+    std::memcpy(&four, a, 4);
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_unpacklo_epi16(zero, _mm_unpacklo_epi8(zero, _mm_cvtsi32_si128(static_cast<int>(four))));
+}
+
+// OverPixel(d, s) on both 16-bit halves of two pixels each, for a destination alpha of 255: each
+// channel (sc * sa + dc * (255 - sa) + 127) / 255, the quotient exact for every 16-bit value.
+inline __m128i OverOpaqueHalf(__m128i s, __m128i d) {
+    const __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+    const __m128i da = _mm_sub_epi16(_mm_set1_epi16(255), sa);
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, sa), _mm_mullo_epi16(d, da)),
+                                      _mm_set1_epi16(127));
+    return _mm_srli_epi16(_mm_mulhi_epu16(sum, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+// OverFour's four pixels one by one, out of line: it is rare.
+__attribute__((noinline)) void OverFourEach(uint32_t* d, const uint32_t* s) {
+    for (int i = 0; i < 4; ++i) d[i] = OverPixel(d[i], s[i]);
+}
+
+// d[i] = OverPixel(d[i], s[i]) for four pixels. Without arithmetic where the source is opaque or
+// clear or the layer is clear, with it lane by lane where the layer is opaque; a pixel partly
+// covering another partly covered one (a rare overlap of characters' edges) takes OverPixel itself.
+// Inlined: under the Windows x64 convention a call would save and restore the vector registers.
+__attribute__((always_inline)) inline void OverFour(uint32_t* d, __m128i s) {
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255);
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    const __m128i sa = _mm_srli_epi32(s, 24), da = _mm_srli_epi32(dv, 24);
+    const __m128i sClear = _mm_cmpeq_epi32(sa, zero);
+    const __m128i take = _mm_andnot_si128(sClear, _mm_or_si128(_mm_cmpeq_epi32(sa, full), _mm_cmpeq_epi32(da, zero)));
+    const __m128i plain = _mm_or_si128(take, sClear);
+    __m128i out = _mm_or_si128(_mm_and_si128(take, s), _mm_andnot_si128(take, dv));
+    if (_mm_movemask_epi8(plain) != 0xFFFF) {
+        const __m128i mix = _mm_andnot_si128(plain, _mm_cmpeq_epi32(da, full));
+        if (_mm_movemask_epi8(_mm_or_si128(plain, mix)) != 0xFFFF) {
+            alignas(16) uint32_t src[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(src), s);
+            OverFourEach(d, src);
+            return;
+        }
+        const __m128i lo = OverOpaqueHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(dv, zero));
+        const __m128i hi = OverOpaqueHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(dv, zero));
+        const __m128i blended = _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+        out = _mm_or_si128(_mm_andnot_si128(mix, out), _mm_and_si128(mix, blended));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
+}
 
 }  // namespace
 
@@ -363,31 +426,23 @@ void TextSolid::Render() {
 
 void TextSolid::ComposeOntoClearOutput() {
     // DrawImageOver(*OutputLayer, *TextLayer, 0, 0) onto a layer that Render cleared and nothing
-    // has drawn on since: a pixel over transparent black is itself, or stays clear when it is
-    // transparent, so the ink part is copied.
+    // has drawn on since: a pixel over transparent black is itself, and the blits leave every
+    // transparent pixel of the cleared text layer transparent black, so the ink part is copied.
     Image32& dst = *OutputLayer;
     const Image32& src = *TextLayer;
     auto usable = [](const Image32& img) {
         return img.Width > 0 && img.Height > 0 && img.Pixels.size() == static_cast<size_t>(img.Width) * img.Height;
     };
-    if (!usable(dst) || !usable(src)) return;
+    if (&dst == &src || !usable(dst) || !usable(src)) return;
     const InkExtent ink = LayerInk(src);
     if (ink.Empty()) return;
     if (ink.Covers(src) && src.Width == dst.Width && src.Height == dst.Height) CountLayerPass();
     const int x0 = std::max(0, ink.Left), x1 = std::min(dst.Width, ink.Right);
     const int y0 = std::max(0, ink.Top), y1 = std::min(dst.Height, ink.Bottom);
+    if (x0 >= x1 || y0 >= y1) return;
     AddLayerInk(dst, x0, y0, x1, y1);
-    for (int y = y0; y < y1; ++y) {
-        uint32_t* d = dst.Row(y);
-        const uint32_t* s = src.Row(y);
-        int x = x0;
-        for (; x + 4 <= x1; x += 4) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
-            const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(v, 24), _mm_setzero_si128());
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_andnot_si128(clear, v));
-        }
-        for (; x < x1; ++x) d[x] = (s[x] >> 24) ? s[x] : 0u;
-    }
+    for (int y = y0; y < y1; ++y)
+        std::memcpy(dst.Row(y) + x0, src.Row(y) + x0, static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
 }
 
 void TextSolid::BlitChar(const uint8_t* buffer, int w, int h, float x, float y) {
@@ -412,7 +467,10 @@ void TextSolid::BlitChar(const uint8_t* buffer, int w, int h, float x, float y) 
         const uint8_t* c = buffer + stride * row + static_cast<size_t>(left) * 3;
         const uint8_t* a = alpha + static_cast<size_t>(row) * w + left;
         uint32_t* out = bmp.Row(row - top);
-        for (int col = 0; col < bw; ++col, c += 3) out[col] = PackBGRA(c[0], c[1], c[2], a[col]);
+        int col = 0;
+        for (; col + 4 <= bw; col += 4, c += 12)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + col), _mm_or_si128(LoadColors4(c), AlphaWords4(a + col)));
+        for (; col < bw; ++col, c += 3) out[col] = PackBGRA(c[0], c[1], c[2], a[col]);
     }
     if (TextLayer) DrawImageOver(*TextLayer, bmp, bx, by);
 }
@@ -453,24 +511,49 @@ bool TextSolid::BlitWhole(const uint8_t* buffer, size_t stride, const uint8_t* a
         const uint8_t* a = alpha + row * static_cast<size_t>(w) + col0;
         uint32_t* d = dst.Row(yy);
         int xx = x0;
-        // Four at a time: four transparent pixels leave the layer as it is, four opaque ones
-        // replace it.
+        // Sixteen at a time, then four: around a glyph most of the box is transparent, which
+        // leaves the layer as it is, and inside it most is opaque, which replaces it.
+        const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi8(-1);
+        const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        for (; xx + 16 <= x1; xx += 16, c += 48, a += 16) {
+            const __m128i av = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+            const int clear = _mm_movemask_epi8(_mm_cmpeq_epi8(av, zero));
+            if (clear == 0xFFFF) continue;
+            uint32_t* out = d + xx;
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(av, ones)) == 0xFFFF) {
+                for (int k = 0; k < 4; ++k)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k), _mm_or_si128(LoadColors4(c + 12 * k), opaque));
+                continue;
+            }
+            const __m128i d01 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out)),
+                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 4)));
+            const __m128i d23 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 8)),
+                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 12)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(d01, d23), zero)) == 0xFFFF) {
+                // Onto transparent black (where the layer has no ink yet: nearly always) each
+                // pixel lands as it is, a transparent one as transparent black.
+                const __m128i lo = _mm_unpacklo_epi8(zero, av), hi = _mm_unpackhi_epi8(zero, av);
+                const __m128i alphas[4] = {_mm_unpacklo_epi16(zero, lo), _mm_unpackhi_epi16(zero, lo),
+                                           _mm_unpacklo_epi16(zero, hi), _mm_unpackhi_epi16(zero, hi)};
+                for (int k = 0; k < 4; ++k) {
+                    const __m128i px = _mm_or_si128(LoadColors4(c + 12 * k), alphas[k]);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k),
+                                     _mm_andnot_si128(_mm_cmpeq_epi32(alphas[k], zero), px));
+                }
+                continue;
+            }
+            for (int k = 0; k < 4; ++k)
+                if (((clear >> (4 * k)) & 0xF) != 0xF)
+                    OverFour(out + 4 * k, _mm_or_si128(LoadColors4(c + 12 * k), AlphaWords4(a + 4 * k)));
+        }
         for (; xx + 4 <= x1; xx += 4, c += 12, a += 4) {
             uint32_t four;
             std::memcpy(&four, a, 4);
             if (four == 0) continue;
-            if (four == 0xFFFFFFFFu) {
-                // Each pixel's three colour bytes read as a word: the byte after them is the next
-                // pixel's, or at a row's end the next row's or the alpha plane's.
-                for (int i = 0; i < 4; ++i) {
-                    uint32_t bgr;
-                    std::memcpy(&bgr, c + 3 * i, 4);
-                    d[xx + i] = (bgr & 0xFFFFFFu) | 0xFF000000u;
-                }
-                continue;
-            }
-            for (int i = 0; i < 4; ++i)
-                if (a[i] != 0) d[xx + i] = OverPixel(d[xx + i], PackBGRA(c[3 * i], c[3 * i + 1], c[3 * i + 2], a[i]));
+            if (four == 0xFFFFFFFFu)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + xx), _mm_or_si128(LoadColors4(c), opaque));
+            else
+                OverFour(d + xx, _mm_or_si128(LoadColors4(c), AlphaWords4(a)));
         }
         for (; xx < x1; ++xx, c += 3, ++a) {
             if (*a == 0) continue;  // a transparent pixel leaves the layer as it is

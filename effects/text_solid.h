@@ -47,7 +47,9 @@ public:
     void RenderWhole(execEffect3DString& renderer, const EffectParam& param, uint8_t* buffer, bool blit, float x,
                      float y);
 
-    // Draws TextLayer onto OutputLayer, which must be clear (as Render leaves it until then).
+    // Draws TextLayer onto OutputLayer, which must be clear (as Render leaves it until then), by
+    // copying: TextLayer's transparent pixels must be transparent black, as the blits leave a
+    // cleared layer.
     void ComposeOntoClearOutput();
 
     // The picture of the last character copied to a position between pixels, as large as its box

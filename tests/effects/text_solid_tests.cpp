@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "effects/effect_kinds.h"
@@ -188,6 +189,63 @@ TEST_F(SolidTest, BlitCharDrawsAsTheBoxPictureDrawnOver) {
         LastCharBox = p.box;
         solid.BlitChar(buf.data(), w, h, p.x, p.y);
         EXPECT_TRUE(TextLayer->Pixels == want.Pixels) << p.x << ", " << p.y;
+    }
+}
+
+TEST_F(SolidTest, BlitCharDrawsRunsOfEveryCoverageAsOverPixel) {
+    // The whole-pixel draw takes runs of pixels together: transparent runs, opaque runs, edges
+    // over a clear, an opaque or a partly covered layer, and pixels whose colour bytes are not
+    // zero where their alpha is. Every pixel must come out as OverPixel of the canvas pixel.
+    const int w = 61, h = 6;  // a row: three runs of sixteen, three of four and one pixel
+    const int stride = ColorPlaneStride(w);
+    unsigned seed = 777;
+    auto next = [&seed]() { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    auto runs = [](int x, unsigned v) { return (x / 16) % 2 ? 255u : (x % 16 < 4 ? v & 255 : 0u); };
+    auto edges = [](int x, unsigned v) { return x % 5 == 0 ? 0u : x % 5 == 1 ? 255u : v & 255; };
+    auto opaqueRuns = [](int x, unsigned v) { return x < 32 ? 255u : (x % 3 ? 0u : v & 255); };
+    auto none = [](unsigned) { return 0u; };
+    auto opaque = [](unsigned v) { return 0xFF000000u | (v * 2654435761u >> 8); };
+    auto partly = [](unsigned v) { return ((v % 254 + 1) << 24) | (v * 2654435761u >> 8); };
+    auto colourOnly = [](unsigned v) { return (v * 2654435761u >> 8) & 0xFFFFFF; };
+    auto mixed = [&](unsigned v) { return v % 3 == 0 ? 0u : v % 3 == 1 ? opaque(v >> 2) : partly(v >> 2); };
+    struct Case {
+        const char* name;
+        std::function<unsigned(int, unsigned)> alpha;
+        std::function<uint32_t(unsigned)> layer;
+    } cases[] = {
+        {"runs onto a clear layer", runs, none},
+        {"edges onto a clear layer", edges, none},
+        {"edges onto an opaque layer", edges, opaque},
+        {"opaque runs onto an opaque layer", opaqueRuns, opaque},
+        {"edges onto a partly covered layer", edges, partly},
+        {"runs onto a mixed layer", runs, mixed},
+        {"edges onto clear pixels that hold colour", edges, colourOnly},
+    };
+    std::vector<uint8_t> buf(static_cast<size_t>(ColorBufferBytes(w, h)), 0);
+    TextSolid solid;
+    solid.CharBitmap.reset(new Image32());
+    for (const Case& c : cases) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                for (int k = 0; k < 3; ++k) buf[y * stride + x * 3 + k] = static_cast<uint8_t>(next());
+                buf[stride * h + y * w + x] = static_cast<uint8_t>(c.alpha(x, next()));
+            }
+        for (uint32_t& p : TextLayer->Pixels) p = 0;
+        const int bx = 7, by = 3;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) TextLayer->At(bx + x, by + y) = c.layer(next());
+        Image32 want = *TextLayer;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* px = &buf[y * stride + x * 3];
+                want.At(bx + x, by + y) =
+                    OverPixel(want.At(bx + x, by + y), PackBGRA(px[0], px[1], px[2], buf[stride * h + y * w + x]));
+            }
+        LastCharBox = CharBox{0, 0, w - 1, h - 1};
+        solid.BlitChar(buf.data(), w, h, bx, by);
+        int wrong = 0;
+        for (size_t i = 0; i < want.Pixels.size(); ++i) wrong += TextLayer->Pixels[i] != want.Pixels[i];
+        EXPECT_EQ(0, wrong) << c.name;
     }
 }
 
