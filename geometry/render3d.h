@@ -129,7 +129,9 @@ public:
     void BuildSideFaces(const DynArray<Contour>& curves);
     void SegmentNormals(const SideFace& wall, Vec2* start, Vec2* end) const;
     void DrawSidesFlat(const SideFace& wall);
-    void DrawSideQuad(const Vec2& a, const Vec2& b);
+    // Fills the wall quad whose projected corners are given (four), with the plane, depths,
+    // normals and light of the quad set.
+    void FillWallQuad(const Vec2* corners);
     bool IsFrontFacing(const Vec3& corner) const;
     // Flattens one contour of control points (8 steps per curve at quality 1, 3 otherwise).
     void FlattenContour(const Contour& curve, Contour* out) const;
@@ -184,15 +186,29 @@ public:
         int FixedColor[3];
         // Whether the fill grows ShadeBox (TrackShadeBox), and whether every pixel of the canvas
         // projects back to a point of the plane that the sampler takes normally (a plane not
-        // seen nearly edge-on), so that a face's pixels need no check of their points.
+        // seen nearly edge-on), so that a face's pixels need no check of their points (worked
+        // out only for the loop that asks it: a face of one colour without a box; false elsewhere).
         bool Box, CanvasInRange;
         // How far from a rounding step a channel's v * 255 must lie for that (at any light of the fill).
         float StepSlack[3];
         // The terms the vector loops use, each four times over (see the pixel stage for which).
         alignas(16) float Lanes[52][4];
         alignas(16) int FixedLanes[3][4];
+        // What the terms that stay the same from fill to fill (the view, the character's
+        // rotation, the light, the fill's colour, the arrangement's highlight) are made from:
+        // they are a function of these alone.
+        struct SteadyInputs {
+            float CenterX, CenterY, OffsetX, OffsetY, Vd;
+            float Sn[3], Cn[3], K[3], M[3], Obj[3];
+            Vec3 LightDir;
+            Vec4 Texel;
+            int FlatColorMode, Color[3], Arrangement, FrameIndex, FrameCount, Uniform, DrawPixels, Box;
+        };
+        SteadyInputs Steady;
     };
-    void MakeShadeTerms(ShadeTerms* terms) const;
+    // With keepSteady, terms holds an earlier call's result, and its steady terms are left as
+    // they are where their inputs (byte for byte) have not changed since.
+    void MakeShadeTerms(ShadeTerms* terms, bool keepSteady = false) const;
     // The light's factor and sheen per channel for a light value L and highlight hl.
     static void LightTerms(const ShadeTerms& terms, float L, float hl, float* KL, float* EK);
     // Around a fill: the terms are worked out at the start (the state they come from must not
@@ -299,6 +315,8 @@ public:
     static constexpr float kInf = __builtin_inff();
     ShadeTerms Terms{};
     bool TermsReady = false;
+    // Terms holds a fill's terms (those of the last one).
+    bool TermsMade = false;
 
     // A fill's single pixels and short runs side by side on one row wait here and are shaded as
     // one run, each pixel with its own alpha: the run's loops then take four at a time. They are shaded before
@@ -321,6 +339,8 @@ public:
 
 private:
     void ResetBoxes();
+    // The steady part of MakeShadeTerms: the terms and lanes made from in.
+    static void MakeSteadyTerms(const ShadeTerms::SteadyInputs& in, ShadeTerms* t);
     // ShadeRun at one alpha for every pixel, or at alphas[col - start] where alphas is given.
     void ShadeSpan(int start, int end, int row, int alpha, const uint8_t* alphas);
 };

@@ -371,46 +371,92 @@ Vec2 CubicRenderer::SmoothNormal(const Vec2& n, const Vec2& m) {
 
 void CubicRenderer::DrawSidesFlat(const SideFace& w) {
     CurrentSide = w;
-    auto rotated = [&](const Vec2& n) {
-        Vec3 v(n.X, n.Y, 0);
-        RotateVector(v);
-        return v;
-    };
+    if (Mode == 1) return;
+    // The wall's points along the outline, n + 1 of them for its n quads, and the normal at each.
+    Vec2 q[9], m[9];
+    int n;
     if (w.P0 == w.P1 && w.P2 == w.P3) {
-        NormalA = NormalB = rotated(w.StartNormal);
-        DrawSideQuad(w.P0, w.P3);
-        return;
-    }
-    if (Quality == 1 || w.Closing) {
-        Vec2 q[9];
+        n = 1;
+        q[0] = w.P0;
+        q[1] = w.P3;
+        m[0] = m[1] = w.StartNormal;
+    } else if (Quality == 1 || w.Closing) {
+        n = 8;
         q[0] = w.P0;
         for (int k = 1; k <= 7; ++k) q[k] = EvalCubic(w.P0, w.P1, w.P2, w.P3, k * 0.125f);
         q[8] = w.P3;
         Vec2 e[8];
         for (int j = 0; j < 8; ++j) e[j] = EdgeNormal(q[j], q[j + 1]);
-        Vec2 startN = w.StartNormal;
-        for (int j = 0; j < 8; ++j) {
-            Vec2 endN = j < 7 ? SmoothNormal(e[j], e[j + 1]) : w.EndNormal;
-            NormalA = rotated(startN);
-            NormalB = rotated(endN);
-            DrawSideQuad(q[j], q[j + 1]);
-            startN = endN;
-        }
-        return;
+        m[0] = w.StartNormal;
+        for (int j = 0; j < 7; ++j) m[j + 1] = SmoothNormal(e[j], e[j + 1]);
+        m[8] = w.EndNormal;
+    } else {
+        n = 3;
+        q[0] = w.P0;
+        q[1] = EvalCubic(w.P0, w.P1, w.P2, w.P3, 0.333f);
+        q[2] = EvalCubic(w.P0, w.P1, w.P2, w.P3, 0.666f);
+        q[3] = w.P3;
+        const Vec2 e0 = EdgeNormal(q[0], q[1]), e1 = EdgeNormal(q[1], q[2]), e2 = EdgeNormal(q[2], q[3]);
+        m[0] = w.StartNormal;
+        m[1] = SmoothNormal(e0, e1);
+        m[2] = SmoothNormal(e1, e2);
+        m[3] = w.EndNormal;
     }
-    Vec2 d = EvalCubic(w.P0, w.P1, w.P2, w.P3, 0.333f);
-    Vec2 f = EvalCubic(w.P0, w.P1, w.P2, w.P3, 0.666f);
-    Vec2 e0 = EdgeNormal(w.P0, d), e1 = EdgeNormal(d, f), e2 = EdgeNormal(f, w.P3);
-    Vec2 nd = SmoothNormal(e0, e1), nf = SmoothNormal(e1, e2);
-    NormalA = rotated(w.StartNormal);
-    NormalB = rotated(nd);
-    DrawSideQuad(w.P0, d);
-    NormalA = rotated(nd);
-    NormalB = rotated(nf);
-    DrawSideQuad(d, f);
-    NormalA = rotated(nf);
-    NormalB = rotated(w.EndNormal);
-    DrawSideQuad(f, w.P3);
+
+    // Neighbouring quads share a point's corners (its front one and the one WallDepth behind it),
+    // which are rotated once for both, and projected, with the point's normal rotated, once
+    // where a quad facing the eye needs them.
+    const Vec3& pos = CurrentChar.Position;
+    const float zf = pos.Z - WallDepth / 2.0f;
+    const Vec3 deep(0, 0, static_cast<float>(WallDepth));
+    auto place = [&](const Vec2& g) { return Vec3(g.X * Scale + pos.X, g.Y * Scale + pos.Y, zf); };
+    struct WallPoint {
+        Vec3 Front, Back, Normal;
+        Vec2 FrontAt, BackAt;
+        bool HasBack = false, Ready = false;
+    };
+    auto makeBack = [&](WallPoint& p, const Vec3& placed) {
+        p.Back = placed + deep;
+        RotateAboutPivot(p.Back, Pivot);
+        p.HasBack = true;
+    };
+    // A straight wall has one normal: that of its start.
+    auto makeReady = [&](WallPoint& p, int k) {
+        p.FrontAt = Project(p.Front);
+        p.BackAt = Project(p.Back);
+        if (n > 1 || k == 0) {
+            p.Normal = Vec3(m[k].X, m[k].Y, 0);
+            RotateVector(p.Normal);
+        }
+        p.Ready = true;
+    };
+    WallPoint cur, next;
+    CornerB = place(q[0]);
+    cur.Front = CornerB;
+    RotateAboutPivot(cur.Front, Pivot);
+    for (int j = 0; j < n; ++j) {
+        CornerA = CornerB;
+        CornerB = place(q[j + 1]);
+        next.Front = CornerB;
+        RotateAboutPivot(next.Front, Pivot);
+        makeBack(next, CornerB);
+        next.Ready = false;
+        SetFacePlane(cur.Front, next.Front, next.Back);
+        Facing = IsFrontFacing(cur.Front) ? 1 : 0;
+        if (Facing) {
+            if (!cur.HasBack) makeBack(cur, CornerA);
+            if (!cur.Ready) makeReady(cur, j);
+            makeReady(next, j + 1);
+            NormalA = cur.Normal;
+            NormalB = n == 1 ? NormalA : next.Normal;
+            DepthMin = std::min(std::min(cur.Front.Z, next.Front.Z), std::min(next.Back.Z, cur.Back.Z));
+            DepthMax = std::max(std::max(cur.Front.Z, next.Front.Z), std::max(next.Back.Z, cur.Back.Z));
+            LightDot = NormalA.Dot(LightRec.Direction);
+            const Vec2 at[4] = {cur.FrontAt, next.FrontAt, next.BackAt, cur.BackAt};
+            FillWallQuad(at);
+        }
+        cur = next;
+    }
 }
 
 bool CubicRenderer::IsFrontFacing(const Vec3& corner) const {
@@ -419,26 +465,10 @@ bool CubicRenderer::IsFrontFacing(const Vec3& corner) const {
     return v.Dot(PlaneNormal) > 0.00001f;
 }
 
-void CubicRenderer::DrawSideQuad(const Vec2& a, const Vec2& b) {
-    if (Mode == 1) return;
-    const Vec3& pos = CurrentChar.Position;
-    float zf = pos.Z - WallDepth / 2.0f;
-    Vec3 A(a.X * Scale + pos.X, a.Y * Scale + pos.Y, zf);
-    Vec3 B(b.X * Scale + pos.X, b.Y * Scale + pos.Y, zf);
-    CornerA = A;
-    CornerB = B;
-    Vec3 c[4] = {A, B, B + Vec3(0, 0, static_cast<float>(WallDepth)), A + Vec3(0, 0, static_cast<float>(WallDepth))};
-    for (Vec3& p : c) RotateAboutPivot(p, Pivot);
-    SetFacePlane(c[0], c[1], c[2]);
-    Facing = IsFrontFacing(c[0]) ? 1 : 0;
-    if (!Facing) return;
-    DepthMin = std::min(std::min(c[0].Z, c[1].Z), std::min(c[2].Z, c[3].Z));
-    DepthMax = std::max(std::max(c[0].Z, c[1].Z), std::max(c[2].Z, c[3].Z));
-    LightDot = NormalA.Dot(LightRec.Direction);
-
+void CubicRenderer::FillWallQuad(const Vec2* corners) {
     bool outside = false;
     for (int k = 0; k < 4; ++k) {
-        Vec2 q = Project(c[k]);
+        const Vec2& q = corners[k];
         if (!Finite(q)) return;
         Quad.Data[k] = q;
         // Rounded down, so that a corner just left of or above the canvas counts as outside.

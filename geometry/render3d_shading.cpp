@@ -60,6 +60,22 @@ enum ShadeLane {
 };
 static_assert(kLaneCount <= 52, "ShadeTerms::Lanes holds the lanes");
 
+// The single lanes made from a fill's steady inputs (ShadeTerms::SteadyInputs) and those of the
+// fill itself; between them they set every single lane once.
+constexpr int kSteadyLanes[] = {kLCenterX, kLOffsetX, kLVd, kLSnx, kLCnx, kLSny, kLCny, kLSnz, kLCnz,
+                                kLLX,      kLLY,      kLLZ, kLT0,  kLT1,  kLT2,  kLTW,  kLHl};
+constexpr int kFillLanes[] = {kLNX,  kLNZdZ, kLNegD, kLZMin, kLZMax, kLCornerAX, kLCornerAY,
+                              kLWallLength, kLNBX, kLNBY, kLNBZ, kLNSX, kLNSY, kLNSZ};
+constexpr bool SingleLanesSetOnce() {
+    int seen[kLK] = {};
+    for (int lane : kSteadyLanes) ++seen[lane];
+    for (int lane : kFillLanes) ++seen[lane];
+    for (int n : seen)
+        if (n != 1) return false;
+    return true;
+}
+static_assert(SingleLanesSetOnce(), "every single lane is set by one of the two parts");
+
 // Points beyond it in either coordinate are sampled the general way (the floor saturates).
 constexpr float kSampleRange = 536870912.0f;
 
@@ -254,11 +270,102 @@ __attribute__((flatten)) void CubicRenderer::ShadePixel(int col, int row, int c)
 // the face or the wall are worked out once and the state is kept in locals (the byte stores of
 // the planes could otherwise alias every member); each pixel's own expressions keep ShadePixel's
 // order of operations, so every result is the same.
-void CubicRenderer::MakeShadeTerms(ShadeTerms* t) const {
-    t->CenterX = CenterX;
-    t->CenterY = CenterY;
-    t->OffsetX = ViewOffsetX;
-    t->OffsetY = ViewOffsetY;
+void CubicRenderer::MakeSteadyTerms(const ShadeTerms::SteadyInputs& in, ShadeTerms* t) {
+    t->CenterX = in.CenterX;
+    t->CenterY = in.CenterY;
+    t->OffsetX = in.OffsetX;
+    t->OffsetY = in.OffsetY;
+    t->Snx = in.Sn[0];
+    t->Cnx = in.Cn[0];
+    t->Sny = in.Sn[1];
+    t->Cny = in.Cn[1];
+    t->Snz = in.Sn[2];
+    t->Cnz = in.Cn[2];
+    t->Vd = in.Vd;
+    t->LightDir = in.LightDir;
+    t->CharFrame = in.FlatColorMode == 0;
+    t->FlatColor = in.FlatColorMode == 1;
+
+    // Highlight: the band of arrangements 6 and 7 depends on the point, the others do not.
+    t->Band = in.Arrangement == 6 || in.Arrangement == 7;
+    t->Highlight = 0;
+    if (in.Arrangement == 8) {
+        float h = static_cast<float>(in.FrameCount - 1);
+        t->Highlight = h != 0 ? 0.8f * (1 - in.FrameIndex / h) : 0.8f;
+    }
+
+    // The colour's terms.
+    for (int k = 0; k < 3; ++k) {
+        t->K[k] = in.K[k];
+        t->M[k] = in.M[k];
+        t->K10[k] = t->K[k] / 10;
+        t->ObjectC[k] = in.Obj[k];
+    }
+    t->FlatC[0] = in.Color[0] / 65535.0f;
+    t->FlatC[1] = in.Color[1] / 65535.0f;
+    t->FlatC[2] = in.Color[2] / 65535.0f;
+    t->Uniform = in.Uniform != 0;
+    t->Texel = in.Texel;
+    t->DrawPixels = in.DrawPixels != 0;
+    // A grey fill lit by a grey light: the three channels are the same sums of the same values,
+    // so one is worked out (the same bits, so that not even a signed zero differs).
+    auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    auto equal3 = [&](const float* v) { return same(v[0], v[1]) && same(v[1], v[2]); };
+    const float texel3[3] = {t->Texel.X, t->Texel.Y, t->Texel.Z};
+    t->Grey = t->Uniform && !t->FlatColor && equal3(texel3) && equal3(t->K) && equal3(t->M) && equal3(t->ObjectC);
+    t->Box = in.Box != 0;
+
+    auto set = [t](int lane, float v) {
+        for (float& x : t->Lanes[lane]) x = v;
+    };
+    // In the order of kSteadyLanes.
+    const float values[] = {t->CenterX, t->OffsetX,    t->Vd,         t->Snx,        t->Cnx,   t->Sny,
+                            t->Cny,     t->Snz,        t->Cnz,        t->LightDir.X, t->LightDir.Y,
+                            t->LightDir.Z, t->Texel.X, t->Texel.Y,    t->Texel.Z,    t->Texel.W, t->Highlight};
+    static_assert(sizeof kSteadyLanes == sizeof values, "one value for each steady lane");
+    for (size_t i = 0; i < sizeof values / sizeof values[0]; ++i) set(kSteadyLanes[i], values[i]);
+    for (int k = 0; k < 3; ++k) {
+        set(kLK + k, t->K[k]);
+        set(kLM + k, t->M[k]);
+        set(kLK10 + k, t->K10[k]);
+        set(kLObj + k, t->ObjectC[k]);
+    }
+}
+
+void CubicRenderer::MakeShadeTerms(ShadeTerms* t, bool keepSteady) const {
+    // What the steady terms are made from; it has no padding, so that its bytes compare.
+    static_assert(sizeof(ShadeTerms::SteadyInputs) == 37 * 4, "SteadyInputs is its fields and nothing else");
+    ShadeTerms::SteadyInputs in{};
+    in.CenterX = CenterX;
+    in.CenterY = CenterY;
+    in.OffsetX = ViewOffsetX;
+    in.OffsetY = ViewOffsetY;
+    in.Vd = ViewerDistance;
+    for (int k = 0; k < 3; ++k) {
+        in.Sn[k] = RotSinNeg[k];
+        in.Cn[k] = RotCosNeg[k];
+        in.K[k] = LightRec.Color[k];
+        in.M[k] = LightRec.Ambient[k];
+        in.Obj[k] = ObjectColorF[k];
+    }
+    in.LightDir = LightRec.Direction;
+    in.Texel = UniformTexel;
+    in.FlatColorMode = CurrentChar.FlatColor;
+    in.Color[0] = CurrentChar.Color.R;
+    in.Color[1] = CurrentChar.Color.G;
+    in.Color[2] = CurrentChar.Color.B;
+    in.Arrangement = ArrangementType;
+    in.FrameIndex = FrameIndex;
+    in.FrameCount = FrameCount;
+    in.Uniform = FillUniform;
+    in.DrawPixels = DrawPixels != 0;
+    in.Box = TrackShadeBox;
+    if (!keepSteady || std::memcmp(&in, &t->Steady, sizeof in) != 0) {
+        MakeSteadyTerms(in, t);
+        t->Steady = in;
+    }
+
+    // The fill's own terms: its plane, its depths, its wall and its light.
     t->NX = PlaneNormal.X;
     t->NY = PlaneNormal.Y;
     t->NZ = PlaneNormal.Z;
@@ -266,13 +373,6 @@ void CubicRenderer::MakeShadeTerms(ShadeTerms* t) const {
     t->Face = FaceMode != 0;
     t->ZMin = DepthMin;
     t->ZMax = DepthMax;
-    t->Snx = RotSinNeg[0];
-    t->Cnx = RotCosNeg[0];
-    t->Sny = RotSinNeg[1];
-    t->Cny = RotCosNeg[1];
-    t->Snz = RotSinNeg[2];
-    t->Cnz = RotCosNeg[2];
-    t->Vd = ViewerDistance;
 
     // Lighting of a wall across its width.
     t->SideLit = Lighting == 1 && DrawingSides == 1 && SideMode != 2;
@@ -282,42 +382,13 @@ void CubicRenderer::MakeShadeTerms(ShadeTerms* t) const {
     t->WallLength = std::sqrt(lx * lx + ly * ly);
     t->NormalB = NormalB;
     t->NormalSpan = NormalA - NormalB;
-    t->LightDir = LightRec.Direction;
-    t->CharFrame = CurrentChar.FlatColor == 0;
-    t->FlatColor = CurrentChar.FlatColor == 1;
 
-    // Highlight: the band of arrangements 6 and 7 depends on the point, the others do not.
-    t->Band = ArrangementType == 6 || ArrangementType == 7;
-    t->Highlight = 0;
-    if (ArrangementType == 8) {
-        float h = static_cast<float>(FrameCount - 1);
-        t->Highlight = h != 0 ? 0.8f * (1 - FrameIndex / h) : 0.8f;
-    }
-
-    // The colour's terms.
-    for (int k = 0; k < 3; ++k) {
-        t->K[k] = LightRec.Color[k];
-        t->M[k] = LightRec.Ambient[k];
-        t->K10[k] = t->K[k] / 10;
-        t->ObjectC[k] = ObjectColorF[k];
-    }
-    t->FlatC[0] = CurrentChar.Color.R / 65535.0f;
-    t->FlatC[1] = CurrentChar.Color.G / 65535.0f;
-    t->FlatC[2] = CurrentChar.Color.B / 65535.0f;
-    t->Uniform = FillUniform;
-    t->Texel = UniformTexel;
     t->HalfLight = Facing == 2;
     // With the light the same for every pixel (LightDot does not change while a face or an
     // unlit wall is filled), its terms are too.
     t->FixedLight = !t->SideLit && !t->Band;
     LightTerms(*t, LightDot, t->Highlight, t->FixedKL, t->FixedEK);
-    t->DrawPixels = DrawPixels != 0;
-    // A grey fill lit by a grey light: the three channels are the same sums of the same values,
-    // so one is worked out (the same bits, so that not even a signed zero differs).
-    auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-    auto equal3 = [&](const float* v) { return same(v[0], v[1]) && same(v[1], v[2]); };
     const float texel3[3] = {t->Texel.X, t->Texel.Y, t->Texel.Z};
-    t->Grey = t->Uniform && !t->FlatColor && equal3(texel3) && equal3(t->K) && equal3(t->M) && equal3(t->ObjectC);
     t->FixedColorClear = t->Uniform && t->FixedLight;
     for (int k = 0; k < 3; ++k) {
         // A wall lit across its width has L = 1.25 n.l (or half that) at most, with n and l of
@@ -328,26 +399,19 @@ void CubicRenderer::MakeShadeTerms(ShadeTerms* t) const {
         if (!ClearOfSteps(v, t->StepSlack[k])) t->FixedColorClear = false;
         t->FixedColor[k] = TruncI(std::min(1.0f, std::max(0.0f, v)) * 255);
     }
-    t->Box = TrackShadeBox;
-    t->CanvasInRange = CanvasProjectsInRange(*t, CanvasWidth, CanvasHeight);
+    // Only the front face's loop of one colour without a box asks it.
+    t->CanvasInRange = t->Face && !t->SideLit && t->FixedColorClear && !t->Box &&
+                       CanvasProjectsInRange(*t, CanvasWidth, CanvasHeight);
     auto set = [t](int lane, float v) {
         for (float& x : t->Lanes[lane]) x = v;
     };
-    // In the order of ShadeLane.
-    const float single[] = {t->CenterX,    t->OffsetX,      t->NX,           t->NZ * t->Vd,   t->NegD,
-                            t->Vd,         t->ZMin,         t->ZMax,         t->Snx,          t->Cnx,
-                            t->Sny,        t->Cny,          t->Snz,          t->Cnz,          t->CornerAX,
-                            t->CornerAY,   t->WallLength,   t->NormalB.X,    t->NormalB.Y,    t->NormalB.Z,
-                            t->NormalSpan.X, t->NormalSpan.Y, t->NormalSpan.Z, t->LightDir.X, t->LightDir.Y,
-                            t->LightDir.Z, t->Texel.X,      t->Texel.Y,      t->Texel.Z,      t->Texel.W,
-                            t->Highlight};
-    static_assert(sizeof single / sizeof single[0] == kLK, "one value for each single lane");
-    for (int lane = 0; lane < kLK; ++lane) set(lane, single[lane]);
+    // In the order of kFillLanes.
+    const float values[] = {t->NX,           t->NZ * t->Vd,   t->NegD,         t->ZMin,        t->ZMax,
+                            t->CornerAX,     t->CornerAY,     t->WallLength,   t->NormalB.X,   t->NormalB.Y,
+                            t->NormalB.Z,    t->NormalSpan.X, t->NormalSpan.Y, t->NormalSpan.Z};
+    static_assert(sizeof kFillLanes == sizeof values, "one value for each lane of the fill");
+    for (size_t i = 0; i < sizeof values / sizeof values[0]; ++i) set(kFillLanes[i], values[i]);
     for (int k = 0; k < 3; ++k) {
-        set(kLK + k, t->K[k]);
-        set(kLM + k, t->M[k]);
-        set(kLK10 + k, t->K10[k]);
-        set(kLObj + k, t->ObjectC[k]);
         set(kLFixedKL + k, t->FixedKL[k]);
         set(kLFixedEK + k, t->FixedEK[k]);
         set(kLSlack + k, t->StepSlack[k]);
@@ -369,8 +433,8 @@ void CubicRenderer::LightTerms(const ShadeTerms& t, float L, float hl, float* KL
 
 void CubicRenderer::BeginShading() {
     ShadePending();
-    MakeShadeTerms(&Terms);
-    TermsReady = true;
+    MakeShadeTerms(&Terms, TermsMade);
+    TermsMade = TermsReady = true;
 }
 
 void CubicRenderer::EndShading() {
