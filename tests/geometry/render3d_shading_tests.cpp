@@ -296,3 +296,112 @@ TEST(Render3DPixels, RunsShadeAsPixelByPixel) {
         EXPECT_FALSE(run.r.PixelBox.IsEmpty()) << c.name;
     }
 }
+
+TEST(Render3DPixels, FillsInARowFollowEveryChangeOfTheirTerms) {
+    // Fills one after another on one renderer keep what their inputs leave unchanged; each step
+    // changes one input between two fills, and the fill must still shade as pixel by pixel does
+    // with the new value.
+    struct Gradient : FakeSource {
+        void FillColorAt(int x, int y, int* r, int* g, int* b) override {
+            *r = (x * 9 + y) & 255;
+            *g = (y * 31) & 255;
+            *b = 200 - (x & 127);
+        }
+    };
+    const int W = 48, H = 4;
+    Gradient src;
+    Bench run(W, H), one(W, H);
+    CharRecord turned;
+    turned.SinNeg = Vec3(0.3f, -0.2f, 0.1f);
+    turned.CosNeg = Vec3(0.9539f, 0.9798f, 0.995f);
+    turned.Sin = Vec3(-0.3f, 0.2f, -0.1f);
+    turned.Cos = turned.CosNeg;
+    for (Bench* b : {&run, &one}) {
+        CubicRenderer& r = b->r;
+        r.SetSource(&src);
+        r.SetFacePlane(Vec3(-30, -10, 140), Vec3(-25, 30, 170), Vec3(40, 20, 120));
+        r.DepthMin = 125;
+        r.DepthMax = 160;
+        r.FaceMode = 0;
+        r.DrawingSides = 1;
+        r.Lighting = 1;
+        r.CornerA = Vec3(-20, -5, 130);
+        r.CornerB = Vec3(35, 12, 150);
+        r.NormalA = Vec3(0.6f, -0.8f, 0);
+        r.NormalB = Vec3(-0.28f, 0.96f, 0);
+        r.LightRec.Direction = Vec3(-0.5f, -0.5f, -0.7071f);
+        for (int k = 0; k < 3; ++k) {
+            r.LightRec.Color[k] = 1.1f + 0.2f * k;
+            r.LightRec.Ambient[k] = 0.2f;
+            r.ObjectColorF[k] = 0.3f * k;
+        }
+        r.LightDot = 0.5f;
+        r.FillUniform = true;
+        r.UniformTexel = Vec4(0.3f, 0.55f, 0.9f, 1.0f);
+        r.CurrentChar.Color = Rgb48(50000, 20000, 9000);
+        r.FrameIndex = 3;
+        r.FrameCount = 9;
+        r.CenterX = 20;
+        r.CenterY = 2;
+        r.ViewOffsetX = 1.5f;
+        r.ViewOffsetY = -2.25f;
+        r.OriginX = r.OriginY = 0;
+    }
+    struct Step {
+        const char* name;
+        void (*change)(CubicRenderer& r, const CharRecord& turned);
+    };
+    const Step steps[] = {
+        {"first fill", [](CubicRenderer&, const CharRecord&) {}},
+        {"same again", [](CubicRenderer&, const CharRecord&) {}},
+        {"centre x", [](CubicRenderer& r, const CharRecord&) { r.CenterX = 23; }},
+        {"centre y", [](CubicRenderer& r, const CharRecord&) { r.CenterY = 0; }},
+        {"view offset x", [](CubicRenderer& r, const CharRecord&) { r.ViewOffsetX = 0.5f; }},
+        {"view offset y", [](CubicRenderer& r, const CharRecord&) { r.ViewOffsetY = 1.25f; }},
+        {"viewer distance", [](CubicRenderer& r, const CharRecord&) { r.ViewerDistance = 130; }},
+        {"rotation", [](CubicRenderer& r, const CharRecord& t) { r.SetRotationTerms(t); }},
+        {"light direction", [](CubicRenderer& r, const CharRecord&) { r.LightRec.Direction = Vec3(0.6f, -0.48f, -0.64f); }},
+        {"light colour", [](CubicRenderer& r, const CharRecord&) { r.LightRec.Color[1] = 0.7f; }},
+        {"ambient", [](CubicRenderer& r, const CharRecord&) { r.LightRec.Ambient[2] = 0.45f; }},
+        {"texel", [](CubicRenderer& r, const CharRecord&) { r.UniformTexel.Y = 0.1f; }},
+        {"flash", [](CubicRenderer& r, const CharRecord&) { r.ArrangementType = 8; }},
+        {"flash frame", [](CubicRenderer& r, const CharRecord&) { r.FrameIndex = 6; }},
+        {"flash frames", [](CubicRenderer& r, const CharRecord&) { r.FrameCount = 14; }},
+        {"no flash", [](CubicRenderer& r, const CharRecord&) { r.ArrangementType = 0; }},
+        {"flat colour", [](CubicRenderer& r, const CharRecord&) { r.CurrentChar.FlatColor = 1; }},
+        {"flat colour's colour", [](CubicRenderer& r, const CharRecord&) { r.CurrentChar.Color.G = 60000; }},
+        {"character's frame", [](CubicRenderer& r, const CharRecord&) { r.CurrentChar.FlatColor = 0; }},
+        {"fill from the source", [](CubicRenderer& r, const CharRecord&) { r.FillUniform = false; }},
+        {"uniform fill", [](CubicRenderer& r, const CharRecord&) { r.FillUniform = true; }},
+        {"measuring", [](CubicRenderer& r, const CharRecord&) { r.DrawPixels = 0; }},
+        {"drawing", [](CubicRenderer& r, const CharRecord&) { r.DrawPixels = 1; }},
+        {"box untracked", [](CubicRenderer& r, const CharRecord&) { r.TrackShadeBox = false; }},
+        {"box tracked", [](CubicRenderer& r, const CharRecord&) { r.TrackShadeBox = true; }},
+    };
+    auto same = [](const CharBox& a, const CharBox& b) {
+        return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
+    };
+    std::vector<uint8_t> before;
+    CharBox boxBefore;
+    for (const Step& s : steps) {
+        for (Bench* b : {&run, &one}) {
+            s.change(b->r, turned);
+            std::fill(b->buf.begin(), b->buf.end(), 0);
+            b->r.ShadeBox = CharBox{10000, 10000, -10000, -10000};
+        }
+        run.r.BeginShading();
+        run.r.PlotRun(0, W, 1, 65535);
+        run.r.EndShading();
+        for (int x = 0; x < W; ++x) one.Shade(x, 1, 65535);
+        EXPECT_TRUE(run.buf == one.buf) << s.name;
+        if (run.r.TrackShadeBox) {
+            EXPECT_TRUE(same(run.r.ShadeBox, one.r.ShadeBox)) << s.name;
+        }
+        // Every change shows, so that a fill left with the old value would be found.
+        if (&s != &steps[0] && &s != &steps[1]) {
+            EXPECT_TRUE(run.buf != before || !same(run.r.ShadeBox, boxBefore)) << s.name;
+        }
+        before = run.buf;
+        boxBefore = run.r.ShadeBox;
+    }
+}
