@@ -28,4 +28,18 @@ inline void Grow(CharBox& b, int x, int y) {
     if (y > b.Bottom) b.Bottom = y;
 }
 
+// p rotated about o by the angles whose sines and cosines are sin and cos (x, y, z): about y,
+// then x, then z. Inline, as the walls rotate a few corners for every quad.
+inline void RotateAbout(const float* sin, const float* cos, Vec3& p, const Vec3& o) {
+    const float sx = sin[0], cx = cos[0], sy = sin[1], cy = cos[1], sz = sin[2], cz = cos[2];
+    Vec3 a = p - o;
+    float x1 = a.X * cy - a.Z * sy;
+    float z1 = a.X * sy + a.Z * cy;
+    float y2 = a.Y * cx + z1 * sx;
+    float z2 = z1 * cx - a.Y * sx;
+    float x3 = y2 * sz + x1 * cz;
+    float y3 = y2 * cz - x1 * sz;
+    p = Vec3(x3 + o.X, y3 + o.Y, z2 + o.Z);
+}
+
 }  // namespace render3d

@@ -183,7 +183,7 @@ void CubicRenderer::DrawFace(DynArray<Contour>& contours) {
                 FaceMinY = std::min(FaceMinY, p.Y);
                 FaceMaxY = std::max(FaceMaxY, p.Y);
             }
-            RotateAboutPivot(p, Pivot);
+            render3d::RotateAbout(RotSin, RotCos, p, Pivot);
             Vec2 q = Project(p);
             if (!Finite(q)) finite = false;
             pts.Data[k] = q;
@@ -299,7 +299,7 @@ void CubicRenderer::BuildSideFaces(const DynArray<Contour>& curves) {
     float zf = pos.Z - WallDepth / 2.0f;
     auto place = [&](const Vec2& g) {
         Vec3 p(g.X * Scale + pos.X, g.Y * Scale + pos.Y, zf);
-        RotateAboutPivot(p, Pivot);
+        render3d::RotateAbout(RotSin, RotCos, p, Pivot);
         return p;
     };
     for (int ci = 0; ci < curves.Count; ++ci) {
@@ -417,7 +417,7 @@ void CubicRenderer::DrawSidesFlat(const SideFace& w) {
     };
     auto makeBack = [&](WallPoint& p, const Vec3& placed) {
         p.Back = placed + deep;
-        RotateAboutPivot(p.Back, Pivot);
+        render3d::RotateAbout(RotSin, RotCos, p.Back, Pivot);
         p.HasBack = true;
     };
     // A straight wall has one normal: that of its start.
@@ -426,19 +426,19 @@ void CubicRenderer::DrawSidesFlat(const SideFace& w) {
         p.BackAt = Project(p.Back);
         if (n > 1 || k == 0) {
             p.Normal = Vec3(m[k].X, m[k].Y, 0);
-            RotateVector(p.Normal);
+            render3d::RotateAbout(RotSin, RotCos, p.Normal, Vec3(0, 0, 0));
         }
         p.Ready = true;
     };
     WallPoint cur, next;
     CornerB = place(q[0]);
     cur.Front = CornerB;
-    RotateAboutPivot(cur.Front, Pivot);
+    render3d::RotateAbout(RotSin, RotCos, cur.Front, Pivot);
     for (int j = 0; j < n; ++j) {
         CornerA = CornerB;
         CornerB = place(q[j + 1]);
         next.Front = CornerB;
-        RotateAboutPivot(next.Front, Pivot);
+        render3d::RotateAbout(RotSin, RotCos, next.Front, Pivot);
         makeBack(next, CornerB);
         next.Ready = false;
         SetFacePlane(cur.Front, next.Front, next.Back);

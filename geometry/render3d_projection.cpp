@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/render3d.h"
+#include "geometry/render3d_detail.h"
 
 void CubicRenderer::Normalize(Vec3& v) {
     float len = std::sqrt(v.X * v.X + v.Y * v.Y + v.Z * v.Z);
@@ -29,17 +30,7 @@ void CubicRenderer::SetRotationTerms(const CharRecord& c) {
     RotCosNeg[2] = c.CosNeg.Z;
 }
 
-void CubicRenderer::RotateAboutPivot(Vec3& p, const Vec3& o) const {
-    const float sx = RotSin[0], cx = RotCos[0], sy = RotSin[1], cy = RotCos[1], sz = RotSin[2], cz = RotCos[2];
-    Vec3 a = p - o;
-    float x1 = a.X * cy - a.Z * sy;
-    float z1 = a.X * sy + a.Z * cy;
-    float y2 = a.Y * cx + z1 * sx;
-    float z2 = z1 * cx - a.Y * sx;
-    float x3 = y2 * sz + x1 * cz;
-    float y3 = y2 * cz - x1 * sz;
-    p = Vec3(x3 + o.X, y3 + o.Y, z2 + o.Z);
-}
+void CubicRenderer::RotateAboutPivot(Vec3& p, const Vec3& o) const { render3d::RotateAbout(RotSin, RotCos, p, o); }
 
 void CubicRenderer::RotateVector(Vec3& v) const { RotateAboutPivot(v, Vec3(0, 0, 0)); }
 
