@@ -76,6 +76,18 @@ constexpr bool SingleLanesSetOnce() {
 }
 static_assert(SingleLanesSetOnce(), "every single lane is set by one of the two parts");
 
+// Each lane of lanes four times over its value of values, and a three-lane term (red, green,
+// blue) from lane on.
+template <size_t N>
+void SetLanes(CubicRenderer::ShadeTerms* t, const int (&lanes)[N], const float (&values)[N]) {
+    for (size_t i = 0; i < N; ++i)
+        for (float& x : t->Lanes[lanes[i]]) x = values[i];
+}
+void SetLanes3(CubicRenderer::ShadeTerms* t, int lane, const float* values) {
+    for (int k = 0; k < 3; ++k)
+        for (float& x : t->Lanes[lane + k]) x = values[k];
+}
+
 // Points beyond it in either coordinate are sampled the general way (the floor saturates).
 constexpr float kSampleRange = 536870912.0f;
 
@@ -315,21 +327,15 @@ void CubicRenderer::MakeSteadyTerms(const ShadeTerms::SteadyInputs& in, ShadeTer
     t->Grey = t->Uniform && !t->FlatColor && equal3(texel3) && equal3(t->K) && equal3(t->M) && equal3(t->ObjectC);
     t->Box = in.Box != 0;
 
-    auto set = [t](int lane, float v) {
-        for (float& x : t->Lanes[lane]) x = v;
-    };
     // In the order of kSteadyLanes.
     const float values[] = {t->CenterX, t->OffsetX,    t->Vd,         t->Snx,        t->Cnx,   t->Sny,
                             t->Cny,     t->Snz,        t->Cnz,        t->LightDir.X, t->LightDir.Y,
                             t->LightDir.Z, t->Texel.X, t->Texel.Y,    t->Texel.Z,    t->Texel.W, t->Highlight};
-    static_assert(sizeof kSteadyLanes == sizeof values, "one value for each steady lane");
-    for (size_t i = 0; i < sizeof values / sizeof values[0]; ++i) set(kSteadyLanes[i], values[i]);
-    for (int k = 0; k < 3; ++k) {
-        set(kLK + k, t->K[k]);
-        set(kLM + k, t->M[k]);
-        set(kLK10 + k, t->K10[k]);
-        set(kLObj + k, t->ObjectC[k]);
-    }
+    SetLanes(t, kSteadyLanes, values);
+    SetLanes3(t, kLK, t->K);
+    SetLanes3(t, kLM, t->M);
+    SetLanes3(t, kLK10, t->K10);
+    SetLanes3(t, kLObj, t->ObjectC);
 }
 
 void CubicRenderer::MakeShadeTerms(ShadeTerms* t, bool keepSteady) const {
@@ -402,21 +408,16 @@ void CubicRenderer::MakeShadeTerms(ShadeTerms* t, bool keepSteady) const {
     // Only the front face's loop of one colour without a box asks it.
     t->CanvasInRange = t->Face && !t->SideLit && t->FixedColorClear && !t->Box &&
                        CanvasProjectsInRange(*t, CanvasWidth, CanvasHeight);
-    auto set = [t](int lane, float v) {
-        for (float& x : t->Lanes[lane]) x = v;
-    };
     // In the order of kFillLanes.
     const float values[] = {t->NX,           t->NZ * t->Vd,   t->NegD,         t->ZMin,        t->ZMax,
                             t->CornerAX,     t->CornerAY,     t->WallLength,   t->NormalB.X,   t->NormalB.Y,
                             t->NormalB.Z,    t->NormalSpan.X, t->NormalSpan.Y, t->NormalSpan.Z};
-    static_assert(sizeof kFillLanes == sizeof values, "one value for each lane of the fill");
-    for (size_t i = 0; i < sizeof values / sizeof values[0]; ++i) set(kFillLanes[i], values[i]);
-    for (int k = 0; k < 3; ++k) {
-        set(kLFixedKL + k, t->FixedKL[k]);
-        set(kLFixedEK + k, t->FixedEK[k]);
-        set(kLSlack + k, t->StepSlack[k]);
+    SetLanes(t, kFillLanes, values);
+    SetLanes3(t, kLFixedKL, t->FixedKL);
+    SetLanes3(t, kLFixedEK, t->FixedEK);
+    SetLanes3(t, kLSlack, t->StepSlack);
+    for (int k = 0; k < 3; ++k)
         for (int& x : t->FixedLanes[k]) x = t->FixedColor[k];
-    }
 }
 
 void CubicRenderer::LightTerms(const ShadeTerms& t, float L, float hl, float* KL, float* EK) {

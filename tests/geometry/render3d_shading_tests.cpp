@@ -319,17 +319,16 @@ TEST(Render3DPixels, FillsInARowFollowEveryChangeOfTheirTerms) {
     for (Bench* b : {&run, &one}) {
         CubicRenderer& r = b->r;
         r.SetSource(&src);
-        r.SetFacePlane(Vec3(-30, -10, 140), Vec3(-25, 30, 170), Vec3(40, 20, 120));
-        r.DepthMin = 125;
-        r.DepthMax = 160;
-        r.FaceMode = 0;
-        r.DrawingSides = 1;
-        r.Lighting = 1;
-        r.CornerA = Vec3(-20, -5, 130);
-        r.CornerB = Vec3(35, 12, 150);
-        r.NormalA = Vec3(0.6f, -0.8f, 0);
-        r.NormalB = Vec3(-0.28f, 0.96f, 0);
-        r.LightRec.Direction = Vec3(-0.5f, -0.5f, -0.7071f);
+        // A lit wall, tilted.
+        r.SetFacePlane(Vec3(-20, -8, 130), Vec3(-15, 25, 160), Vec3(30, 15, 115));
+        r.DepthMin = 110;
+        r.DepthMax = 170;
+        r.DrawingSides = r.Lighting = 1;
+        r.CornerA = Vec3(-15, -4, 125);
+        r.CornerB = Vec3(28, 10, 145);
+        r.NormalA = Vec3(0.8f, -0.6f, 0);
+        r.NormalB = Vec3(-0.6f, 0.8f, 0);
+        r.LightRec.Direction = Vec3(-0.6f, -0.48f, -0.64f);
         for (int k = 0; k < 3; ++k) {
             r.LightRec.Color[k] = 1.1f + 0.2f * k;
             r.LightRec.Ambient[k] = 0.2f;
@@ -360,7 +359,7 @@ TEST(Render3DPixels, FillsInARowFollowEveryChangeOfTheirTerms) {
         {"view offset y", [](CubicRenderer& r, const CharRecord&) { r.ViewOffsetY = 1.25f; }},
         {"viewer distance", [](CubicRenderer& r, const CharRecord&) { r.ViewerDistance = 130; }},
         {"rotation", [](CubicRenderer& r, const CharRecord& t) { r.SetRotationTerms(t); }},
-        {"light direction", [](CubicRenderer& r, const CharRecord&) { r.LightRec.Direction = Vec3(0.6f, -0.48f, -0.64f); }},
+        {"light direction", [](CubicRenderer& r, const CharRecord&) { r.LightRec.Direction = Vec3(0.5f, -0.5f, -0.7071f); }},
         {"light colour", [](CubicRenderer& r, const CharRecord&) { r.LightRec.Color[1] = 0.7f; }},
         {"ambient", [](CubicRenderer& r, const CharRecord&) { r.LightRec.Ambient[2] = 0.45f; }},
         {"texel", [](CubicRenderer& r, const CharRecord&) { r.UniformTexel.Y = 0.1f; }},
