@@ -103,26 +103,32 @@ struct Painter {
         uint32_t* const row = p.Image.Row(y);
         const int width = p.Image.Width;
         const uint32_t color = p.Color;
+        // Runs come left to right: the last one inked ends the row's ink.
         int left = width, right = 0;
-        for (const CoverageRun* r = runs; r != runs + n; ++r) {
+        for (const CoverageRun *r = runs, *end = runs + n; r != end; ++r) {
             const uint32_t a = static_cast<uint32_t>(r->Coverage) >> 8;
             const int x0 = std::max(r->X0, 0), x1 = std::min(r->X1, width);
             if (a == 0 || x1 <= x0) continue;
             left = std::min(left, x0);
-            right = std::max(right, x1);
+            right = x1;
             const uint32_t src = color | (a << 24);
             if (a == 255) {
                 for (int x = x0; x < x1; ++x) row[x] = src;
+            } else if (x1 - x0 == 1) {
+                // Mostly: one pixel of a line's edge.
+                uint32_t& px = row[x0];
+                px = px == 0 ? src : OverColor(src, a)(px);
             } else {
                 const OverColor over(src, a);
                 for (int x = x0; x < x1; ++x) row[x] = over(row[x]);
             }
         }
         if (right <= left) return;
-        p.Inked.left = std::min(p.Inked.left, left);
-        p.Inked.right = std::max(p.Inked.right, right);
-        p.Inked.top = std::min(p.Inked.top, y);
-        p.Inked.bottom = std::max(p.Inked.bottom, y + 1);
+        IntRect& inked = p.Inked;
+        if (left < inked.left) inked.left = left;
+        if (right > inked.right) inked.right = right;
+        if (y < inked.top) inked.top = y;
+        if (y >= inked.bottom) inked.bottom = y + 1;
     }
 };
 
