@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 #include "effects/effect_kinds.h"
 #include "effects/layer_ink.h"
 #include "effects/shadow.h"
@@ -17,6 +19,34 @@
 PathTextFn EdgePathTextHook = nullptr;
 
 namespace {
+
+__attribute__((noinline)) uint32_t OverTranslucent(uint32_t dst, uint32_t src) { return OverPixel(dst, src); }
+
+// OverPixel(dst, src) for a source of one colour at alpha a, 0 < a < 255, as the painter draws a
+// line's edges. Over an opaque pixel (a line's edge over another line) each channel is
+// (s a + d (255 - a) + 127) / 255, all three at once in 16-bit lanes, with the division by 255 as
+// (v + (v >> 8) + 1) >> 8, exact for every v up to 255 x 255 + 127; over a clear one the source.
+struct OverColor {
+    uint32_t Src;
+    __m128i SrcPart, DstWeight;  // s a + 127 per lane, 255 - a
+
+    OverColor(uint32_t src, uint32_t a)
+        : Src(src),
+          SrcPart(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(src)),
+                                                                  _mm_setzero_si128()),
+                                                _mm_set1_epi16(static_cast<short>(a))),
+                                _mm_set1_epi16(127))),
+          DstWeight(_mm_set1_epi16(static_cast<short>(255 - a))) {}
+    uint32_t operator()(uint32_t dst) const {
+        const uint32_t da = dst >> 24;
+        if (da == 0) return Src;
+        if (da != 255) return OverTranslucent(dst, Src);
+        const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(dst)), _mm_setzero_si128());
+        __m128i t = _mm_add_epi16(SrcPart, _mm_mullo_epi16(d, DstWeight));
+        t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(1)), 8);
+        return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(t, t))) | 0xFF000000u;
+    }
+};
 
 // Source-over of an opaque colour by the filler's coverage, clipped to the image; grows the box
 // of the pixels it inks.
@@ -35,8 +65,10 @@ struct Painter {
         const uint32_t src = Color | (a << 24);
         if (a == 255)
             std::fill(row + x0, row + x1, src);
-        else
-            for (int x = x0; x < x1; ++x) row[x] = OverPixel(row[x], src);
+        else {
+            const OverColor over(src, a);
+            for (int x = x0; x < x1; ++x) row[x] = over(row[x]);
+        }
         Inked.left = std::min(Inked.left, x0);
         Inked.right = std::max(Inked.right, x1);
         Inked.top = std::min(Inked.top, y);
@@ -52,7 +84,8 @@ struct Painter {
             return;
         uint32_t& px = p.Image.Row(y)[x];
         // Mostly the edge of a line over nothing yet.
-        px = px == 0 ? p.Color | (a << 24) : OverPixel(px, p.Color | (a << 24));
+        const uint32_t src = p.Color | (a << 24);
+        px = a == 255 ? src : OverColor(src, a)(px);
         if (x < p.Inked.left) p.Inked.left = x;
         if (x >= p.Inked.right) p.Inked.right = x + 1;
         // Rows come top to bottom.
@@ -61,6 +94,41 @@ struct Painter {
     }
     static void OnRun(void* user, int x0, int x1, int y, int coverage) {
         static_cast<Painter*>(user)->Run(x0, x1, y, coverage);
+    }
+    // A row handed over whole: the pixels of OnPixel and OnRun over its runs, with one call and
+    // one test of the row where a line's edges would take a call per pixel.
+    static void OnRow(void* user, int y, const CoverageRun* runs, int n) {
+        Painter& p = *static_cast<Painter*>(user);
+        if (static_cast<unsigned>(y) >= static_cast<unsigned>(p.Image.Height)) return;
+        uint32_t* const row = p.Image.Row(y);
+        const int width = p.Image.Width;
+        const uint32_t color = p.Color;
+        // Runs come left to right: the last one inked ends the row's ink.
+        int left = width, right = 0;
+        for (const CoverageRun *r = runs, *end = runs + n; r != end; ++r) {
+            const uint32_t a = static_cast<uint32_t>(r->Coverage) >> 8;
+            const int x0 = std::max(r->X0, 0), x1 = std::min(r->X1, width);
+            if (a == 0 || x1 <= x0) continue;
+            left = std::min(left, x0);
+            right = x1;
+            const uint32_t src = color | (a << 24);
+            if (a == 255) {
+                for (int x = x0; x < x1; ++x) row[x] = src;
+            } else if (x1 - x0 == 1) {
+                // Mostly: one pixel of a line's edge.
+                uint32_t& px = row[x0];
+                px = px == 0 ? src : OverColor(src, a)(px);
+            } else {
+                const OverColor over(src, a);
+                for (int x = x0; x < x1; ++x) row[x] = over(row[x]);
+            }
+        }
+        if (right <= left) return;
+        IntRect& inked = p.Inked;
+        if (left < inked.left) inked.left = left;
+        if (right > inked.right) inked.right = right;
+        if (y < inked.top) inked.top = y;
+        if (y >= inked.bottom) inked.bottom = y + 1;
     }
 };
 
@@ -74,7 +142,10 @@ void Paint(Image32& image, const DynArray<Contour>& figures, bool nonzero, uint3
     if (figures.Count == 0 || image.Empty()) return;
     IntRect box = IntRect::Empty();
     Painter painter{image, Bgr(colorRef), box};
-    FillPolygon(figures, &Painter::OnPixel, &Painter::OnRun, &painter, 65535, nonzero);
+    // Where the filler takes its cells (figures that neither cross nor overlap) either rule gives
+    // the same coverage, handed over a row at a time; the rest goes through the sweep.
+    if (!FillPolygonRows(figures, &Painter::OnRow, &painter))
+        FillPolygon(figures, &Painter::OnPixel, &Painter::OnRun, &painter, 65535, nonzero);
     if (!box.HasInk()) return;
     AddLayerInk(image, box.left, box.top, box.right, box.bottom);
     inked.Merge(box);

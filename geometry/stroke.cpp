@@ -41,9 +41,10 @@ double ArcStep(double r, double tolerance) {
 
 // The left side at vertex v, coming in along a and going out along b (unit directions) on
 // segments of lengths lenIn and lenOut, from v + h n(a) to v + h n(b).
-// arcStep is ArcStep(h, tolerance), the same for every join of a stroke.
+// arcStep is ArcStep(h, tolerance), the same for every join of a stroke; arcTan, where not 0, the
+// tangent of a hair less than it (ArcTangent).
 void Join(const Vec2& v, const D2& a, const D2& b, double lenIn, double lenOut, double h, PenJoin join,
-          double miterLimit, double arcStep, Contour* out) {
+          double miterLimit, double arcStep, double arcTan, Contour* out) {
     const D2 na = LeftNormal(a), nb = LeftNormal(b);
     const double cross = a.X * b.Y - a.Y * b.X;
     const double dot = a.X * b.X + a.Y * b.Y;
@@ -65,9 +66,12 @@ void Join(const Vec2& v, const D2& a, const D2& b, double lenIn, double lenOut, 
     }
     Put(out, v, h * na.X, h * na.Y);
     if (cross == 0.0 && dot > 0.0) return;  // straight on: the next band starts here
-    const double turn = std::atan2(std::fabs(cross), dot);  // 0 < turn <= pi (cross may be -0)
     switch (join) {
     case PenJoin::Round: {
+        // A turn of less than one step adds no point (a flattened curve's joins, mostly): its
+        // tangent tells it without the arctangent.
+        if (std::fabs(cross) < arcTan * dot) break;
+        const double turn = std::atan2(std::fabs(cross), dot);  // 0 < turn <= pi (cross may be -0)
         const int steps = static_cast<int>(std::ceil(turn / arcStep));
         for (int k = 1; k < steps; ++k) {
             const double t = turn * k / steps, c = std::cos(t), s = std::sin(t);
@@ -77,7 +81,7 @@ void Join(const Vec2& v, const D2& a, const D2& b, double lenIn, double lenOut, 
     }
     case PenJoin::Miter:
     case PenJoin::MiterClipped: {
-        const double half = turn / 2.0;
+        const double half = std::atan2(std::fabs(cross), dot) / 2.0;
         const double cosHalf = std::cos(half), sinHalf = std::sin(half);
         // Miter length (inner to outer corner) over the width: 1 / cos(turn / 2).
         if (cosHalf > 1e-9 && 1.0 / cosHalf <= miterLimit) {
@@ -99,6 +103,13 @@ void Join(const Vec2& v, const D2& a, const D2& b, double lenIn, double lenOut, 
         break;
     }
     Put(out, v, h * nb.X, h * nb.Y);
+}
+
+// For round joins with an arc step of at most a radian: the tangent of the step less a millionth
+// of it, so that a turn whose tangent is below it lies well inside one step, whatever the
+// arctangent's rounding; 0 (no such test) otherwise.
+double ArcTangent(PenJoin join, double arcStep) {
+    return join == PenJoin::Round && arcStep <= 1.0 ? std::tan(arcStep * (1.0 - 1e-6)) : 0.0;
 }
 
 // The points with those closer than a thousandth of a pixel to the one before merged.
@@ -198,6 +209,7 @@ void StrokePolyline(const Vec2* points, int count, bool closed, const StrokePen&
     const double limit = std::max(double(pen.MiterLimit), 1.0);
     const double tol = std::max(double(tolerance), 1e-3);
     const double arc = ArcStep(h, tol);
+    const double arcTan = ArcTangent(pen.Join, arc);
     const int segments = closed ? m : m - 1;
     d.resize(static_cast<size_t>(segments));
     len.resize(static_cast<size_t>(segments));
@@ -218,19 +230,19 @@ void StrokePolyline(const Vec2* points, int count, bool closed, const StrokePen&
         right.Points.Reserve(4 * m + 16);
         for (int i = 0; i < m; ++i) {
             const int p = (i + m - 1) % m;
-            Join(q[i], d[p], d[i], len[p], len[i], h, pen.Join, limit, arc, &left);
+            Join(q[i], d[p], d[i], len[p], len[i], h, pen.Join, limit, arc, arcTan, &left);
         }
         for (int i = m - 1; i >= 0; --i) {
             const int p = (i + m - 1) % m;
-            Join(q[i], reverse(d[i]), reverse(d[p]), len[i], len[p], h, pen.Join, limit, arc, &right);
+            Join(q[i], reverse(d[i]), reverse(d[p]), len[i], len[p], h, pen.Join, limit, arc, arcTan, &right);
         }
         return;
     }
     // Open: one figure, the left side forward, the end cap, the right side back, the start cap.
     // A cap is a join turning right round; the segment beyond it has no length to cut into.
-    for (int i = 1; i < m - 1; ++i) Join(q[i], d[i - 1], d[i], len[i - 1], len[i], h, pen.Join, limit, arc, &left);
-    Join(q[m - 1], d[m - 2], reverse(d[m - 2]), 0.0, 0.0, h, capJoin(pen.EndCap), limit, arc, &left);
+    for (int i = 1; i < m - 1; ++i) Join(q[i], d[i - 1], d[i], len[i - 1], len[i], h, pen.Join, limit, arc, arcTan, &left);
+    Join(q[m - 1], d[m - 2], reverse(d[m - 2]), 0.0, 0.0, h, capJoin(pen.EndCap), limit, arc, 0.0, &left);
     for (int i = m - 2; i >= 1; --i)
-        Join(q[i], reverse(d[i]), reverse(d[i - 1]), len[i], len[i - 1], h, pen.Join, limit, arc, &left);
-    Join(q[0], reverse(d[0]), d[0], 0.0, 0.0, h, capJoin(pen.StartCap), limit, arc, &left);
+        Join(q[i], reverse(d[i]), reverse(d[i - 1]), len[i], len[i - 1], h, pen.Join, limit, arc, arcTan, &left);
+    Join(q[0], reverse(d[0]), d[0], 0.0, 0.0, h, capJoin(pen.StartCap), limit, arc, 0.0, &left);
 }

@@ -181,6 +181,34 @@ TEST(Stroke, OpenLineCapsAndSharpJoins) {
     EXPECT_EQ(TopRow(Fill(Stroke(v, false, Pen(2 * h, PenJoin::Round)))), static_cast<int>(std::floor(40 - h)));
 }
 
+// A round join's arc is split into equal steps of at most the angle whose chord stays within the
+// tolerance of the circle: a turn a hair short of one step adds no point between the band edges,
+// one a hair past it adds one, and so on. Counted against the bevel, whose outer side has none.
+TEST(Stroke, RoundJoinPointsFollowTheArcStep) {
+    const float h = 10.0f, tolerance = 0.05f;
+    const double step = 2.0 * std::acos(1.0 - tolerance / h);
+    const struct {
+        double Steps;  // the turn, in arc steps
+        int Added;
+    } cases[] = {{0.5, 0}, {0.999, 0}, {1.001, 1}, {1.5, 1}, {2.5, 2}, {3.7, 3}};
+    for (const auto& c : cases)
+        for (const double side : {1.0, -1.0}) {
+            const double turn = side * c.Steps * step;
+            const std::vector<Vec2> pts = {
+                {100, 200}, {200, 200},
+                {static_cast<float>(200 + 100 * std::cos(turn)), static_cast<float>(200 + 100 * std::sin(turn))}};
+            auto count = [&](PenJoin join) {
+                DynArray<Contour> out(0, 4);
+                StrokePolyline(pts.data(), 3, false, Pen(2 * h, join), tolerance, &out);
+                int n = 0;
+                for (int i = 0; i < out.Count; ++i) n += out[i].Points.Count;
+                return n;
+            };
+            EXPECT_EQ(count(PenJoin::Round) - count(PenJoin::Bevel), c.Added)
+                << "turn of " << c.Steps << " steps, side " << side;
+        }
+}
+
 TEST(Stroke, DegenerateInputsAddNothing) {
     DynArray<Contour> out(0, 4);
     const Vec2 one[] = {{5, 5}, {5, 5}, {5.0001f, 5}};
