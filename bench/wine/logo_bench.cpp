@@ -348,7 +348,7 @@ int wmain(int argc, wchar_t** argv) {
                 std::sort(v.begin(), v.end());
                 return v[v.size() / 2];
             };
-            std::printf("%d\t%s\t%s\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%d\t%d\n", k.Kind, t.Id,
+            std::printf("%d\t%s\t%s\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%d\t%d\n", k.Kind, t.Id,
                         kShadowNames[shadow], med(&PhaseTimes::Prepare), med(&PhaseTimes::Effect),
                         med(&PhaseTimes::Glyphs), med(&PhaseTimes::Crop), med(&PhaseTimes::Handover),
                         med(&PhaseTimes::Release), med(&PhaseTimes::Total), all.back().Outlines,
