@@ -125,7 +125,10 @@ void TextEffectBase::MakeRoomForShadow(int extentLeft, int extentTop) {
 
 void TextEffectBase::FillOutline() {
     // Measuring wants only the box: the rows whole wherever the filler can hand them over.
-    if (!LayerPixels && FillPolygonRows(Outline, OnCoverageRow, this)) return;
+    if (!LayerPixels) {
+        if (!LandingColumns(&LandLo, &LandHi)) LandLo = 1, LandHi = 0;
+        if (FillPolygonRows(Outline, OnCoverageRow, this)) return;
+    }
     FillPolygon(Outline, OnPixel, OnRun, this, 65535, false);
 }
 

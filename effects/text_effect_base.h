@@ -160,6 +160,10 @@ public:
     // PutRun would.
     static void OnCoverageRow(void* user, int y, const CoverageRun* runs, int n);
     void MeasureRow(int y, const CoverageRun* runs, int n);
+    // Filler columns lo .. hi - 1 all land on the layer, unclipped, as do runs ending at hi at
+    // the latest; false where none can be said to.
+    bool LandingColumns(int* lo, int* hi) const;
+    int LandLo = 1, LandHi = 0;  // LandingColumns for the character being measured
     // Writes one layer pixel: the fill colour, alpha grown by coverage x fill alpha.
     void PutPixel(int x, int y, int coverage);
     // Fill colour of layer pixel (x, y): shadow colour in mask mode, else the texture or

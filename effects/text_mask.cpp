@@ -1,5 +1,6 @@
 // The text mask: every character's outline filled into a layer with the fill colour.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <vector>
@@ -245,10 +246,39 @@ void TextEffectBase::MeasureRow(int y, const CoverageRun* runs, int n) {
     }
     // The runs come left to right, apart, and their columns on the layer keep that order: the
     // first run that lands sets the box's left, the last its right, and those between add nothing.
+    if (runs[0].X0 >= LandLo && runs[n - 1].X1 <= LandHi) {
+        // All of them land, none clipped: the first's start and the last's end give the box.
+        const CoverageRun& last = runs[n - 1];
+        const int px0 = TruncToInt(static_cast<float>(runs[0].X0) + OriginX);
+        const int px1 = TruncToInt(static_cast<float>(last.X1 - last.X0 == 1 ? last.X0 : last.X1) + OriginX);
+        TextBounds.left = std::min(TextBounds.left, px0);
+        TextBounds.right = std::max(TextBounds.right, px1);
+        TextBounds.top = std::min(TextBounds.top, py);
+        TextBounds.bottom = std::max(TextBounds.bottom, py);
+        return;
+    }
     int first = 0;
     while (first < n && !measure(runs[first])) ++first;
     for (int i = n - 1; i > first; --i)
         if (measure(runs[i])) break;
+}
+
+bool TextEffectBase::LandingColumns(int* lo, int* hi) const {
+    // Column x lands at TruncToInt(x + OriginX), which never falls as x grows. Where that sum is
+    // at least 0 and below both the width and 2^20, two columns apart never land on one pixel,
+    // so that a wide run there always inks.
+    const float limit = float(1 << 20);
+    if (LayerWidth <= 0 || !(std::fabs(OriginX) < limit)) return false;
+    const float w = std::min(static_cast<float>(LayerWidth), limit);
+    auto at = [this](int x) { return static_cast<float>(x) + OriginX; };
+    int a = static_cast<int>(std::floor(-OriginX));
+    while (!(at(a) >= 0.0f)) ++a;
+    while (at(a - 1) >= 0.0f) --a;
+    int b = static_cast<int>(std::floor(w - OriginX));
+    while (!(at(b) < w)) --b;
+    while (at(b + 1) < w) ++b;
+    *lo = a, *hi = b;
+    return a <= b;
 }
 
 void TextEffectBase::PutPixel(int x, int y, int coverage) {

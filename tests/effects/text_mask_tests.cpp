@@ -1,6 +1,9 @@
 // The text mask: alpha arithmetic, pixel and run writers, fill colours, interruption.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "effects/shared_state.h"
@@ -132,6 +135,86 @@ TEST(PixelWriter, MeasuredRowsGiveTheSameBoxWithOrWithoutTheMessagePump) {
         EXPECT_EQ(boxes[0], boxes[1]) << "row " << i;
     }
     HostRender = savedHost;
+}
+
+TEST(PixelWriter, MeasuringAFigureGivesTheBoxItsPixelsAndRunsWould) {
+    // Glyph-like figures (a lobed outline with a hole, thin bars a pixel wide or less, specks) at
+    // fractional origins on layers small and large, so that rows fall wholly on the layer, run
+    // off either side or miss it. The box measured from the rows must be the one the pixel and
+    // run writers grow.
+    std::mt19937 rng(36);
+    auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+    auto lobed = [&](float cx, float cy, float r, int n, bool clockwise) {
+        Contour c(0, n);
+        for (int i = 0; i < n; ++i) {
+            const float a = 6.2831853f * static_cast<float>(clockwise ? n - i : i) / static_cast<float>(n);
+            const float rr = r * (i % 2 ? 0.75f : 1.0f);
+            c.Points.Add(Vec2(cx + rr * std::cos(a), cy + rr * std::sin(a)));
+        }
+        return c;
+    };
+    auto bar = [](float x, float y, float w, float h) {
+        Contour c(0, 4);
+        c.Points.Add(Vec2(x, y));
+        c.Points.Add(Vec2(x + w, y));
+        c.Points.Add(Vec2(x + w, y + h));
+        c.Points.Add(Vec2(x, y + h));
+        return c;
+    };
+    const int layers[][2] = {{6, 5}, {17, 30}, {40, 12}, {300, 200}};
+    const int32_t savedHost = HostRender;
+    int whole = 0, clipped = 0;
+    for (int i = 0; i < 400; ++i) {
+        DynArray<Contour> figure(0, 4);
+        const float cx = uni(8, 30), cy = uni(8, 30), r = uni(2, 8);
+        switch (i % 4) {
+            case 0:  // an outline with a hole of the other direction
+                figure.Add(lobed(cx, cy, r, 8 + i % 13, false));
+                figure.Add(lobed(cx + uni(-0.5f, 0.5f), cy, r * 0.4f, 6 + i % 5, true));
+                break;
+            case 1:  // a bar down, a bar across, both thin
+                figure.Add(bar(cx, cy - r, uni(0.1f, 1.5f), 2 * r));
+                figure.Add(bar(cx + 3, cy, r, uni(0.1f, 1.2f)));
+                break;
+            case 2:  // specks, single pixels or less
+                for (int k = 0; k < 3; ++k) figure.Add(bar(cx + 4 * k + uni(0, 1), cy + uni(0, 1), uni(0.05f, 1), uni(0.05f, 1)));
+                break;
+            default:
+                figure.Add(lobed(cx, cy, r, 5 + i % 17, i % 8 == 3));
+                break;
+        }
+        const int* layer = layers[(i / 4) % 4];
+        for (int host = 0; host < 2; ++host) {
+            HostRender = host;
+            TextEffectBase e;
+            e.LayerWidth = layer[0];
+            e.LayerHeight = layer[1];
+            e.LayerPixels = nullptr;
+            e.OriginX = uni(-40, static_cast<float>(layer[0]));
+            e.OriginY = uni(-30, static_cast<float>(layer[1]));
+            if (i % 5 == 0) e.OriginX = std::floor(e.OriginX);
+            e.Outline = figure;
+            e.ResetTextBounds();
+            e.FillOutline();
+            const IntRect measured = e.TextBounds;
+            e.ResetTextBounds();
+            FillPolygon(e.Outline, TextEffectBase::OnPixel, TextEffectBase::OnRun, &e, 65535, false);
+            EXPECT_EQ(e.TextBounds, measured) << "figure " << i << " host " << host;
+            // Which rows were taken whole: every column of the figure inside the landing ones.
+            float minX = INFINITY, maxX = -INFINITY;
+            for (int c = 0; c < figure.Count; ++c)
+                for (int k = 0; k < figure.Data[c].Points.Count; ++k)
+                    minX = std::min(minX, figure.Data[c].Points.Data[k].X),
+                    maxX = std::max(maxX, figure.Data[c].Points.Data[k].X);
+            if (std::floor(minX) >= e.LandLo && std::floor(maxX) + 1 <= e.LandHi)
+                ++whole;
+            else
+                ++clipped;
+        }
+    }
+    HostRender = savedHost;
+    EXPECT_GT(whole, 100);
+    EXPECT_GT(clipped, 100);
 }
 
 TEST(PixelWriter, CoverageZeroIsIgnored) {
