@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdint>
 #include <atomic>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -764,6 +765,17 @@ namespace {
 FillScratch SharedScratch;
 std::atomic_flag SharedScratchBusy = ATOMIC_FLAG_INIT;
 
+// Holds the shared tables through one fill. A callback that throws leaves a row half walked,
+// its cells not cleared for the next fill to start from: the tables are then dropped, to be
+// made anew.
+struct SharedScratchHold {
+    const int Exceptions = std::uncaught_exceptions();
+    ~SharedScratchHold() {
+        if (std::uncaught_exceptions() > Exceptions) SharedScratch = FillScratch();
+        SharedScratchBusy.clear(std::memory_order_release);
+    }
+};
+
 void FillWith(FillScratch& sc, const DynArray<Contour>& contours, PixelCallback pixelCallback,
               RunCallback runCallback, void* user, bool nonzero) {
     // Figures reaching past the coordinate limit are clipped first; the tables are then sized
@@ -888,9 +900,7 @@ bool FillRowsWith(FillScratch& sc, const DynArray<Contour>& contours, CoverageRo
 
 bool FillPolygonRows(const DynArray<Contour>& contours, CoverageRowCallback rowCallback, void* user) {
     if (!SharedScratchBusy.test_and_set(std::memory_order_acquire)) {
-        struct Release {
-            ~Release() { SharedScratchBusy.clear(std::memory_order_release); }
-        } release;
+        SharedScratchHold hold;
         return FillRowsWith(SharedScratch, contours, rowCallback, user);
     }
     FillScratch own;
@@ -903,9 +913,7 @@ void FillPolygon(const DynArray<Contour>& contours, PixelCallback pixelCallback,
     // One caller at a time uses the shared tables; another thread, or a callback filling again,
     // gets tables of its own.
     if (!SharedScratchBusy.test_and_set(std::memory_order_acquire)) {
-        struct Release {
-            ~Release() { SharedScratchBusy.clear(std::memory_order_release); }
-        } release;
+        SharedScratchHold hold;
         FillWith(SharedScratch, contours, pixelCallback, runCallback, user, nonzero);
         return;
     }

@@ -647,6 +647,41 @@ TEST(FillPolygonRows, SameRunsAsTheCallbacks) {
     EXPECT_GT(declined, 300);
 }
 
+// A callback that throws (a host's window procedure run from the message pump) stops a fill
+// half way, its rows partly walked: the next fill must not start from what it left. Figures
+// walked whole at once and row by row, each stopped at its first and a later report.
+TEST(FillPolygon, AFillAfterACallbackThrewIsUnchanged) {
+    struct Stop {};
+    struct Counting {
+        int left;
+        void Tick() {
+            if (--left == 0) throw Stop();
+        }
+    };
+    auto px = [](void* u, int, int, int) { static_cast<Counting*>(u)->Tick(); };
+    auto run = [](void* u, int, int, int, int) { static_cast<Counting*>(u)->Tick(); };
+    auto row = [](void* u, int, const CoverageRun*, int) { static_cast<Counting*>(u)->Tick(); };
+    const Shape shapes[] = {
+        {Circle(20.3f, 18.7f, 15, 40, false), Circle(20.3f, 18.7f, 6, 24, true)},
+        {Rect(0.5f, 0.25f, 420.5f, 300.75f), Circle(200, 150, 90, 64, true)},
+    };
+    for (const Shape& s : shapes) {
+        const Calls clean = Fill(s);
+        RowCalls cleanRows;
+        ASSERT_TRUE(FillPolygonRows(ToContours(s), OnRow, &cleanRows));
+        for (int at : {1, 5}) {
+            Counting c{at};
+            EXPECT_THROW(FillPolygon(ToContours(s), px, run, &c, 65535, false), Stop);
+            EXPECT_EQ(Fill(s), clean) << "after a pixel callback threw at " << at;
+            c.left = at;
+            EXPECT_THROW(FillPolygonRows(ToContours(s), row, &c), Stop);
+            RowCalls rows;
+            ASSERT_TRUE(FillPolygonRows(ToContours(s), OnRow, &rows));
+            EXPECT_EQ(rows.calls, cleanRows.calls) << "after a row callback threw at " << at;
+        }
+    }
+}
+
 // A narrow figure's rows are of one word of marks, which go from the chains to the emitter
 // without being stored; beside a far figure of the same direction, whose box is too large to
 // walk at once, the same figure's rows take many words and the general row sweep. Both count x
