@@ -307,8 +307,15 @@ void GreyBackRows(Image32& layer, const GreyWindow& window, int y0, int y1) {
         GreyBackRow(layer, window, y, vectors);
 }
 
+// The whole window takes the grey, transparent pixels too, so all of it counts as inked.
+void GreyBack(Image32& layer, const GreyWindow& window) {
+    AddLayerInk(layer, window.Left, window.Top, window.Left + window.Width, window.Top + window.Height);
+    GreyBackRows(layer, window, window.Top, window.Top + window.Height);
+}
+
 // MetalBlurLuminance into plane; false when it changed nothing. Unless greyBack is set, the
-// layer's colours are left for the caller to replace (GreyBackRows) before it reads them.
+// layer's colours and ink extent are left for the caller to replace (GreyBack) before it reads
+// them.
 bool BlurLuminanceWindow(Image32& layer, const IntRect& box, int radius, GaussBlur& blur,
                          std::vector<uint8_t>& plane, GreyWindow& window, bool greyBack) {
     if (!Usable(layer) || !box.HasInk()) return false;
@@ -331,16 +338,13 @@ bool BlurLuminanceWindow(Image32& layer, const IntRect& box, int radius, GaussBl
     GreyRows source(layer, static_cast<int>(left), static_cast<int>(top), static_cast<int>(w), relief::VectorsOn);
     const int blurred = radius > 0 ? blur.BlurInto(source, static_cast<int>(w), static_cast<int>(h), radius, plane.data(), stride, 0) : 0;
     for (int y = std::max(blurred, 0); y < static_cast<int>(h); ++y) source.Read(y, plane.data() + static_cast<size_t>(y) * stride);
-    // Transparent pixels of the window take the grey too, so the whole window counts as inked.
-    AddLayerInk(layer, static_cast<int>(left), static_cast<int>(top), static_cast<int>(left + w),
-                static_cast<int>(top + h));
     window.Plane = plane.data();
     window.Stride = stride;
     window.Left = static_cast<int>(left);
     window.Top = static_cast<int>(top);
     window.Width = static_cast<int>(w);
     window.Height = static_cast<int>(h);
-    if (greyBack) GreyBackRows(layer, window, window.Top, window.Top + window.Height);
+    if (greyBack) GreyBack(layer, window);
     return true;
 }
 
@@ -439,6 +443,8 @@ void ColorMetal(Image32& layer, const IntRect& box, const MetalRamp& ramp, const
         if (pending) GreyBackRows(layer, *window, y0, y1);
     };
     const int all0 = window ? window->Top : 0, all1 = window ? window->Top + window->Height : 0;
+    if (pending)
+        AddLayerInk(layer, window->Left, window->Top, window->Left + window->Width, window->Top + window->Height);
     if (!Usable(layer) || !box.HasInk()) return greyBack(all0, all1);
     // The mask inks only inside the text box; the luminance blur reached 10 beyond it.
     IntRect grown(static_cast<int>(std::max<i64>(static_cast<i64>(box.left) - 10, -1)),
@@ -572,17 +578,33 @@ void ApplyMetalColors(Image32& layer, const IntRect& box, const MetalRamp& ramp,
     ColorMetal(layer, box, ramp, texture, nullptr, false);
 }
 
-void ShadeMetal(Image32& layer, const IntRect& box, int radius, const MetalRamp& ramp,
-                const Image32* texture, GaussBlur& blur) {
+namespace {
+
+// ShadeMetal; with greyOnClear off the window's transparent pixels keep their colour and the
+// layer its ink extent, unless the blur is interrupted.
+void Shade(Image32& layer, const IntRect& box, int radius, const MetalRamp& ramp,
+           const Image32* texture, GaussBlur& blur, bool greyOnClear) {
     Kept<GreyMemory> kept;
     GreyWindow window;
     // The layer takes the blurred grey row by row as the colouring reaches it.
     const bool blurred = kept.get() && BlurLuminanceWindow(layer, box, radius, blur, kept.get()->Plane, window, false);
     if (blur.IsInterrupted()) {
-        if (blurred) GreyBackRows(layer, window, window.Top, window.Top + window.Height);
+        if (blurred) GreyBack(layer, window);
         return;
     }
-    ColorMetal(layer, box, ramp, texture, blurred ? &window : nullptr, true);
+    ColorMetal(layer, box, ramp, texture, blurred ? &window : nullptr, greyOnClear);
+}
+
+}  // namespace
+
+void ShadeMetal(Image32& layer, const IntRect& box, int radius, const MetalRamp& ramp,
+                const Image32* texture, GaussBlur& blur) {
+    Shade(layer, box, radius, ramp, texture, blur, true);
+}
+
+void ShadeMetalInk(Image32& layer, const IntRect& box, int radius, const MetalRamp& ramp,
+                   const Image32* texture, GaussBlur& blur) {
+    Shade(layer, box, radius, ramp, texture, blur, false);
 }
 
 void TileTextureInto(Image32& layer, const IntRect& box, const Image32* texture) {
