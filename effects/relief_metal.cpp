@@ -87,6 +87,13 @@ inline bool FourClear(const uint32_t* p) {
     return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(v, 24), _mm_setzero_si128())) == 0xFFFF;
 }
 
+// Sixteen transparent pixels at p.
+inline bool SixteenClear(const uint32_t* p) {
+    auto load = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)); };
+    const __m128i any = _mm_or_si128(_mm_or_si128(load(0), load(4)), _mm_or_si128(load(8), load(12)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(any, 24), _mm_setzero_si128())) == 0xFFFF;
+}
+
 // A COLORREF colour as a layer pixel's blue, green and red (alpha 0).
 inline uint32_t ColorRefToPixel(uint32_t c) {
     return ((c >> 16) & 0xFF) | (c & 0xFF00) | ((c & 0xFF) << 16);
@@ -112,6 +119,18 @@ int MetalGrey(int r, int g, int b) {
 }
 
 void MetalRamp::Build(const MetalKey* keys, int count) {
+    // Every image of a metal builds the same table: the last one is kept with its keys.
+    static struct {
+        int Count = -1;
+        MetalKey Keys[14];
+        uint32_t Colors[256];
+    } last;
+    const bool keepable = count >= 0 && count <= 14;
+    auto sameKey = [](const MetalKey& a, const MetalKey& b) { return a.Position == b.Position && a.Color == b.Color; };
+    if (keepable && count == last.Count && std::equal(keys, keys + count, last.Keys, sameKey)) {
+        std::memcpy(Colors, last.Colors, sizeof Colors);
+        return;
+    }
     for (int g = 0; g < 256; ++g) {
         if (count <= 0) {
             Colors[g] = 0;
@@ -133,6 +152,11 @@ void MetalRamp::Build(const MetalKey* keys, int count) {
             out |= static_cast<uint32_t>(ClampByte(static_cast<int>(v))) << shift;
         }
         Colors[g] = out;
+    }
+    if (keepable) {
+        std::copy(keys, keys + count, last.Keys);
+        std::memcpy(last.Colors, Colors, sizeof Colors);
+        last.Count = count;
     }
 }
 
@@ -199,7 +223,7 @@ public:
             auto indices = [&](__m128i p, __m128i& index) {
                 const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(p, alphaMask), zero);
                 const __m128i alike = _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(p, _mm_srli_epi32(p, 8)), _mm_set1_epi32(0xFFFF)), zero);
-                index = _mm_or_si128(_mm_and_si128(p, _mm_set1_epi32(0xFF)), _mm_and_si128(clear, _mm_set1_epi32(256)));
+                index = _mm_or_si128(_mm_andnot_si128(clear, _mm_and_si128(p, _mm_set1_epi32(0xFF))), _mm_and_si128(clear, _mm_set1_epi32(256)));
                 return _mm_movemask_epi8(_mm_or_si128(alike, clear)) == 0xFFFF;
             };
             // Sixteen at a time where all are transparent (around the text), eight at a time
@@ -534,8 +558,15 @@ void ColorMetal(Image32& layer, const IntRect& box, const MetalRamp& ramp, const
         const ptrdiff_t up = mappedRow(my - 1) - mappedRow(my), down = mappedRow(my + 1) - mappedRow(my);
         int x = s.x0;
         if (vectors)
-            for (; x + 4 <= s.x1; x += 4, m += 4)
+            for (; x + 4 <= s.x1; x += 4, m += 4) {
+                if (x + 16 <= s.x1 && SixteenClear(row + x)) {
+                    // Beside the text: transparent pixels stay as they are.
+                    x += 12;
+                    m += 12;
+                    continue;
+                }
                 if (!FourClear(row + x)) SmoothFour(row + x, m, up, down);
+            }
         for (; x < s.x1; ++x, ++m) {
             if ((row[x] >> 24) == 0) {
                 if (clearRuns && x + 4 <= s.x1 && FourClear(row + x)) {
