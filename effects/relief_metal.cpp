@@ -456,9 +456,9 @@ void SmoothFour(uint32_t* row, const uint32_t* m, ptrdiff_t up, ptrdiff_t down) 
 
 namespace {
 
-// ApplyMetalColors; where window is given, the layer holds its grey there (alpha aside), or
-// will once each row of the window has taken it (GreyBackRows), which ColorMetal does when
-// greyPending is set: each row just before it is smoothed, so the row is still in the cache.
+// ApplyMetalColors; where window is given, the colours are mapped from its plane and only the
+// layer's alpha is read there. With greyPending set each row of the window also takes its grey
+// (GreyBackRows) just before it is smoothed, while the row is still in the cache.
 void ColorMetal(Image32& layer, const IntRect& box, const MetalRamp& ramp, const Image32* texture,
                 const GreyWindow* window, bool greyPending) {
     const bool pending = window && greyPending;
