@@ -51,6 +51,8 @@ inline uint32_t ColorRef(int r, int g, int b) {
 struct GreyTables {
     double R[256], G[256], B[256];
     uint8_t OfGrey[256];
+    // OfGrey, and 128 (a transparent pixel's grey) at 256.
+    uint8_t OfGreyOrClear[257];
     GreyTables() {
         for (int v = 0; v < 256; ++v) {
             R[v] = 0.299 * v;
@@ -59,6 +61,8 @@ struct GreyTables {
         }
         for (int v = 0; v < 256; ++v)
             OfGrey[v] = static_cast<uint8_t>(std::min(static_cast<int>(R[v] + G[v] + B[v]), 255));
+        std::memcpy(OfGreyOrClear, OfGrey, 256);
+        OfGreyOrClear[256] = 128;
     }
 };
 const GreyTables& Grey() {
@@ -81,6 +85,13 @@ inline int CappedGrey(const GreyTables& t, uint32_t p) {
 inline bool FourClear(const uint32_t* p) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(v, 24), _mm_setzero_si128())) == 0xFFFF;
+}
+
+// Sixteen transparent pixels at p.
+inline bool SixteenClear(const uint32_t* p) {
+    auto load = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)); };
+    const __m128i any = _mm_or_si128(_mm_or_si128(load(0), load(4)), _mm_or_si128(load(8), load(12)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(any, 24), _mm_setzero_si128())) == 0xFFFF;
 }
 
 // A COLORREF colour as a layer pixel's blue, green and red (alpha 0).
@@ -108,6 +119,18 @@ int MetalGrey(int r, int g, int b) {
 }
 
 void MetalRamp::Build(const MetalKey* keys, int count) {
+    // Every image of a metal builds the same table: the last one is kept with its keys.
+    static struct {
+        int Count = -1;
+        MetalKey Keys[14];
+        uint32_t Colors[256];
+    } last;
+    const bool keepable = count >= 0 && count <= 14;
+    auto sameKey = [](const MetalKey& a, const MetalKey& b) { return a.Position == b.Position && a.Color == b.Color; };
+    if (keepable && count == last.Count && std::equal(keys, keys + count, last.Keys, sameKey)) {
+        std::memcpy(Colors, last.Colors, sizeof Colors);
+        return;
+    }
     for (int g = 0; g < 256; ++g) {
         if (count <= 0) {
             Colors[g] = 0;
@@ -129,6 +152,11 @@ void MetalRamp::Build(const MetalKey* keys, int count) {
             out |= static_cast<uint32_t>(ClampByte(static_cast<int>(v))) << shift;
         }
         Colors[g] = out;
+    }
+    if (keepable) {
+        std::copy(keys, keys + count, last.Keys);
+        std::memcpy(last.Colors, Colors, sizeof Colors);
+        last.Count = count;
     }
 }
 
@@ -175,31 +203,59 @@ struct GreyWindow {
     int Left = 0, Top = 0, Width = 0, Height = 0;
 };
 
-// MetalBlurLuminance into plane; false when it changed nothing.
-bool BlurLuminanceWindow(Image32& layer, const IntRect& box, int radius, GaussBlur& blur,
-                         std::vector<uint8_t>& plane, GreyWindow& window) {
-    if (!Usable(layer) || !box.HasInk()) return false;
-    const i64 left = std::max<i64>(0, static_cast<i64>(box.left) - 10);
-    const i64 top = std::max<i64>(0, static_cast<i64>(box.top) - 10);
-    i64 w = std::min<i64>(layer.Width, static_cast<i64>(box.right) - box.left + 20);
-    i64 h = std::min<i64>(layer.Height, static_cast<i64>(box.bottom) - box.top + 20);
-    w = std::min<i64>(w, layer.Width - left);
-    h = std::min<i64>(h, layer.Height - top);
-    if (w <= 0 || h <= 0) return false;
-    const size_t stride = (static_cast<size_t>(w) + 3) / 4 * 4;
-    try {
-        // Only the first w values of a row are written and read; the rest is stride padding.
-        plane.resize(stride * static_cast<size_t>(h));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    const GreyTables& grey = Grey();
-    const bool vectors = relief::VectorsOn;
-    for (i64 y = 0; y < h; ++y) {
-        const uint32_t* src = layer.Row(static_cast<int>(top + y)) + left;
-        uint8_t* dst = plane.data() + static_cast<size_t>(y) * stride;
-        i64 x = 0;
-        if (vectors)
+// The capped grey of each pixel of a row of the layer's window, 128 for transparent ones: what
+// the luminance blur reads, made as the blur takes each row in.
+class GreyRows : public GaussBlur::RowSource {
+public:
+    GreyRows(const Image32& layer, int left, int top, int width, bool vectors)
+        : layer_(layer), left_(left), top_(top), width_(width), vectors_(vectors) {}
+    void Read(int y, uint8_t* dst) override {
+        const GreyTables& grey = Grey();
+        const uint32_t* src = layer_.Row(top_ + y) + left_;
+        const int w = width_;
+        int x = 0;
+        if (vectors_) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+            auto load = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x + i)); };
+            // The index of each of four pixels' grey in OfGreyOrClear (256 for a transparent
+            // one), or false when an inked one has channels that differ.
+            auto indices = [&](__m128i p, __m128i& index) {
+                const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(p, alphaMask), zero);
+                const __m128i alike = _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(p, _mm_srli_epi32(p, 8)), _mm_set1_epi32(0xFFFF)), zero);
+                index = _mm_or_si128(_mm_andnot_si128(clear, _mm_and_si128(p, _mm_set1_epi32(0xFF))), _mm_and_si128(clear, _mm_set1_epi32(256)));
+                return _mm_movemask_epi8(_mm_or_si128(alike, clear)) == 0xFFFF;
+            };
+            // Sixteen at a time where all are transparent (around the text), eight at a time
+            // where every inked one is grey (the mask's grey, lit): their greys from the table.
+            for (; x + 16 <= w; x += 16) {
+                const __m128i p[4] = {load(0), load(4), load(8), load(12)};
+                const __m128i any = _mm_and_si128(_mm_or_si128(_mm_or_si128(p[0], p[1]), _mm_or_si128(p[2], p[3])), alphaMask);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, zero)) == 0xFFFF) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_set1_epi8(static_cast<char>(128)));
+                    continue;
+                }
+                for (int half = 0; half < 2; ++half) {
+                    const int at = x + 8 * half;
+                    __m128i lo, hi;
+                    if (indices(p[2 * half], lo) & indices(p[2 * half + 1], hi)) {
+                        const __m128i i16 = _mm_packs_epi32(lo, hi);
+                        dst[at + 0] = grey.OfGreyOrClear[_mm_extract_epi16(i16, 0)];
+                        dst[at + 1] = grey.OfGreyOrClear[_mm_extract_epi16(i16, 1)];
+                        dst[at + 2] = grey.OfGreyOrClear[_mm_extract_epi16(i16, 2)];
+                        dst[at + 3] = grey.OfGreyOrClear[_mm_extract_epi16(i16, 3)];
+                        dst[at + 4] = grey.OfGreyOrClear[_mm_extract_epi16(i16, 4)];
+                        dst[at + 5] = grey.OfGreyOrClear[_mm_extract_epi16(i16, 5)];
+                        dst[at + 6] = grey.OfGreyOrClear[_mm_extract_epi16(i16, 6)];
+                        dst[at + 7] = grey.OfGreyOrClear[_mm_extract_epi16(i16, 7)];
+                        continue;
+                    }
+                    for (int i = at; i < at + 8; ++i)
+                        dst[i] = (src[i] >> 24) == 0 ? 128 : static_cast<uint8_t>(CappedGrey(grey, src[i]));
+                }
+            }
+        }
+        if (vectors_)
             for (; x + 4 <= w; x += 4) {
                 const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
                 const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(p, 24), _mm_setzero_si128());
@@ -226,48 +282,93 @@ bool BlurLuminanceWindow(Image32& layer, const IntRect& box, int radius, GaussBl
         for (; x < w; ++x)
             dst[x] = (src[x] >> 24) == 0 ? 128 : static_cast<uint8_t>(CappedGrey(grey, src[x]));
     }
-    blur.Blur(plane.data(), static_cast<int>(w), static_cast<int>(h), radius);
-    // Transparent pixels of the window take the grey too, so the whole window counts as inked.
-    AddLayerInk(layer, static_cast<int>(left), static_cast<int>(top), static_cast<int>(left + w),
-                static_cast<int>(top + h));
-    for (i64 y = 0; y < h; ++y) {
-        uint32_t* dst = layer.Row(static_cast<int>(top + y)) + left;
-        const uint8_t* v = plane.data() + static_cast<size_t>(y) * stride;
-        i64 x = 0;
-        if (vectors) {
-            // Each grey byte spread to blue, green and red under the pixel's alpha.
-            const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-            const __m128i rgbMask = _mm_set1_epi32(0x00FFFFFF);
-            for (; x + 16 <= w; x += 16) {
-                const __m128i g16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + x));
-                const __m128i g8[2] = {_mm_unpacklo_epi8(g16, g16), _mm_unpackhi_epi8(g16, g16)};
-                for (int q = 0; q < 4; ++q) {
-                    const __m128i g = q & 1 ? _mm_unpackhi_epi16(g8[q / 2], g8[q / 2]) : _mm_unpacklo_epi16(g8[q / 2], g8[q / 2]);
-                    __m128i* at = reinterpret_cast<__m128i*>(dst + x + 4 * q);
-                    const __m128i p = _mm_loadu_si128(at);
-                    _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(p, alphaMask), _mm_and_si128(g, rgbMask)));
-                }
-            }
-            for (; x + 4 <= w; x += 4) {
-                uint32_t four;
-                std::memcpy(&four, v + x, 4);
-                __m128i g = _mm_cvtsi32_si128(static_cast<int>(four));
-                g = _mm_unpacklo_epi8(g, g);
-                g = _mm_unpacklo_epi16(g, g);
-                __m128i* at = reinterpret_cast<__m128i*>(dst + x);
+
+private:
+    const Image32& layer_;
+    int left_, top_, width_;
+    bool vectors_;
+};
+
+// Row y of the layer (within the window) takes the window's blurred grey in its colour.
+void GreyBackRow(Image32& layer, const GreyWindow& window, int y, bool vectors) {
+    uint32_t* dst = layer.Row(y) + window.Left;
+    const uint8_t* v = window.Plane + static_cast<size_t>(y - window.Top) * window.Stride;
+    const int w = window.Width;
+    int x = 0;
+    if (vectors) {
+        // Each grey byte spread to blue, green and red under the pixel's alpha.
+        const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        const __m128i rgbMask = _mm_set1_epi32(0x00FFFFFF);
+        for (; x + 16 <= w; x += 16) {
+            const __m128i g16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + x));
+            const __m128i g8[2] = {_mm_unpacklo_epi8(g16, g16), _mm_unpackhi_epi8(g16, g16)};
+            for (int q = 0; q < 4; ++q) {
+                const __m128i g = q & 1 ? _mm_unpackhi_epi16(g8[q / 2], g8[q / 2]) : _mm_unpacklo_epi16(g8[q / 2], g8[q / 2]);
+                __m128i* at = reinterpret_cast<__m128i*>(dst + x + 4 * q);
                 const __m128i p = _mm_loadu_si128(at);
                 _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(p, alphaMask), _mm_and_si128(g, rgbMask)));
             }
         }
-        for (; x < w; ++x)
-            dst[x] = (dst[x] & 0xFF000000u) | (static_cast<uint32_t>(v[x]) * 0x010101u);
+        for (; x + 4 <= w; x += 4) {
+            uint32_t four;
+            std::memcpy(&four, v + x, 4);
+            __m128i g = _mm_cvtsi32_si128(static_cast<int>(four));
+            g = _mm_unpacklo_epi8(g, g);
+            g = _mm_unpacklo_epi16(g, g);
+            __m128i* at = reinterpret_cast<__m128i*>(dst + x);
+            const __m128i p = _mm_loadu_si128(at);
+            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(p, alphaMask), _mm_and_si128(g, rgbMask)));
+        }
     }
+    for (; x < w; ++x)
+        dst[x] = (dst[x] & 0xFF000000u) | (static_cast<uint32_t>(v[x]) * 0x010101u);
+}
+
+// Rows [y0, y1) of the window (clipped to it) take their blurred grey.
+void GreyBackRows(Image32& layer, const GreyWindow& window, int y0, int y1) {
+    const bool vectors = relief::VectorsOn;
+    for (int y = std::max(y0, window.Top); y < std::min(y1, window.Top + window.Height); ++y)
+        GreyBackRow(layer, window, y, vectors);
+}
+
+// The whole window takes the grey, transparent pixels too, so all of it counts as inked.
+void GreyBack(Image32& layer, const GreyWindow& window) {
+    AddLayerInk(layer, window.Left, window.Top, window.Left + window.Width, window.Top + window.Height);
+    GreyBackRows(layer, window, window.Top, window.Top + window.Height);
+}
+
+// MetalBlurLuminance into plane; false when it changed nothing. Unless greyBack is set, the
+// layer's colours and ink extent are left for the caller to replace (GreyBack) before it reads
+// them.
+bool BlurLuminanceWindow(Image32& layer, const IntRect& box, int radius, GaussBlur& blur,
+                         std::vector<uint8_t>& plane, GreyWindow& window, bool greyBack) {
+    if (!Usable(layer) || !box.HasInk()) return false;
+    const i64 left = std::max<i64>(0, static_cast<i64>(box.left) - 10);
+    const i64 top = std::max<i64>(0, static_cast<i64>(box.top) - 10);
+    i64 w = std::min<i64>(layer.Width, static_cast<i64>(box.right) - box.left + 20);
+    i64 h = std::min<i64>(layer.Height, static_cast<i64>(box.bottom) - box.top + 20);
+    w = std::min<i64>(w, layer.Width - left);
+    h = std::min<i64>(h, layer.Height - top);
+    if (w <= 0 || h <= 0) return false;
+    const size_t stride = (static_cast<size_t>(w) + 3) / 4 * 4;
+    try {
+        // Only the first w values of a row are written and read; the rest is stride padding.
+        plane.resize(stride * static_cast<size_t>(h));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    // The blur reads each row's greys straight from the layer; rows it did not write (a radius
+    // beyond its range, an interruption) keep the unblurred grey.
+    GreyRows source(layer, static_cast<int>(left), static_cast<int>(top), static_cast<int>(w), relief::VectorsOn);
+    const int blurred = radius > 0 ? blur.BlurInto(source, static_cast<int>(w), static_cast<int>(h), radius, plane.data(), stride, 0) : 0;
+    for (int y = std::max(blurred, 0); y < static_cast<int>(h); ++y) source.Read(y, plane.data() + static_cast<size_t>(y) * stride);
     window.Plane = plane.data();
     window.Stride = stride;
     window.Left = static_cast<int>(left);
     window.Top = static_cast<int>(top);
     window.Width = static_cast<int>(w);
     window.Height = static_cast<int>(h);
+    if (greyBack) GreyBack(layer, window);
     return true;
 }
 
@@ -276,7 +377,7 @@ bool BlurLuminanceWindow(Image32& layer, const IntRect& box, int radius, GaussBl
 void MetalBlurLuminance(Image32& layer, const IntRect& box, int radius, GaussBlur& blur) {
     Kept<GreyMemory> kept;
     GreyWindow window;
-    if (kept.get()) BlurLuminanceWindow(layer, box, radius, blur, kept.get()->Plane, window);
+    if (kept.get()) BlurLuminanceWindow(layer, box, radius, blur, kept.get()->Plane, window, true);
 }
 
 uint32_t MetalBump(uint32_t color, const Image32* texture, int x, int y, int boxLeft, int boxTop) {
@@ -355,19 +456,29 @@ void SmoothFour(uint32_t* row, const uint32_t* m, ptrdiff_t up, ptrdiff_t down) 
 
 namespace {
 
-// ApplyMetalColors; where window is given, the layer holds its grey there (alpha aside).
+// ApplyMetalColors; where window is given, the colours are mapped from its plane and only the
+// layer's alpha is read there. With greyPending set each row of the window also takes its grey
+// (GreyBackRows) just before it is smoothed, while the row is still in the cache.
 void ColorMetal(Image32& layer, const IntRect& box, const MetalRamp& ramp, const Image32* texture,
-                const GreyWindow* window) {
-    if (!Usable(layer) || !box.HasInk()) return;
+                const GreyWindow* window, bool greyPending) {
+    const bool pending = window && greyPending;
+    // What the window's rows in [y0, y1) still owe the layer.
+    auto greyBack = [&](int y0, int y1) {
+        if (pending) GreyBackRows(layer, *window, y0, y1);
+    };
+    const int all0 = window ? window->Top : 0, all1 = window ? window->Top + window->Height : 0;
+    if (pending)
+        AddLayerInk(layer, window->Left, window->Top, window->Left + window->Width, window->Top + window->Height);
+    if (!Usable(layer) || !box.HasInk()) return greyBack(all0, all1);
     // The mask inks only inside the text box; the luminance blur reached 10 beyond it.
     IntRect grown(static_cast<int>(std::max<i64>(static_cast<i64>(box.left) - 10, -1)),
                   static_cast<int>(std::max<i64>(static_cast<i64>(box.top) - 10, -1)),
                   static_cast<int>(std::min<i64>(static_cast<i64>(box.right) + 10, layer.Width)),
                   static_cast<int>(std::min<i64>(static_cast<i64>(box.bottom) + 10, layer.Height)));
     const Span s = InclusiveBoxInLayer(grown, layer.Width, layer.Height);
-    if (s.Empty()) return;
+    if (s.Empty()) return greyBack(all0, all1);
     Kept<WindowMemory> kept;
-    if (!kept.get()) return;
+    if (!kept.get()) return greyBack(all0, all1);
     // Every pixel of the box and the ring around it mapped once, before any is written; the top
     // bit marks the inked ones, and the ring outside the layer counts as transparent. Each row
     // is mapped just before the row above it is smoothed, into a ring of three rows that stays
@@ -378,7 +489,7 @@ void ColorMetal(Image32& layer, const IntRect& box, const MetalRamp& ramp, const
     try {
         mapped.resize(static_cast<size_t>(w) * 3);
     } catch (const std::bad_alloc&) {
-        return;
+        return greyBack(all0, all1);
     }
     auto mappedRow = [&](int my) { return mapped.data() + static_cast<size_t>(my % 3) * w; };
     const GreyTables& grey = Grey();
@@ -414,7 +525,9 @@ void ColorMetal(Image32& layer, const IntRect& box, const MetalRamp& ramp, const
         }
         map(lx0, gx0);
         if (gx0 < gx1) {
-            // The layer's grey is the plane's value in each channel: its colour straight from it.
+            // The layer's grey is the plane's value in each channel: its colour straight from it
+            // (only the layer's alpha is read here, so a row that has not taken its grey yet
+            // maps the same).
             const uint8_t* g = window->Plane + static_cast<size_t>(y - window->Top) * window->Stride - window->Left;
             int x = gx0;
             if (relief::VectorsOn)
@@ -433,18 +546,27 @@ void ColorMetal(Image32& layer, const IntRect& box, const MetalRamp& ramp, const
     };
     const bool clearRuns = relief::VectorsOn;
     const bool vectors = relief::VectorsOn && !texture;
+    greyBack(all0, s.y0);
     mapRow(0);
     mapRow(1);
     for (int y = s.y0; y < s.y1; ++y) {
         const int my = y - offsetY;
         mapRow(my + 1);  // the row below, not smoothed yet
+        greyBack(y, y + 1);
         uint32_t* row = layer.Row(y);
         const uint32_t* m = mappedRow(my) + (s.x0 - offsetX);
         const ptrdiff_t up = mappedRow(my - 1) - mappedRow(my), down = mappedRow(my + 1) - mappedRow(my);
         int x = s.x0;
         if (vectors)
-            for (; x + 4 <= s.x1; x += 4, m += 4)
+            for (; x + 4 <= s.x1; x += 4, m += 4) {
+                if (x + 16 <= s.x1 && SixteenClear(row + x)) {
+                    // Beside the text: transparent pixels stay as they are.
+                    x += 12;
+                    m += 12;
+                    continue;
+                }
                 if (!FourClear(row + x)) SmoothFour(row + x, m, up, down);
+            }
         for (; x < s.x1; ++x, ++m) {
             if ((row[x] >> 24) == 0) {
                 if (clearRuns && x + 4 <= s.x1 && FourClear(row + x)) {
@@ -477,22 +599,43 @@ void ColorMetal(Image32& layer, const IntRect& box, const MetalRamp& ramp, const
             row[x] = (row[x] & 0xFF000000u) | ColorRefToPixel(c);
         }
     }
+    greyBack(std::max(s.y1, all0), all1);
 }
 
 }  // namespace
 
 void ApplyMetalColors(Image32& layer, const IntRect& box, const MetalRamp& ramp,
                       const Image32* texture) {
-    ColorMetal(layer, box, ramp, texture, nullptr);
+    ColorMetal(layer, box, ramp, texture, nullptr, false);
 }
+
+namespace {
+
+// ShadeMetal; with greyOnClear off the window's transparent pixels keep their colour and the
+// layer its ink extent, unless the blur is interrupted.
+void Shade(Image32& layer, const IntRect& box, int radius, const MetalRamp& ramp,
+           const Image32* texture, GaussBlur& blur, bool greyOnClear) {
+    Kept<GreyMemory> kept;
+    GreyWindow window;
+    // The layer takes the blurred grey row by row as the colouring reaches it.
+    const bool blurred = kept.get() && BlurLuminanceWindow(layer, box, radius, blur, kept.get()->Plane, window, false);
+    if (blur.IsInterrupted()) {
+        if (blurred) GreyBack(layer, window);
+        return;
+    }
+    ColorMetal(layer, box, ramp, texture, blurred ? &window : nullptr, greyOnClear);
+}
+
+}  // namespace
 
 void ShadeMetal(Image32& layer, const IntRect& box, int radius, const MetalRamp& ramp,
                 const Image32* texture, GaussBlur& blur) {
-    Kept<GreyMemory> kept;
-    GreyWindow window;
-    const bool blurred = kept.get() && BlurLuminanceWindow(layer, box, radius, blur, kept.get()->Plane, window);
-    if (blur.IsInterrupted()) return;
-    ColorMetal(layer, box, ramp, texture, blurred ? &window : nullptr);
+    Shade(layer, box, radius, ramp, texture, blur, true);
+}
+
+void ShadeMetalInk(Image32& layer, const IntRect& box, int radius, const MetalRamp& ramp,
+                   const Image32* texture, GaussBlur& blur) {
+    Shade(layer, box, radius, ramp, texture, blur, false);
 }
 
 void TileTextureInto(Image32& layer, const IntRect& box, const Image32* texture) {

@@ -153,6 +153,13 @@ void ApplyMetalColors(Image32& layer, const IntRect& box, const MetalRamp& ramp,
 void ShadeMetal(Image32& layer, const IntRect& box, int radius, const MetalRamp& ramp,
                 const Image32* texture, GaussBlur& blur);
 
+// ShadeMetal for a layer whose transparent pixels are only ever read for their alpha (a layer
+// drawn over another, or cast as a shadow): its inked pixels come out the same, its transparent
+// ones keep their colour and its ink extent stays, unless the blur is interrupted, which leaves
+// the layer as ShadeMetal does.
+void ShadeMetalInk(Image32& layer, const IntRect& box, int radius, const MetalRamp& ramp,
+                   const Image32* texture, GaussBlur& blur);
+
 // Copies the texture, tiled from the box's top-left corner, into the colour of every inked pixel
 // of the box (both ends included, within the layer).
 void TileTextureInto(Image32& layer, const IntRect& box, const Image32* texture);

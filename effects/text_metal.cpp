@@ -80,7 +80,8 @@ void TextMetal::Colorize(Image32* image, int depth, bool textured) {
     RenderTextMask(image, 0, 1);
     if (textured) LoadTexture(0);
     TextRelief::RunInnerPass(TextBounds, depth);
-    ShadeMetal(*image, TextBounds, MetalBlurRadius(Param.Size), Ramp(), textured ? MetalTexture : nullptr, *this);
+    // The text layer is only drawn over the output and cast as the shadow.
+    ShadeMetalInk(*image, TextBounds, MetalBlurRadius(Param.Size), Ramp(), textured ? MetalTexture : nullptr, *this);
 }
 
 void TextMetal::BlurLuminance(Image32* image, int radius) {

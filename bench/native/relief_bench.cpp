@@ -222,13 +222,17 @@ void BM_Kind(benchmark::State& state) {
         }
     }
 }
-// Kind, metal kind: simple, relief, emboss, rock, metal gold, solid, cut-out, double edge, edge.
+// Kind, metal kind: simple, relief, emboss, rock, metal gold, silver, copper, bronze (its texture
+// file is not found here, so it runs the textured path without a bump), solid, cut-out, double edge, edge.
 BENCHMARK(BM_Kind)
     ->Args({KindSimple, 0})
     ->Args({KindRelief, 0})
     ->Args({KindEmboss, 0})
     ->Args({KindRock, 0})
     ->Args({KindMetal, 0})
+    ->Args({KindMetal, 1})
+    ->Args({KindMetal, 2})
+    ->Args({KindMetal, 3})
     ->Args({KindSolid, 0})
     ->Args({KindCutOut, 0})
     ->Args({KindDoubleEdge, 0})

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "effects/gauss_blur.h"
+#include "effects/layer_ink.h"
 #include "tests/effects/relief_stages_fixture.h"
 
 namespace {
@@ -282,6 +284,73 @@ TEST(MetalStages, ShadingInOneGoIsTheBlurThenTheColouring) {
             ApplyMetalColors(stages, c.box, ramp, texture);
             ShadeMetal(oneGo, c.box, 3, ramp, texture, blur);
             ASSERT_TRUE(stages.Pixels == oneGo.Pixels) << c.width << "x" << c.height << " vectors " << vectors;
+        }
+}
+
+// The colouring of a layer only drawn over another: every inked pixel as ShadeMetal leaves it,
+// every transparent one as it was (colour included) and the layer's ink extent the text's own,
+// on a tracked layer wherever the window is cut by its edges, with holes, stray ink, a texture
+// and both paths.
+TEST(MetalStages, ShadingTheInkLeavesTransparentPixelsAndTheExtent) {
+    const MetalRamp ramp = RampOfKind(0);
+    Image32 bump(7, 5);
+    for (size_t i = 0; i < bump.Pixels.size(); ++i) bump.Pixels[i] = Bgra(int(i * 53 % 256), 0, 0, 255);
+    const struct {
+        int width, height;
+        IntRect box;
+        bool holes, stray, textured;
+    } cases[] = {
+        {90, 60, IntRect(30, 20, 60, 39), false, false, false},
+        {90, 60, IntRect(30, 20, 60, 39), true, false, true},
+        {90, 60, IntRect(3, 2, 40, 30), true, false, false},     // window cut at the left and top
+        {50, 40, IntRect(20, 15, 49, 39), false, true, false},   // and at the right and bottom
+        {33, 21, IntRect(0, 0, 32, 20), true, true, true},
+    };
+    uint32_t seed = 700;
+    for (const auto& c : cases)
+        for (bool vectors : {true, false}) {
+            ReliefVectors mode(vectors);
+            auto forget = [](Image32* layer) {
+                ForgetLayer(layer);
+                delete layer;
+            };
+            std::unique_ptr<Image32, decltype(forget)> tracked(NewTrackedLayer(c.width, c.height), forget);
+            ASSERT_TRUE(tracked);
+            Image32& scene = *tracked;
+            Lcg rnd(seed++);
+            for (int y = c.box.top; y <= c.box.bottom; ++y)
+                for (int x = c.box.left; x <= c.box.right; ++x) {
+                    if (c.holes && rnd.Next(4) == 0) continue;
+                    const int v = rnd.Next(256);
+                    scene.At(x, y) = Bgra(v, v, v, 1 + rnd.Next(255));
+                }
+            AddLayerInk(scene, c.box.left, c.box.top, c.box.right + 1, c.box.bottom + 1);
+            if (c.stray) {
+                const int x = std::min(c.box.right + 10, c.width - 1);
+                for (int y = c.box.top; y <= c.box.bottom; ++y) scene.At(x, y) = Bgra(200, 10, 90, 255);
+                AddLayerInk(scene, x, c.box.top, x + 1, c.box.bottom + 1);
+            }
+            // Transparent pixels with a colour: only their alpha may be read.
+            for (int i = 0; i < 40; ++i) {
+                const int x = rnd.Next(c.width), y = rnd.Next(c.height);
+                uint32_t& p = scene.At(x, y);
+                if ((p >> 24) == 0) p = Bgra(rnd.Next(256), rnd.Next(256), rnd.Next(256), 0);
+                AddLayerInk(scene, x, y, x + 1, y + 1);
+            }
+            const Image32 before = scene;
+            Image32 whole = scene;
+            const InkExtent extent = LayerInk(scene);
+            const Image32* texture = c.textured ? &bump : nullptr;
+            GaussBlur blur;
+            ShadeMetal(whole, c.box, 3, ramp, texture, blur);
+            ShadeMetalInk(scene, c.box, 3, ramp, texture, blur);
+            const InkExtent after = LayerInk(scene);
+            EXPECT_TRUE(after.Left == extent.Left && after.Top == extent.Top && after.Right == extent.Right &&
+                        after.Bottom == extent.Bottom);
+            for (size_t i = 0; i < scene.Pixels.size(); ++i) {
+                const uint32_t want = (before.Pixels[i] >> 24) ? whole.Pixels[i] : before.Pixels[i];
+                ASSERT_EQ(want, scene.Pixels[i]) << c.width << "x" << c.height << " pixel " << i << " vectors " << vectors;
+            }
         }
 }
 
