@@ -30,24 +30,6 @@ uint32_t ShadowRGB(uint32_t colorRef) {
 
 int ClampAlpha(int a) { return a < 0 ? 0 : (a > 255 ? 255 : a); }
 
-// OverPixel of four pixels onto four opaque ones: each channel (s a + d (255 - a) + 127) / 255
-// in 16-bit lanes, the division by 255 as (v + (v >> 8) + 1) >> 8, exact for every v up to
-// 255 x 255 + 127; a clear source leaves the pixel and an opaque one replaces it, as the formula
-// gives. A line or an opaque background under a text's edges.
-__m128i OverOpaque(__m128i dv, __m128i sv) {
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
-    const __m128i bias = _mm_set1_epi16(127), one = _mm_set1_epi16(1);
-    auto half = [&](__m128i s16, __m128i d16) {
-        // Each pixel's alpha in all four of its lanes.
-        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
-        __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, _mm_sub_epi16(full, a))), bias);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), one), 8);
-    };
-    const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
-    const __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
-    return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(static_cast<int>(0xFF000000u)));
-}
-
 // d[x] = OverPixel(d[x], s[x]) for x0 <= x < x1. Four pixels at a time where OverPixel needs no
 // arithmetic: opaque sources replace, clear sources leave, and a clear destination (all zero, as
 // a cleared layer is) takes the source, its clear pixels as zero. What a compose of text visits

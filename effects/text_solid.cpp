@@ -102,16 +102,6 @@ inline __m128i AlphaWords4(const uint8_t* a) {
     return _mm_unpacklo_epi16(zero, _mm_unpacklo_epi8(zero, _mm_cvtsi32_si128(static_cast<int>(four))));
 }
 
-// OverPixel(d, s) on both 16-bit halves of two pixels each, for a destination alpha of 255: each
-// channel (sc * sa + dc * (255 - sa) + 127) / 255, the quotient exact for every 16-bit value.
-inline __m128i OverOpaqueHalf(__m128i s, __m128i d) {
-    const __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
-    const __m128i da = _mm_sub_epi16(_mm_set1_epi16(255), sa);
-    const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, sa), _mm_mullo_epi16(d, da)),
-                                      _mm_set1_epi16(127));
-    return _mm_srli_epi16(_mm_mulhi_epu16(sum, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
-}
-
 // OverFour's four pixels one by one, out of line: it is rare.
 __attribute__((noinline)) void OverFourEach(uint32_t* d, const uint32_t* s) {
     for (int i = 0; i < 4; ++i) d[i] = OverPixel(d[i], s[i]);
@@ -137,10 +127,7 @@ __attribute__((always_inline)) inline void OverFour(uint32_t* d, __m128i s) {
             OverFourEach(d, src);
             return;
         }
-        const __m128i lo = OverOpaqueHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(dv, zero));
-        const __m128i hi = OverOpaqueHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(dv, zero));
-        const __m128i blended = _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(static_cast<int>(0xFF000000u)));
-        out = _mm_or_si128(_mm_andnot_si128(mix, out), _mm_and_si128(mix, blended));
+        out = _mm_or_si128(_mm_andnot_si128(mix, out), _mm_and_si128(mix, OverOpaque(dv, s)));
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
 }
