@@ -74,29 +74,8 @@ struct Painter {
         Inked.top = std::min(Inked.top, y);
         Inked.bottom = std::max(Inked.bottom, y + 1);
     }
-    // Most reports of a stroke are single pixels of its edges: the same as Run over one column.
-    static void OnPixel(void* user, int x, int y, int coverage) {
-        Painter& p = *static_cast<Painter*>(user);
-        const uint32_t a = static_cast<uint32_t>(coverage) >> 8;
-        // One unsigned comparison tests both ends.
-        if (a == 0 || static_cast<unsigned>(y) >= static_cast<unsigned>(p.Image.Height) ||
-            static_cast<unsigned>(x) >= static_cast<unsigned>(p.Image.Width))
-            return;
-        uint32_t& px = p.Image.Row(y)[x];
-        // Mostly the edge of a line over nothing yet.
-        const uint32_t src = p.Color | (a << 24);
-        px = a == 255 ? src : OverColor(src, a)(px);
-        if (x < p.Inked.left) p.Inked.left = x;
-        if (x >= p.Inked.right) p.Inked.right = x + 1;
-        // Rows come top to bottom.
-        if (y < p.Inked.top) p.Inked.top = y;
-        if (y >= p.Inked.bottom) p.Inked.bottom = y + 1;
-    }
-    static void OnRun(void* user, int x0, int x1, int y, int coverage) {
-        static_cast<Painter*>(user)->Run(x0, x1, y, coverage);
-    }
-    // A row handed over whole: the pixels of OnPixel and OnRun over its runs, with one call and
-    // one test of the row where a line's edges would take a call per pixel.
+    // A row handed over whole: the pixels of Run over its runs, with one call and one test of the
+    // row where a line's edges would take a call per pixel.
     static void OnRow(void* user, int y, const CoverageRun* runs, int n) {
         Painter& p = *static_cast<Painter*>(user);
         if (static_cast<unsigned>(y) >= static_cast<unsigned>(p.Image.Height)) return;
@@ -142,10 +121,8 @@ void Paint(Image32& image, const DynArray<Contour>& figures, bool nonzero, uint3
     if (figures.Count == 0 || image.Empty()) return;
     IntRect box = IntRect::Empty();
     Painter painter{image, Bgr(colorRef), box};
-    // Where the filler takes its cells (figures that neither cross nor overlap) either rule gives
-    // the same coverage, handed over a row at a time; the rest goes through the sweep.
-    if (!FillPolygonRows(figures, &Painter::OnRow, &painter))
-        FillPolygon(figures, &Painter::OnPixel, &Painter::OnRun, &painter, 65535, nonzero);
+    // Handed over a row at a time, whether the filler takes its cells or the sweep.
+    FillPolygonByRows(figures, &Painter::OnRow, &painter, nonzero);
     if (!box.HasInk()) return;
     AddLayerInk(image, box.left, box.top, box.right, box.bottom);
     inked.Merge(box);
@@ -299,13 +276,9 @@ struct CoverageSum {
         uint32_t* row = Cov.data() + static_cast<size_t>(y - Y0) * W - X0;
         for (int x = x0; x < x1; ++x) row[x] += static_cast<uint32_t>(coverage);
     }
-    static void OnPixel(void* user, int x, int y, int coverage) {
+    static void OnRow(void* user, int y, const CoverageRun* runs, int n) {
         CoverageSum& s = *static_cast<CoverageSum*>(user);
-        if (coverage <= 0 || y < s.Y0 || y >= s.Y0 + s.H || x < s.X0 || x >= s.X0 + s.W) return;
-        s.Cov[static_cast<size_t>(y - s.Y0) * s.W + (x - s.X0)] += static_cast<uint32_t>(coverage);
-    }
-    static void OnRun(void* user, int x0, int x1, int y, int coverage) {
-        static_cast<CoverageSum*>(user)->Add(x0, x1, y, coverage);
+        for (int i = 0; i < n; ++i) s.Add(runs[i].X0, runs[i].X1, y, runs[i].Coverage);
     }
     // The sums over the image, as runs of equal coverage.
     void PaintOver(Image32& image, uint32_t colorRef, IntRect& inked) const {
@@ -533,7 +506,7 @@ void TextEdge::DrawOutlinedText(Image32* image) {
                 if (box.right <= box.left || box.bottom <= box.top) continue;
                 sum.Reset(box);
                 for (int i : together)
-                    FillPolygon(strokes[i], &CoverageSum::OnPixel, &CoverageSum::OnRun, &sum, 65535, true);
+                    FillPolygonByRows(strokes[i], &CoverageSum::OnRow, &sum, true);
                 sum.PaintOver(*image, Param.EdgeColor, Inked);
             }
         }

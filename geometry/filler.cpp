@@ -170,6 +170,11 @@ struct Row {
     uint64_t* EdgeBits;
     PixelCallback Pixel;
     RunCallback Run;
+    // Where set, a row's runs of nonzero coverage are kept in Runs and handed over at its end
+    // instead of the pixel and run calls.
+    CoverageRowCallback RowOut;
+    CoverageRun* Runs;
+    int NRuns;
     void* User;
     int ShiftX, ShiftY;  // the whole pixels taken off every point, put back on every report
 };
@@ -181,11 +186,13 @@ inline int CoverageOf(float v) {
     return static_cast<int>(f);
 }
 
-inline void Report(const Row& r, int x, int n, int y, float v) {
+inline void Report(Row& r, int x, int n, int y, float v) {
     int c = CoverageOf(v);
     x += r.ShiftX;
     y += r.ShiftY;
-    if (n == 1) {
+    if (r.RowOut) {
+        if (c != 0) r.Runs[r.NRuns++] = CoverageRun{x, x + n, c};
+    } else if (n == 1) {
         if (r.Pixel) r.Pixel(r.User, x, y, c);
     } else {
         if (r.Run) r.Run(r.User, x, x + n, y, c);
@@ -247,6 +254,10 @@ void EmitRow(Row& r, int y) {
         ++i;
     }
     Report(r, r.Base + s - 1, end - s, y, v);
+    if (r.NRuns) {
+        r.RowOut(r.User, y + r.ShiftY, r.Runs, r.NRuns);
+        r.NRuns = 0;
+    }
     if (rawLo <= rawHi) {
         std::memset(r.Cells + rawLo, 0, sizeof(float) * (rawHi - rawLo + 1));
         std::memset(r.EdgeBits + (rawLo >> 6), 0, sizeof(uint64_t) * ((rawHi >> 6) - (rawLo >> 6) + 1));
@@ -643,6 +654,9 @@ void PrepareRow(Row& row, const Bounds& b, PixelCallback pc, RunCallback rc, voi
     row.W = FloorToInt(b.MaxX) - row.Base + 1;
     row.Pixel = pc;
     row.Run = rc;
+    row.RowOut = nullptr;
+    row.Runs = nullptr;
+    row.NRuns = 0;
     row.User = user;
     row.ShiftX = shiftX;
     row.ShiftY = shiftY;
@@ -776,8 +790,9 @@ struct SharedScratchHold {
     }
 };
 
+// With rowCallback set, the rows are handed over whole instead of the pixel and run calls.
 void FillWith(FillScratch& sc, const DynArray<Contour>& contours, PixelCallback pixelCallback,
-              RunCallback runCallback, void* user, bool nonzero) {
+              RunCallback runCallback, CoverageRowCallback rowCallback, void* user, bool nonzero) {
     // Figures reaching past the coordinate limit are clipped first; the tables are then sized
     // for every point that remains.
     std::vector<std::vector<Vec2>> clipped;
@@ -820,8 +835,10 @@ void FillWith(FillScratch& sc, const DynArray<Contour>& contours, PixelCallback 
             figures.push_back(f);
         }
     // Cells where they are exact, the strips for the rest.
-    if (filler::FillByCells(figures.data(), static_cast<int>(figures.size()), pixelCallback, runCallback, user,
-                            sc.CellTables))
+    if (rowCallback ? filler::FillByCellsRows(figures.data(), static_cast<int>(figures.size()), rowCallback, user,
+                                              sc.CellTables, sc.Runs)
+                    : filler::FillByCells(figures.data(), static_cast<int>(figures.size()), pixelCallback,
+                                          runCallback, user, sc.CellTables))
         return;
     if (sc.Edges.size() < total) sc.Edges.resize(total);
     if (sc.Keys.size() < 2 * total) sc.Keys.resize(2 * total);
@@ -861,6 +878,12 @@ void FillWith(FillScratch& sc, const DynArray<Contour>& contours, PixelCallback 
     }
     Row row;
     PrepareRow(row, b, pixelCallback, runCallback, user, shift.X, shift.Y);
+    if (rowCallback) {
+        // Runs tile the row: at most one per column.
+        if (sc.Runs.size() < static_cast<size_t>(row.W)) sc.Runs.resize(static_cast<size_t>(row.W));
+        row.RowOut = rowCallback;
+        row.Runs = sc.Runs.data();
+    }
     std::vector<float>& cells = sc.Cells;
     std::vector<uint64_t>& bits = sc.Bits;
     cells.assign(static_cast<size_t>(row.W) + 2, 0.0f);
@@ -914,11 +937,21 @@ void FillPolygon(const DynArray<Contour>& contours, PixelCallback pixelCallback,
     // gets tables of its own.
     if (!SharedScratchBusy.test_and_set(std::memory_order_acquire)) {
         SharedScratchHold hold;
-        FillWith(SharedScratch, contours, pixelCallback, runCallback, user, nonzero);
+        FillWith(SharedScratch, contours, pixelCallback, runCallback, nullptr, user, nonzero);
         return;
     }
     FillScratch own;
-    FillWith(own, contours, pixelCallback, runCallback, user, nonzero);
+    FillWith(own, contours, pixelCallback, runCallback, nullptr, user, nonzero);
+}
+
+void FillPolygonByRows(const DynArray<Contour>& contours, CoverageRowCallback rowCallback, void* user, bool nonzero) {
+    if (!SharedScratchBusy.test_and_set(std::memory_order_acquire)) {
+        SharedScratchHold hold;
+        FillWith(SharedScratch, contours, nullptr, nullptr, rowCallback, user, nonzero);
+        return;
+    }
+    FillScratch own;
+    FillWith(own, contours, nullptr, nullptr, rowCallback, user, nonzero);
 }
 
 namespace {

@@ -47,3 +47,8 @@ bool FillPolygonFixedRows(const DynArray<Vec2>& points, CoverageRowCallback rowC
 // opposite directions included, as glyphs are). Returns false, having reported nothing, for the
 // others: the caller fills those with FillPolygon.
 bool FillPolygonRows(const DynArray<Contour>& contours, CoverageRowCallback rowCallback, void* user);
+
+// FillPolygon's coverage of any figures, every row handed over at once: in each row the runs
+// FillPolygon reports there with a coverage other than 0, in its order (by cells where
+// FillPolygonRows takes the figures, else by the strip sweep).
+void FillPolygonByRows(const DynArray<Contour>& contours, CoverageRowCallback rowCallback, void* user, bool nonzero);

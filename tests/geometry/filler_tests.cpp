@@ -647,6 +647,46 @@ TEST(FillPolygonRows, SameRunsAsTheCallbacks) {
     EXPECT_GT(declined, 300);
 }
 
+// Rows of any figures, under either rule: the covered runs of the callbacks, whether the cells
+// take the figures or the strip sweep (crossing, overlapping and nested figures, bow ties,
+// figures past the coordinate limit, which are clipped first); a row callback that throws in the
+// sweep leaves nothing to the next fill.
+TEST(FillPolygonByRows, SameRunsAsTheCallbacksUnderEitherRule) {
+    std::mt19937 rng(36);
+    int swept = 0, celled = 0;
+    for (int i = 0; i < 1200; ++i) {
+        Shape s = i % 2 ? RandomCellShape(rng, i) : RandomShape(rng, i);
+        if (i % 7 == 0) s.push_back({Vec2(0, 0), Vec2(9.5f, 7.25f), Vec2(9.5f, 0), Vec2(0, 7.25f)});
+        if (i % 17 == 0) s.push_back(Rect(-40000, 5, 3, 6));
+        if (i % 19 == 0) s.push_back(Rect(100, 100 + i, 4100.5f, 100.25f + i));
+        const bool nonzero = i % 3 == 0;
+        RowCalls rows;
+        FillPolygonByRows(ToContours(s), OnRow, &rows, nonzero);
+        RowCalls cells;
+        (FillPolygonRows(ToContours(s), OnRow, &cells) ? celled : swept) += 1;
+        EXPECT_FALSE(rows.emptyRow);
+        EXPECT_FALSE(rows.outOfOrder);
+        EXPECT_EQ(rows.calls, Covered(Fill(s, nonzero)));
+        ASSERT_FALSE(HasFatalFailure() || HasNonfatalFailure()) << "case " << i;
+    }
+    EXPECT_GT(swept, 300);
+    EXPECT_GT(celled, 300);
+
+    struct Stop {};
+    const Shape crossing = {Circle(20.3f, 18.7f, 15, 40, false), Circle(26.1f, 21.2f, 11, 32, false)};
+    const Calls clean = Covered(Fill(crossing, true));
+    auto thrower = [](void* u, int, const CoverageRun*, int) {
+        if (--*static_cast<int*>(u) == 0) throw Stop();
+    };
+    for (int at : {1, 7}) {
+        int left = at;
+        EXPECT_THROW(FillPolygonByRows(ToContours(crossing), thrower, &left, true), Stop);
+        RowCalls rows;
+        FillPolygonByRows(ToContours(crossing), OnRow, &rows, true);
+        EXPECT_EQ(rows.calls, clean) << "after a row callback threw at " << at;
+    }
+}
+
 // A callback that throws (a host's window procedure run from the message pump) stops a fill
 // half way, its rows partly walked: the next fill must not start from what it left. Figures
 // walked whole at once and row by row, each stopped at its first and a later report.
