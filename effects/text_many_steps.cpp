@@ -9,6 +9,28 @@
 #include "effects/shadow.h"
 #include "effects/shared_state.h"
 
+namespace {
+
+// The layer's written pixels (those not wholly zero) in the colour (a COLORREF), their alpha
+// kept: what the mask drawn in that colour holds.
+void Recolor(Image32& layer, COLORREF32 color) {
+    const InkExtent ink = LayerInk(layer);
+    if (ink.Empty()) return;
+    const uint32_t rgb = PackBGRA(static_cast<uint8_t>((color >> 16) & 0xFF), static_cast<uint8_t>((color >> 8) & 0xFF),
+                                  static_cast<uint8_t>(color & 0xFF), 0);
+    const int x0 = std::max(ink.Left, 0), x1 = std::min(ink.Right, layer.Width);
+    const int y0 = std::max(ink.Top, 0), y1 = std::min(ink.Bottom, layer.Height);
+    for (int y = y0; y < y1; ++y) {
+        uint32_t* row = layer.Row(y);
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t p = row[x];
+            row[x] = p ? (p & 0xFF000000u) | rgb : 0u;
+        }
+    }
+}
+
+}  // namespace
+
 void TextManySteps::Render() {
     SplitLines();
     if (!TextLayer || !ShadowLayer) return;
@@ -28,13 +50,18 @@ void TextManySteps::Render() {
     MakeRoomForShadow(reach.Left, reach.Top);
 
     // The copies are plain colours whatever the fill; the farthest is drawn first so nearer
-    // copies cover it. ShadowLayer is the scratch layer of each copy.
+    // copies cover it. ShadowLayer is the scratch layer of the copies. A plain colour's mask
+    // takes its alpha from the coverage and the text's alpha alone, the colour only where it is
+    // written: the copies' mask is drawn once and each copy gives it its own colour.
     const COLORREF32 textColor = Param.TextColor;
     const int32_t fillKind = Param.FillKind;
     for (int i = count - 1; i >= 0; --i) {
         Param.TextColor = steps.Colors[i];
         Param.FillKind = 0;
-        RenderTextMask(ShadowLayer, 0, 1);
+        if (i == count - 1 || EditPending)
+            RenderTextMask(ShadowLayer, 0, 1);
+        else if (steps.Colors[i] != steps.Colors[i + 1])
+            Recolor(*ShadowLayer, steps.Colors[i]);
         DrawImageOver(*TextLayer, *ShadowLayer, static_cast<float>(i + 1) * static_cast<float>(dx),
                       static_cast<float>(i + 1) * static_cast<float>(dy));
     }
