@@ -311,6 +311,42 @@ TEST_F(PlainKindsTest, ManyStepsWithoutCopiesIsTheSimpleKind) {
     EXPECT_TRUE(simple == Render(KindManySteps));
 }
 
+// Every copy is the text's mask in the copy's own colour, partial coverage and the text's alpha
+// included: where a copy lies apart from the text and from the other copies, its pixels are the
+// simple kind's in that colour, moved by its steps. Black, a colour repeated and white in turn.
+TEST_F(PlainKindsTest, ManyStepsCopiesAreTheMaskInEachCopysColour) {
+    MakeLayers(900, 400);
+    NativeOutlineBuilder tri;
+    tri.Polygon({5, 70}).Lines({{45, 60}, {20, -10}});
+    glyphs.Overrides[u'g'] = {tri.Bytes(), 80, 55};
+    exec.Param.Text = WString(u"g");
+    exec.Param.TextAlpha = 200;
+    const std::vector<uint32_t> colours = {0x000000, 0x3060C0, 0x3060C0, 0xFFFFFF};
+    std::vector<std::vector<uint32_t>> alone;
+    InkBox box;
+    for (uint32_t c : colours) {
+        exec.Param.TextColor = c;
+        alone.push_back(Render(KindSimple));
+        box = InkedBox(*OutputLayer);
+    }
+    ASSERT_LT(box.right - box.left, 100);
+    exec.Param.TextColor = kRed;
+    UseSteps(3, 100, colours);  // right, 100 pixels a step
+    const std::vector<uint32_t> steps = Render(KindManySteps);
+    const int w = OutputLayer->Width;
+    for (size_t i = 0; i < colours.size(); ++i) {
+        const int shift = 100 * static_cast<int>(i + 1);
+        int partial = 0;
+        for (int y = box.top; y <= box.bottom; ++y)
+            for (int x = box.left; x <= box.right; ++x) {
+                const uint32_t want = alone[i][static_cast<size_t>(y) * w + x];
+                ASSERT_EQ(want, steps[static_cast<size_t>(y) * w + x + shift]) << "copy " << i << " at " << x << "," << y;
+                partial += PixelA(want) != 0 && PixelA(want) != 200;
+            }
+        EXPECT_GT(partial, 20) << "copy " << i;
+    }
+}
+
 TEST_F(PlainKindsTest, ManyStepsDrawsCopiesInPlainColoursAndTheTextWithItsFill) {
     auto* t = new Image32(3, 3);
     for (uint32_t& p : t->Pixels) p = PackBGRA(1, 2, 3, 255);
