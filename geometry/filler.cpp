@@ -685,10 +685,13 @@ struct Shift {
 // Crossing events of the general filler. Edges are grouped in blocks of 64 by index; a pair is
 // tested only when the boxes of both blocks overlap strictly, when the edges' own boxes touch
 // and when they share no endpoint. Candidates (edges whose y ranges touch) are found by sweeping
-// over the sorted start/end keys.
+// over the sorted start/end keys; the edges open at a y are kept in buckets of x, each in every
+// bucket its x range meets, so that a start meets only the edges near it in x (many glyphs side
+// by side), each pair in the first bucket both meet.
 struct OpenEdge {
     float X1, X2;
     int E;
+    int B1;  // its first bucket
 };
 
 // Tables of the general filler, kept from call to call so that small figures allocate nothing.
@@ -698,7 +701,7 @@ struct FillScratch {
     std::vector<uint64_t> Keys, SortTmp, Crossings, Merged, Bits;
     std::vector<BBox2> Blocks;
     std::vector<uint8_t> BlockPair;
-    std::vector<OpenEdge> Open;
+    std::vector<std::vector<OpenEdge>> Open;  // buckets of x
     std::vector<float> Cells, ActiveF;
     std::vector<int> ActiveI;
     std::vector<filler::FigureRef> Figures;
@@ -734,8 +737,15 @@ void AddCrossings(const Edge* edges, int ne, const uint64_t* keys, int nkeys, st
             blockPair[static_cast<size_t>(k) * nb + l] = blockPair[static_cast<size_t>(l) * nb + k] = !skip;
         }
 
-    std::vector<OpenEdge>& open = sc.Open;
-    open.clear();
+    // Buckets of at least 8 pixels, at most 256 of them; the index never falls as x grows.
+    float lo = INFINITY, hi = -INFINITY;
+    for (const BBox2& bb : blocks) lo = std::min(lo, bb.X1), hi = std::max(hi, bb.X2);
+    const int nbk = hi > lo ? std::min(256, std::max(1, static_cast<int>((hi - lo) / 8.0f))) : 1;
+    const float scale = hi > lo ? static_cast<float>(nbk) / (hi - lo) : 0.0f;
+    auto bucket = [&](float x) { return std::min(nbk - 1, std::max(0, static_cast<int>((x - lo) * scale))); };
+    std::vector<std::vector<OpenEdge>>& open = sc.Open;
+    if (open.size() < static_cast<size_t>(nbk)) open.resize(static_cast<size_t>(nbk));
+    for (int k = 0; k < nbk; ++k) open[k].clear();
     int q = 0;
     while (q < nkeys) {
         const uint32_t high = KeyHigh(keys[q]);
@@ -747,26 +757,32 @@ void AddCrossings(const Edge* edges, int ne, const uint64_t* keys, int nkeys, st
             const int n = KeyIndex(keys[s]);
             const Edge& en = edges[n];
             const float nx1 = MinX(en), nx2 = MaxX(en);
-            for (const OpenEdge& o : open) {
-                if (o.X1 > nx2 || nx1 > o.X2) continue;
-                const int a = std::min(o.E, n), c = std::max(o.E, n);
-                if (!blockPair[static_cast<size_t>(a >> 6) * nb + (c >> 6)]) continue;
-                const Edge &em = edges[a], &ec = edges[c];
-                if (ShareEndpoint(em, ec)) continue;
-                float y;
-                if (CrossingY(em, ec, y)) out.push_back(MakeKey(y, KindCross, 0));
-            }
-            open.push_back(OpenEdge{nx1, nx2, n});
+            const int b1 = bucket(nx1), b2 = bucket(nx2);
+            for (int b = b1; b <= b2; ++b)
+                for (const OpenEdge& o : open[b]) {
+                    if (std::max(o.B1, b1) != b || o.X1 > nx2 || nx1 > o.X2) continue;
+                    const int a = std::min(o.E, n), c = std::max(o.E, n);
+                    if (!blockPair[static_cast<size_t>(a >> 6) * nb + (c >> 6)]) continue;
+                    const Edge &em = edges[a], &ec = edges[c];
+                    if (ShareEndpoint(em, ec)) continue;
+                    float y;
+                    if (CrossingY(em, ec, y)) out.push_back(MakeKey(y, KindCross, 0));
+                }
+            for (int b = b1; b <= b2; ++b) open[b].push_back(OpenEdge{nx1, nx2, n, b1});
         }
         for (int s = q; s < r; ++s) {
             if (KeyKind(keys[s]) != KindEnd) continue;
             const int e = KeyIndex(keys[s]);
-            for (size_t u = 0; u < open.size(); ++u)
-                if (open[u].E == e) {
-                    open[u] = open.back();
-                    open.pop_back();
-                    break;
-                }
+            const int b1 = bucket(MinX(edges[e])), b2 = bucket(MaxX(edges[e]));
+            for (int b = b1; b <= b2; ++b) {
+                std::vector<OpenEdge>& in = open[b];
+                for (size_t u = 0; u < in.size(); ++u)
+                    if (in[u].E == e) {
+                        in[u] = in.back();
+                        in.pop_back();
+                        break;
+                    }
+            }
         }
         q = r;
     }
