@@ -525,6 +525,33 @@ TEST(FillPolygon, StripsUnchangedAndCellsWithinTheBound) {
     EXPECT_GT(strips, 400);
 }
 
+// The sweep finds the crossings of a wide fill among the edges near each in x: overlapping rings
+// in a line (a line of glyphs' touching strokes), long flat edges crossing many short ones far
+// apart, bow ties side by side and a figure of edges that all share one x. The strips give what
+// the plain reference sweep gives.
+TEST(FillPolygon, CrossingsFoundAcrossAWideFill) {
+    Shape rings, bars, ties;
+    for (int k = 0; k < 12; ++k) {
+        rings.push_back(Circle(20 + 15.5f * k, 30.25f, 10, 24, false));
+        rings.push_back(Circle(20.3f + 15.5f * k, 30.5f, 4.5f, 16, true));
+        bars.push_back(Rect(10 + 17.25f * k, 2.5f, 13.5f + 17.25f * k, 60.75f));
+        const float x = 5 + 23.5f * k;
+        ties.push_back({Vec2(x, 0), Vec2(x + 30, 20.5f), Vec2(x + 30, 0.25f), Vec2(x, 20)});
+    }
+    bars.push_back({Vec2(0, 20.5f), Vec2(230, 31.25f), Vec2(229.5f, 36), Vec2(0.5f, 26)});
+    const Shape cases[] = {
+        rings,
+        bars,
+        ties,
+        {{Vec2(7.5f, 0), Vec2(7.5f, 40), Vec2(7.5f, 10.25f), Vec2(7.5f, 30.5f)}, Rect(0, 5, 15, 35)},
+    };
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+        for (bool nz : {false, true}) {
+            ASSERT_EQ(filler::FillMethod::Strips, MethodOf(cases[i])) << "case " << i;
+            EXPECT_EQ(Fill(cases[i], nz), Reference(cases[i], nz)) << "case " << i << " nonzero " << nz;
+        }
+}
+
 TEST(FillPolygonFixed, StripsUnchangedAndCellsWithinTheBound) {
     std::mt19937 rng(99);
     int cells = 0, strips = 0;
