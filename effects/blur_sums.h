@@ -47,9 +47,7 @@ struct Row {
     bool near = false;
 };
 
-// Whether the processor (and the system, which must save the wide registers) has AVX2.
-bool HasAvx2();
-// The AVX2 build of Combine (gauss_blur_avx2.cpp); call only where HasAvx2.
+// The AVX2 build of Combine (gauss_blur_avx2.cpp); call only where CpuHasAvx2.
 size_t CombineAvx2(const Kernel& k, const Row& row);
 
 // The sums of one row, V::kWidth values at a time: each term (the centre, or a + b of a pair) is

@@ -1,6 +1,7 @@
 #include "effects/gauss_blur.h"
 
 #include "effects/blur_sums.h"
+#include "effects/cpu_features.h"
 
 #include <emmintrin.h>
 
@@ -123,7 +124,7 @@ struct Sse2Ops {
 };
 
 // Whether the sums take AVX2 (where the processor has it; UseWideSums turns it off).
-bool gWideSums = blur_sums::HasAvx2();
+bool gWideSums = CpuHasAvx2();
 
 // The sums of CombineScalar over whole vectors (see blur_sums::Row for spans, run and near).
 // Returns where it stopped: len, or 0 for rows shorter than 16 values.
@@ -223,11 +224,6 @@ void PrepareSums(const SymmetricTaps& t, int total, SumWeights& k) {
 }
 
 } // namespace
-
-bool blur_sums::HasAvx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
 
 void GaussBlur::MakeKernel(int* weights, int count, int scale) {
     if (!weights || count <= 0) return;
@@ -356,7 +352,7 @@ bool GaussBlur::UseVectorSums(bool on) {
 
 bool GaussBlur::UseWideSums(bool on) {
     const bool was = gWideSums;
-    gWideSums = on && blur_sums::HasAvx2();
+    gWideSums = on && CpuHasAvx2();
     return was;
 }
 
