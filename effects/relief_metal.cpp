@@ -12,6 +12,7 @@
 
 #include "effects/gauss_blur.h"
 #include "effects/layer_ink.h"
+#include "effects/relief_wide.h"
 #include "effects/relief_window.h"
 
 using relief::ClampByte;
@@ -51,8 +52,10 @@ inline uint32_t ColorRef(int r, int g, int b) {
 struct GreyTables {
     double R[256], G[256], B[256];
     uint8_t OfGrey[256];
-    // OfGrey, and 128 (a transparent pixel's grey) at 256.
+    // OfGrey, and 128 (a transparent pixel's grey) at 256; and the same in words, for the wide
+    // loops' table reads.
     uint8_t OfGreyOrClear[257];
+    uint32_t OfGreyOrClear32[257];
     GreyTables() {
         for (int v = 0; v < 256; ++v) {
             R[v] = 0.299 * v;
@@ -63,6 +66,7 @@ struct GreyTables {
             OfGrey[v] = static_cast<uint8_t>(std::min(static_cast<int>(R[v] + G[v] + B[v]), 255));
         std::memcpy(OfGreyOrClear, OfGrey, 256);
         OfGreyOrClear[256] = 128;
+        std::copy(OfGreyOrClear, OfGreyOrClear + 257, OfGreyOrClear32);
     }
 };
 const GreyTables& Grey() {
@@ -214,6 +218,14 @@ public:
         const uint32_t* src = layer_.Row(top_ + y) + left_;
         const int w = width_;
         int x = 0;
+        if (vectors_ && relief::WideOn)
+            while (x + 8 <= w) {
+                x = relief::GreysAvx2(src, grey.OfGreyOrClear32, dst, x, w);
+                if (x + 8 > w) break;
+                // Eight that hold a pixel whose channels differ.
+                for (const int end = x + 8; x < end; ++x)
+                    dst[x] = (src[x] >> 24) == 0 ? 128 : static_cast<uint8_t>(CappedGrey(grey, src[x]));
+            }
         if (vectors_) {
             const __m128i zero = _mm_setzero_si128();
             const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
@@ -530,6 +542,7 @@ void ColorMetal(Image32& layer, const IntRect& box, const MetalRamp& ramp, const
             // maps the same).
             const uint8_t* g = window->Plane + static_cast<size_t>(y - window->Top) * window->Stride - window->Left;
             int x = gx0;
+            if (relief::VectorsOn && relief::WideOn) x = relief::MapGreyAvx2(src, g, ofGrey, out, x, gx1);
             if (relief::VectorsOn)
                 for (; x + 4 <= gx1; x += 4) {
                     const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
@@ -557,6 +570,11 @@ void ColorMetal(Image32& layer, const IntRect& box, const MetalRamp& ramp, const
         const uint32_t* m = mappedRow(my) + (s.x0 - offsetX);
         const ptrdiff_t up = mappedRow(my - 1) - mappedRow(my), down = mappedRow(my + 1) - mappedRow(my);
         int x = s.x0;
+        if (vectors && relief::WideOn) {
+            const int from = x;
+            x = relief::SmoothRowAvx2(row, m, up, down, x, s.x1);
+            m += x - from;
+        }
         if (vectors)
             for (; x + 4 <= s.x1; x += 4, m += 4) {
                 if (x + 16 <= s.x1 && SixteenClear(row + x)) {
