@@ -417,11 +417,11 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
         return 0;
     }
     // Values whose every tap reads their own input skip their sums (vector path only, so the
-    // scalar path stays the plain reference). The search for steps across a row loads 16 values
+    // scalar path stays the plain reference). The search for steps across a row loads 32 values
     // past its end, so the work row has that much more padding than the taps need.
     const bool skip = SkipsFlatValues(sc->sums, len);
     const size_t blocks = len / 16;
-    const size_t pad = size_t(radius) + 16;
+    const size_t pad = size_t(radius) + 32;
     try {
         sc->work.resize(len + 2 * pad);
         sc->ring.resize(slots * len);
@@ -491,8 +491,8 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
             return;
         }
         // Value x has taps reading different inputs when a step in[b] != in[b - 1] lies in
-        // x - reach < b <= x + reach. Steps lie in 0..len (the pads are 255), found 16 at a time;
-        // each group of 16 with a step needs sums from its first step - reach to its last + reach.
+        // x - reach < b <= x + reach. Steps lie in 0..len (the pads are 255), found 32 at a time;
+        // each group of 32 with a step needs sums from its first step - reach to its last + reach.
         // Ranges closer than a block are summed as one, and each is made at least a block long.
         int* const spans = sc->spans.data();
         size_t spanCount = 0;
@@ -512,11 +512,15 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
                 ++spanCount;
             }
         };
-        for (int c = 0; c <= whole; c += 16) {
-            const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c));
-            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c - 1));
-            unsigned steps = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(now, before))) ^ 0xFFFFu;
-            if (whole - c < 15) steps &= (2u << (whole - c)) - 1;  // only b <= len
+        auto alike = [&](int at) {
+            const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at - 1));
+            return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(now, before)));
+        };
+        // One test for two loads: most of a row is even, and each group's test is a branch.
+        for (int c = 0; c <= whole; c += 32) {
+            unsigned steps = ~(alike(c) | alike(c + 16) << 16);
+            if (whole - c < 31) steps &= (2u << (whole - c)) - 1;  // only b <= len
             if (!steps) continue;
             const int lo = std::max(0, c + __builtin_ctz(steps) - reach);
             const int hi = std::min(whole, c + (31 - __builtin_clz(steps)) + reach);

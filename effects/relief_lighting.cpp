@@ -141,6 +141,9 @@ struct LightingMemory {
     HeightMap Heights;
     std::vector<uint16_t> Diamond, Col3, Col5;
     std::vector<int> Delta;
+    // The light and gain Delta was worked out for (every image of a kind and depth takes the same).
+    int DeltaLight = 0;
+    float DeltaGain = 0.0f;
 };
 
 // The diamond sums of one row of heights (r0, with the two rows above and below it at the
@@ -277,7 +280,10 @@ void ApplyReliefLighting(Image32& layer, const IntRect& box, int depth, int stre
         mem->Diamond.resize(static_cast<size_t>(stride) * 3);
         mem->Col3.resize(static_cast<size_t>(stride));
         mem->Col5.resize(static_cast<size_t>(stride));
-        mem->Delta.resize(2 * kMaxSlope + 1);
+        if (mem->Delta.size() != 2 * kMaxSlope + 1) {
+            mem->Delta.assign(2 * kMaxSlope + 1, 0);
+            mem->DeltaGain = 0.0f;  // no gain is 0: the table is made below
+        }
     } catch (const std::bad_alloc&) {
         return;
     }
@@ -318,9 +324,13 @@ void ApplyReliefLighting(Image32& layer, const IntRect& box, int depth, int stre
                                           unsigned(r0[px - 2]) + unsigned(r0[px + 2]));
     };
     int* const delta = mem->Delta.data() + kMaxSlope;
-    for (int s = -kMaxSlope; s <= kMaxSlope; ++s) {
-        const float q = static_cast<float>(static_cast<i64>(light) * s) / gain;
-        delta[s] = s == 0 ? 0 : TruncSaturated(q, 4096.0f);
+    if (mem->DeltaLight != light || !(mem->DeltaGain == gain)) {
+        for (int s = -kMaxSlope; s <= kMaxSlope; ++s) {
+            const float q = static_cast<float>(static_cast<i64>(light) * s) / gain;
+            delta[s] = s == 0 ? 0 : TruncSaturated(q, 4096.0f);
+        }
+        mem->DeltaLight = light;
+        mem->DeltaGain = gain;
     }
 
     // Only pixels within 4 of the grown box can see a height; everywhere else S = 0.
