@@ -2,9 +2,9 @@
 // builds them for SSE2 (16 values a step), gauss_blur_avx2.cpp for AVX2 (32 values a step) on
 // processors that have it. Both give exactly the same bytes.
 //
-// Everything here is a template of the vector operations V, which each of the two files defines
-// in its own unnamed namespace: no code compiled for AVX2 can be shared with, or chosen by the
-// linker for, the SSE2 build.
+// Everything here is a template of the vector operations V (simd_sse2.h, simd_avx2.h), which
+// live in each file's own unnamed namespace: no code compiled for AVX2 can be shared with, or
+// chosen by the linker for, the SSE2 build.
 #pragma once
 
 #include <cstddef>
@@ -80,9 +80,9 @@ size_t CombineTerms(const Kernel& k, const Row& row) {
     // floor(n / d) of the 32-bit sums by the divider's 32 x 32 -> 64-bit multiply and shift.
     auto divide = [&](T n) __attribute__((always_inline)) {
         const T even = V::Srl64(V::MulU32(n, m), shift);
-        const T odd = V::Srl64(V::MulU32(V::Srli64By32(n), m), shift);
+        const T odd = V::Srl64(V::MulU32(V::Srli64(n, 32), m), shift);
         // Each quotient is at most 255, so it fills the low half of its 64-bit lane alone.
-        return V::Or(even, V::Slli64By32(odd));
+        return V::Or(even, V::Slli64(odd, 32));
     };
     // Inlined: a call per block would save and restore the vector registers the Windows calling
     // convention keeps (xmm6 to xmm15) and reload every tap pointer, for each block.

@@ -2,6 +2,7 @@
 
 #include "effects/blur_sums.h"
 #include "effects/cpu_features.h"
+#include "effects/simd_sse2.h"
 
 #include <emmintrin.h>
 
@@ -92,36 +93,6 @@ void CombineScalar(const SumWeights& k, const uint8_t* centre, const uint8_t* co
         out[x] = uint8_t(k.div(acc) ^ flip);
     }
 }
-
-// The vector operations of the sums (blur_sums.h) in SSE2, 16 values a step.
-struct Sse2Ops {
-    using T = __m128i;
-    static constexpr size_t kWidth = 16;
-    static T Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-    static void Store(uint8_t* p, T v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-    static T Zero() { return _mm_setzero_si128(); }
-    static T Set32(int v) { return _mm_set1_epi32(v); }
-    static T Set8(char v) { return _mm_set1_epi8(v); }
-    static __m128i Count(int n) { return _mm_cvtsi32_si128(n); }
-    static T Lo8(T a, T b) { return _mm_unpacklo_epi8(a, b); }
-    static T Hi8(T a, T b) { return _mm_unpackhi_epi8(a, b); }
-    static T Lo16(T a, T b) { return _mm_unpacklo_epi16(a, b); }
-    static T Hi16(T a, T b) { return _mm_unpackhi_epi16(a, b); }
-    static T Add16(T a, T b) { return _mm_add_epi16(a, b); }
-    static T Add32(T a, T b) { return _mm_add_epi32(a, b); }
-    static T Madd(T a, T b) { return _mm_madd_epi16(a, b); }
-    static T MulU32(T a, T b) { return _mm_mul_epu32(a, b); }
-    static T Srl64(T a, __m128i n) { return _mm_srl_epi64(a, n); }
-    static T Srli64By32(T a) { return _mm_srli_epi64(a, 32); }
-    static T Slli64By32(T a) { return _mm_slli_epi64(a, 32); }
-    static T Or(T a, T b) { return _mm_or_si128(a, b); }
-    static T Xor(T a, T b) { return _mm_xor_si128(a, b); }
-    static T PackS32(T a, T b) { return _mm_packs_epi32(a, b); }
-    static T PackU16(T a, T b) { return _mm_packus_epi16(a, b); }
-    static T CmpEq8(T a, T b) { return _mm_cmpeq_epi8(a, b); }
-    static T MaxU8(T a, T b) { return _mm_max_epu8(a, b); }
-    static bool AllSet(T v) { return _mm_movemask_epi8(v) == 0xFFFF; }
-};
 
 // Whether the sums take AVX2 (where the processor has it; UseWideSums turns it off).
 bool gWideSums = CpuHasAvx2();

@@ -7,7 +7,9 @@
 
 #include <initializer_list>
 
+#include "effects/metal_smooth.h"
 #include "effects/relief_wide.h"
+#include "effects/simd_avx2.h"
 
 namespace relief {
 
@@ -97,52 +99,12 @@ int LightRowAvx2(uint32_t* row, const uint16_t* d, int base, int x0, int x1, ptr
 }
 
 int SmoothRowAvx2(uint32_t* row, const uint32_t* m, ptrdiff_t up, ptrdiff_t down, int x, int x1) {
-    auto load = [](const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); };
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
     const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    const uint32_t* at = m;
-    for (; x + 8 <= x1; x += 8, at += 8) {
-        const __m256i px = load(row + x);
-        const __m256i clear = _mm256_cmpeq_epi32(_mm256_and_si256(px, alphaMask), zero);
+    for (const uint32_t* at = m; x + 8 <= x1; x += 8, at += 8) {
+        const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
         // Beside the text: transparent pixels stay as they are.
-        if (_mm256_movemask_epi8(clear) == -1) continue;
-        // Each colour channel of an inked pixel: (4 centre + its inked neighbours) divided by 4
-        // plus their count, in 16-bit lanes.
-        const __m256i centre = _mm256_and_si256(load(at), rgb);
-        __m256i count = _mm256_set1_epi32(4);
-        __m256i lo = _mm256_slli_epi16(_mm256_unpacklo_epi8(centre, zero), 2);
-        __m256i hi = _mm256_slli_epi16(_mm256_unpackhi_epi8(centre, zero), 2);
-        for (const uint32_t* p : {at + up, at - 1, at + 1, at + down}) {
-            const __m256i n = load(p);
-            // The top bit marks an inked neighbour.
-            const __m256i inked = _mm256_srai_epi32(n, 31);
-            count = _mm256_sub_epi32(count, inked);
-            const __m256i c = _mm256_and_si256(_mm256_and_si256(n, rgb), inked);
-            lo = _mm256_add_epi16(lo, _mm256_unpacklo_epi8(c, zero));
-            hi = _mm256_add_epi16(hi, _mm256_unpackhi_epi8(c, zero));
-        }
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(count, _mm256_set1_epi32(8))) == -1) {
-            lo = _mm256_srli_epi16(lo, 3);
-            hi = _mm256_srli_epi16(hi, 3);
-        } else {
-            // The high half of the product with ceil(65536 / n) is the exact quotient by n.
-            __m256i magic = zero;
-            static const int kMagic[5] = {16384, 13108, 10923, 9363, 8192};
-            for (int n = 4; n <= 8; ++n)
-                magic = _mm256_or_si256(magic, _mm256_and_si256(_mm256_cmpeq_epi32(count, _mm256_set1_epi32(n)),
-                                                                _mm256_set1_epi32(kMagic[n - 4])));
-            magic = _mm256_or_si256(magic, _mm256_slli_epi32(magic, 16));
-            lo = _mm256_mulhi_epu16(lo, _mm256_unpacklo_epi32(magic, magic));
-            hi = _mm256_mulhi_epu16(hi, _mm256_unpackhi_epi32(magic, magic));
-        }
-        // COLORREF (red low) to the layer's blue, green, red, under the pixels' own alpha.
-        const __m256i c = _mm256_packus_epi16(lo, hi);
-        const __m256i g = _mm256_and_si256(c, _mm256_set1_epi32(0x0000FF00));
-        const __m256i r = _mm256_slli_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0xFF)), 16);
-        const __m256i b = _mm256_and_si256(_mm256_srli_epi32(c, 16), _mm256_set1_epi32(0xFF));
-        const __m256i lit = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(px, alphaMask), g), _mm256_or_si256(r, b));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), _mm256_blendv_epi8(lit, px, clear));
+        if (_mm256_testz_si256(px, alphaMask)) continue;
+        metal_smooth::SmoothBlock<Avx2Ops>(row + x, at, up, down);
     }
     return x;
 }

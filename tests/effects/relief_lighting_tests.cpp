@@ -280,17 +280,14 @@ TEST(ReliefStages, WideLightingEqualsTheNarrowOne) {
                             for (int y = 4; y < h - 5; ++y) scene.At(2, y) = Bgra(128, 128, 128, 90);
                             FillRect(scene, width / 2, 9, width / 2 + 2, 14, 0);
                         }
-                        const IntRect box(1, 3, width - 2, h - 4);
-                        Image32 wide = scene, narrow = scene;
-                        {
-                            ReliefWide on(true);
-                            ApplyReliefLighting(wide, box, depth, strength, direction, blur);
-                        }
-                        {
-                            ReliefWide off(false);
-                            ApplyReliefLighting(narrow, box, depth, strength, direction, blur);
-                        }
-                        ASSERT_TRUE(wide.Pixels == narrow.Pixels)
+                        auto lit = [&](bool wide) {
+                            ReliefWide mode(wide);
+                            Image32 layer = scene;
+                            ApplyReliefLighting(layer, IntRect(1, 3, width - 2, h - 4), depth, strength, direction, blur);
+                            return layer;
+                        };
+                        const Image32 narrow = lit(false);
+                        ASSERT_TRUE(lit(true).Pixels == narrow.Pixels)
                             << width << " depth " << depth << " strength " << strength << " direction " << direction;
                         if (!random && strength == 100) {
                             ASSERT_FALSE(narrow.Pixels == scene.Pixels) << "the lighting changed nothing";
