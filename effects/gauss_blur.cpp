@@ -99,7 +99,7 @@ bool gWideSums = CpuHasAvx2();
 
 // The sums of CombineScalar over whole vectors (see blur_sums::Row for spans, run and near).
 // Returns where it stopped: len, or 0 for rows shorter than 16 values.
-size_t CombineSse2(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
+size_t CombineVector(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
                    const uint8_t* const* b, size_t len, uint8_t flip, uint8_t* out,
                    const int* spans = nullptr, size_t spanCount = 0, const uint8_t* run = nullptr,
                    uint8_t need = 0, bool near = false) {
@@ -132,7 +132,7 @@ inline bool SkipsFlatValues(const SumWeights& k, size_t len) { return k.vector &
 void CombineSymmetric(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
                       const uint8_t* const* b, size_t len, uint8_t flip, uint8_t* out) {
     size_t from = 0;
-    if (k.vector && gVectorSums) from = CombineSse2(k, centre, a, b, len, flip, out);
+    if (k.vector && gVectorSums) from = CombineVector(k, centre, a, b, len, flip, out);
     if (from < len) CombineScalar(k, centre, a, b, from, len, flip, out);
 }
 
@@ -504,7 +504,7 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
             to = hi;
         }
         flush();
-        CombineSse2(sums, in, sc->across.left.data(), sc->across.right.data(), len, 0, dst, spans, spanCount,
+        CombineVector(sums, in, sc->across.left.data(), sc->across.right.data(), len, 0, dst, spans, spanCount,
                     nullptr, 0, nearTaps);
     };
 
@@ -521,7 +521,7 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
             sc->below[size_t(p)] = slotOf(j + taps.offsets[size_t(p)]);
         }
         if (columns) {
-            CombineSse2(sums, slotOf(j), sc->above.data(), sc->below.data(), len, flip,
+            CombineVector(sums, slotOf(j), sc->above.data(), sc->below.data(), len, flip,
                         out + size_t(j) * outStride, nullptr, 0, sc->colRun.data(), uint8_t(2 * reach));
         } else {
             CombineSymmetric(sums, slotOf(j), sc->above.data(), sc->below.data(), len, flip,
