@@ -1,5 +1,9 @@
 #include "effects/gauss_blur.h"
 
+#include "effects/blur_sums.h"
+#include "effects/cpu_features.h"
+#include "effects/simd_sse2.h"
+
 #include <emmintrin.h>
 
 #include <cmath>
@@ -90,127 +94,35 @@ void CombineScalar(const SumWeights& k, const uint8_t* centre, const uint8_t* co
     }
 }
 
-// floor(n / d) of four sums by the divider's 32 x 32 -> 64-bit multiply and shift.
-inline __m128i Divide4(__m128i n, __m128i m, __m128i shift) {
-    const __m128i even = _mm_srl_epi64(_mm_mul_epu32(n, m), shift);
-    const __m128i odd = _mm_srl_epi64(_mm_mul_epu32(_mm_srli_epi64(n, 32), m), shift);
-    // Each quotient is at most 255, so it fills the low half of its 64-bit lane alone.
-    return _mm_or_si128(even, _mm_slli_epi64(odd, 32));
-}
+// Whether the sums take AVX2 (where the processor has it; UseWideSums turns it off).
+bool gWideSums = CpuHasAvx2();
 
-// The sums of CombineScalar, 16 values at a time: each term (the centre, or a + b of a pair)
-// is widened to 16 bits, two terms are interleaved and _mm_madd_epi16 adds their weighted
-// values into 32 bits. Terms stay below 511 and weights below 32768, so no product or sum
-// overflows. Returns where it stopped: len, or 0 for rows shorter than a block.
-//
-// spans, when given, holds spanCount ranges [from, to) in order, each at least 16 long: only
-// values in them can have taps that read different inputs. Everywhere else every tap reads the
-// centre, whose sums are it times the total: the value is its centre, exactly.
-// run, when given, holds for each value how many inputs in a row before it (and not counting
-// it) are alike down the taps: where all 16 of a block have at least need, every tap of each
-// value reads its centre, so the block is its centre.
-//
-// Terms is the number of terms when it is known when compiling (the loop over them then
-// unrolls, keeping pointers and weights in registers), or 0. Near: pair p reads the values p + 1
-// before and after the centre (a and b unused), at addresses known from the centre's.
-template <int Terms, bool Near>
-size_t CombineSse2Terms(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
-                        const uint8_t* const* b, size_t len, uint8_t flip, uint8_t* out,
-                        const int* spans, size_t spanCount, const uint8_t* run, uint8_t need) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i m = _mm_set1_epi32(int(k.div.Multiplier()));
-    const __m128i shift = _mm_cvtsi32_si128(int(k.div.Shift()));
-    const __m128i flipv = _mm_set1_epi8(char(flip));
-    const int terms = Terms > 0 ? Terms : k.pairs + 1;
-    // The weights of each two terms, spread once for the row.
-    constexpr int kKeptWeights = Terms > 0 ? (Terms + 1) / 2 : 1;
-    __m128i kept[kKeptWeights];
-    for (int i = 0; i < kKeptWeights && Terms > 0; ++i) kept[i] = _mm_set1_epi32(int(k.twoTerms[size_t(i)]));
-    // Inlined: a call per block would save and restore the vector registers the Windows calling
-    // convention keeps (xmm6 to xmm15) and reload every tap pointer, for each 16 values.
-    auto block = [&](size_t x) __attribute__((always_inline)) {
-        __m128i acc0 = zero, acc1 = zero, acc2 = zero, acc3 = zero;
-        // Term t widened to 16 bits: lo holds values 0..7, hi 8..15.
-        auto term = [&](int t, __m128i& lo, __m128i& hi) {
-            if (t == 0) {
-                const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + x));
-                lo = _mm_unpacklo_epi8(c, zero);
-                hi = _mm_unpackhi_epi8(c, zero);
-                return;
-            }
-            const uint8_t* const pa = Near ? centre - t : a[t - 1];
-            const uint8_t* const pb = Near ? centre + t : b[t - 1];
-            const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + x));
-            const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + x));
-            lo = _mm_add_epi16(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero));
-            hi = _mm_add_epi16(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero));
-        };
-        for (int t = 0; t < terms; t += 2) {
-            __m128i lo0, hi0, lo1 = zero, hi1 = zero;
-            term(t, lo0, hi0);
-            if (t + 1 < terms) term(t + 1, lo1, hi1);
-            const __m128i w = Terms > 0 ? kept[t / 2] : _mm_set1_epi32(int(k.twoTerms[size_t(t / 2)]));
-            acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_unpacklo_epi16(lo0, lo1), w));
-            acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_unpackhi_epi16(lo0, lo1), w));
-            acc2 = _mm_add_epi32(acc2, _mm_madd_epi16(_mm_unpacklo_epi16(hi0, hi1), w));
-            acc3 = _mm_add_epi32(acc3, _mm_madd_epi16(_mm_unpackhi_epi16(hi0, hi1), w));
-        }
-        const __m128i q01 = _mm_packs_epi32(Divide4(acc0, m, shift), Divide4(acc1, m, shift));
-        const __m128i q23 = _mm_packs_epi32(Divide4(acc2, m, shift), Divide4(acc3, m, shift));
-        const __m128i q = _mm_xor_si128(_mm_packus_epi16(q01, q23), flipv);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), q);
-    };
-    if (len < 16) return 0;
-    size_t x = 0;
-    if (spans) {
-        for (; x + 16 <= len; x += 16)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                             _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + x)), flipv));
-        for (; x < len; ++x) out[x] = uint8_t(centre[x] ^ flip);
-        for (size_t i = 0; i < spanCount; ++i) {
-            const size_t to = size_t(spans[2 * i + 1]);
-            size_t at = size_t(spans[2 * i]);
-            for (; at + 16 < to; at += 16) block(at);
-            block(to - 16);
-        }
-        return len;
-    }
-    if (run) {
-        const __m128i needv = _mm_set1_epi8(char(need));
-        auto blockOrCentre = [&](size_t at) __attribute__((always_inline)) {
-            const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + at));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(r, needv), r)) == 0xFFFF)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at),
-                                 _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + at)), flipv));
-            else
-                block(at);
-        };
-        for (; x + 16 <= len; x += 16) blockOrCentre(x);
-        if (x < len) blockOrCentre(len - 16);
-        return len;
-    }
-    for (; x + 16 <= len; x += 16) block(x);
-    // The last values as one more block that overlaps the one before: out is never an input.
-    if (x < len) block(len - 16);
-    return len;
-}
-
-size_t CombineSse2(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
+// The sums of CombineScalar over whole vectors (see blur_sums::Row for spans, run and near).
+// Returns where it stopped: len, or 0 for rows shorter than 16 values.
+size_t CombineVector(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
                    const uint8_t* const* b, size_t len, uint8_t flip, uint8_t* out,
                    const int* spans = nullptr, size_t spanCount = 0, const uint8_t* run = nullptr,
                    uint8_t need = 0, bool near = false) {
-    switch (k.pairs + 1) {
-#define VELMORA_BLUR_TERMS(n)                                                                            \
-    case n:                                                                                              \
-        return near ? CombineSse2Terms<n, true>(k, centre, a, b, len, flip, out, spans, spanCount, run, need) \
-                    : CombineSse2Terms<n, false>(k, centre, a, b, len, flip, out, spans, spanCount, run, need);
-    VELMORA_BLUR_TERMS(1) VELMORA_BLUR_TERMS(2) VELMORA_BLUR_TERMS(3) VELMORA_BLUR_TERMS(4)
-    VELMORA_BLUR_TERMS(5) VELMORA_BLUR_TERMS(6) VELMORA_BLUR_TERMS(7) VELMORA_BLUR_TERMS(8)
-    VELMORA_BLUR_TERMS(9) VELMORA_BLUR_TERMS(10) VELMORA_BLUR_TERMS(11) VELMORA_BLUR_TERMS(12)
-    VELMORA_BLUR_TERMS(13) VELMORA_BLUR_TERMS(14) VELMORA_BLUR_TERMS(15) VELMORA_BLUR_TERMS(16)
-#undef VELMORA_BLUR_TERMS
-    default: return CombineSse2Terms<0, false>(k, centre, a, b, len, flip, out, spans, spanCount, run, need);
-    }
+    blur_sums::Kernel kernel;
+    kernel.multiplier = k.div.Multiplier();
+    kernel.shift = k.div.Shift();
+    kernel.twoTerms = k.twoTerms.data();
+    kernel.terms = k.pairs + 1;
+    blur_sums::Row row;
+    row.centre = centre;
+    row.a = a;
+    row.b = b;
+    row.len = len;
+    row.flip = flip;
+    row.out = out;
+    row.spans = spans;
+    row.spanCount = spanCount;
+    row.run = run;
+    row.need = need;
+    row.near = near;
+    // Rows shorter than the wider vector take the narrower one.
+    if (gWideSums && len >= 32) return blur_sums::CombineAvx2(kernel, row);
+    return blur_sums::Combine<Sse2Ops>(kernel, row);
 }
 
 // Whether a row of len values takes the vector sums with the values whose taps read one input
@@ -220,7 +132,7 @@ inline bool SkipsFlatValues(const SumWeights& k, size_t len) { return k.vector &
 void CombineSymmetric(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
                       const uint8_t* const* b, size_t len, uint8_t flip, uint8_t* out) {
     size_t from = 0;
-    if (k.vector && gVectorSums) from = CombineSse2(k, centre, a, b, len, flip, out);
+    if (k.vector && gVectorSums) from = CombineVector(k, centre, a, b, len, flip, out);
     if (from < len) CombineScalar(k, centre, a, b, from, len, flip, out);
 }
 
@@ -344,7 +256,7 @@ void PadRow(const uint8_t* row, uint8_t* work, int length, int radius) {
 struct BlurScratch {
     std::vector<int> weights;
     std::vector<uint8_t> work, ring, blank;
-    // The ranges of the row being blurred across that need sums (see CombineSse2), as from, to.
+    // The ranges of the row being blurred across that need sums (see blur_sums::Row), as from, to.
     std::vector<int> spans;
     // Per value of the rows blurred across, how many rows before the newest are alike (see
     // BlurInto).
@@ -409,6 +321,12 @@ bool GaussBlur::UseVectorSums(bool on) {
     return was;
 }
 
+bool GaussBlur::UseWideSums(bool on) {
+    const bool was = gWideSums;
+    gWideSums = on && CpuHasAvx2();
+    return was;
+}
+
 void GaussBlur::BlurRow(uint8_t* row, uint8_t* work, int length, int radius, int total,
                         const int* weights) {
     if (!row || !work || !weights || length <= 0 || radius < 0) return;
@@ -470,11 +388,11 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
         return 0;
     }
     // Values whose every tap reads their own input skip their sums (vector path only, so the
-    // scalar path stays the plain reference). The search for steps across a row loads 16 values
+    // scalar path stays the plain reference). The search for steps across a row loads 32 values
     // past its end, so the work row has that much more padding than the taps need.
     const bool skip = SkipsFlatValues(sc->sums, len);
     const size_t blocks = len / 16;
-    const size_t pad = size_t(radius) + 16;
+    const size_t pad = size_t(radius) + 32;
     try {
         sc->work.resize(len + 2 * pad);
         sc->ring.resize(slots * len);
@@ -544,8 +462,8 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
             return;
         }
         // Value x has taps reading different inputs when a step in[b] != in[b - 1] lies in
-        // x - reach < b <= x + reach. Steps lie in 0..len (the pads are 255), found 16 at a time;
-        // each group of 16 with a step needs sums from its first step - reach to its last + reach.
+        // x - reach < b <= x + reach. Steps lie in 0..len (the pads are 255), found 32 at a time;
+        // each group of 32 with a step needs sums from its first step - reach to its last + reach.
         // Ranges closer than a block are summed as one, and each is made at least a block long.
         int* const spans = sc->spans.data();
         size_t spanCount = 0;
@@ -565,11 +483,15 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
                 ++spanCount;
             }
         };
-        for (int c = 0; c <= whole; c += 16) {
-            const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c));
-            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c - 1));
-            unsigned steps = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(now, before))) ^ 0xFFFFu;
-            if (whole - c < 15) steps &= (2u << (whole - c)) - 1;  // only b <= len
+        auto alike = [&](int at) {
+            const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at - 1));
+            return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(now, before)));
+        };
+        // One test for two loads: most of a row is even, and each group's test is a branch.
+        for (int c = 0; c <= whole; c += 32) {
+            unsigned steps = ~(alike(c) | alike(c + 16) << 16);
+            if (whole - c < 31) steps &= (2u << (whole - c)) - 1;  // only b <= len
             if (!steps) continue;
             const int lo = std::max(0, c + __builtin_ctz(steps) - reach);
             const int hi = std::min(whole, c + (31 - __builtin_clz(steps)) + reach);
@@ -582,7 +504,7 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
             to = hi;
         }
         flush();
-        CombineSse2(sums, in, sc->across.left.data(), sc->across.right.data(), len, 0, dst, spans, spanCount,
+        CombineVector(sums, in, sc->across.left.data(), sc->across.right.data(), len, 0, dst, spans, spanCount,
                     nullptr, 0, nearTaps);
     };
 
@@ -599,7 +521,7 @@ int GaussBlur::BlurInto(RowSource& source, int rowBytes, int rows, int radius, u
             sc->below[size_t(p)] = slotOf(j + taps.offsets[size_t(p)]);
         }
         if (columns) {
-            CombineSse2(sums, slotOf(j), sc->above.data(), sc->below.data(), len, flip,
+            CombineVector(sums, slotOf(j), sc->above.data(), sc->below.data(), len, flip,
                         out + size_t(j) * outStride, nullptr, 0, sc->colRun.data(), uint8_t(2 * reach));
         } else {
             CombineSymmetric(sums, slotOf(j), sc->above.data(), sc->below.data(), len, flip,

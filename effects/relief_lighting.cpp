@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "effects/gauss_blur.h"
+#include "effects/relief_wide.h"
 #include "effects/relief_window.h"
 
 using relief::ClampByte;
@@ -140,18 +141,21 @@ struct LightingMemory {
     HeightMap Heights;
     std::vector<uint16_t> Diamond, Col3, Col5;
     std::vector<int> Delta;
+    // The light and gain Delta was worked out for (every image of a kind and depth takes the same).
+    int DeltaLight = 0;
+    float DeltaGain = 0.0f;
 };
 
 // The diamond sums of one row of heights (r0, with the two rows above and below it at the
-// plane's stride n) into d[2 .. n - 3]: the five heights of the column, the three of each column
-// beside it and the two two columns away. Sixteen at a time, the rest one by one.
-void DiamondRowSse2(const uint8_t* r0, size_t n, uint16_t* d) {
+// plane's stride n) into d[from .. n - 3] (from >= 2): the five heights of the column, the three of
+// each column beside it and the two two columns away. Sixteen at a time, the rest one by one.
+void DiamondRowSse2(const uint8_t* r0, size_t n, uint16_t* d, size_t from) {
     const uint8_t* rm1 = r0 - n;
     const uint8_t* rp1 = r0 + n;
     const uint8_t* rm2 = rm1 - n;
     const uint8_t* rp2 = rp1 + n;
     const __m128i zero = _mm_setzero_si128();
-    size_t px = 2;
+    size_t px = from;
     auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
     for (; px + 18 <= n; px += 16) {
         // These eight terms between them cover every height the sixteen sums read: where they
@@ -276,7 +280,10 @@ void ApplyReliefLighting(Image32& layer, const IntRect& box, int depth, int stre
         mem->Diamond.resize(static_cast<size_t>(stride) * 3);
         mem->Col3.resize(static_cast<size_t>(stride));
         mem->Col5.resize(static_cast<size_t>(stride));
-        mem->Delta.resize(2 * kMaxSlope + 1);
+        if (mem->Delta.size() != 2 * kMaxSlope + 1) {
+            mem->Delta.assign(2 * kMaxSlope + 1, 0);
+            mem->DeltaGain = 0.0f;  // no gain is 0: the table is made below
+        }
     } catch (const std::bad_alloc&) {
         return;
     }
@@ -300,7 +307,7 @@ void ApplyReliefLighting(Image32& layer, const IntRect& box, int depth, int stre
         const uint8_t* r0 = h + static_cast<size_t>(py) * stride;
         d[0] = d[1] = d[n - 2] = d[n - 1] = 0;
         if (relief::VectorsOn) {
-            DiamondRowSse2(r0, n, d);
+            DiamondRowSse2(r0, n, d, relief::WideOn ? relief::DiamondRowAvx2(r0, n, d) : 2);
             return;
         }
         const uint8_t* rm1 = r0 - stride;
@@ -317,9 +324,13 @@ void ApplyReliefLighting(Image32& layer, const IntRect& box, int depth, int stre
                                           unsigned(r0[px - 2]) + unsigned(r0[px + 2]));
     };
     int* const delta = mem->Delta.data() + kMaxSlope;
-    for (int s = -kMaxSlope; s <= kMaxSlope; ++s) {
-        const float q = static_cast<float>(static_cast<i64>(light) * s) / gain;
-        delta[s] = s == 0 ? 0 : TruncSaturated(q, 4096.0f);
+    if (mem->DeltaLight != light || !(mem->DeltaGain == gain)) {
+        for (int s = -kMaxSlope; s <= kMaxSlope; ++s) {
+            const float q = static_cast<float>(static_cast<i64>(light) * s) / gain;
+            delta[s] = s == 0 ? 0 : TruncSaturated(q, 4096.0f);
+        }
+        mem->DeltaLight = light;
+        mem->DeltaGain = gain;
     }
 
     // Only pixels within 4 of the grown box can see a height; everywhere else S = 0.
@@ -337,8 +348,10 @@ void ApplyReliefLighting(Image32& layer, const IntRect& box, int depth, int stre
         // Rows py + dy and py + 2 dy as offsets from row py.
         const ptrdiff_t ay = diamondRow(py + dy) - drow, ay2 = diamondRow(py + 2 * dy) - drow;
         int x = x0;
+        if (vector && relief::WideOn)
+            x = relief::LightRowAvx2(row, drow, P - hm.Left, x, x1, ax, ay, ay2, static_cast<int16_t>(light), gain);
         if (vector)
-            x = LightRowSse2(row, drow, P - hm.Left, x0, x1, ax, ay, ay2, static_cast<int16_t>(light), gain);
+            x = LightRowSse2(row, drow, P - hm.Left, x, x1, ax, ay, ay2, static_cast<int16_t>(light), gain);
         for (; x < x1; ++x) {
             const uint32_t p = row[x];
             if ((p >> 24) == 0) continue;

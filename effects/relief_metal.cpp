@@ -12,7 +12,10 @@
 
 #include "effects/gauss_blur.h"
 #include "effects/layer_ink.h"
+#include "effects/metal_smooth.h"
+#include "effects/relief_wide.h"
 #include "effects/relief_window.h"
+#include "effects/simd_sse2.h"
 
 using relief::ClampByte;
 using relief::i64;
@@ -51,8 +54,10 @@ inline uint32_t ColorRef(int r, int g, int b) {
 struct GreyTables {
     double R[256], G[256], B[256];
     uint8_t OfGrey[256];
-    // OfGrey, and 128 (a transparent pixel's grey) at 256.
+    // OfGrey, and 128 (a transparent pixel's grey) at 256; and the same in words, for the wide
+    // loops' table reads.
     uint8_t OfGreyOrClear[257];
+    uint32_t OfGreyOrClear32[257];
     GreyTables() {
         for (int v = 0; v < 256; ++v) {
             R[v] = 0.299 * v;
@@ -63,6 +68,7 @@ struct GreyTables {
             OfGrey[v] = static_cast<uint8_t>(std::min(static_cast<int>(R[v] + G[v] + B[v]), 255));
         std::memcpy(OfGreyOrClear, OfGrey, 256);
         OfGreyOrClear[256] = 128;
+        std::copy(OfGreyOrClear, OfGreyOrClear + 257, OfGreyOrClear32);
     }
 };
 const GreyTables& Grey() {
@@ -214,6 +220,14 @@ public:
         const uint32_t* src = layer_.Row(top_ + y) + left_;
         const int w = width_;
         int x = 0;
+        if (vectors_ && relief::WideOn)
+            while (x + 8 <= w) {
+                x = relief::GreysAvx2(src, grey.OfGreyOrClear32, dst, x, w);
+                if (x + 8 > w) break;
+                // Eight that hold a pixel whose channels differ.
+                for (const int end = x + 8; x < end; ++x)
+                    dst[x] = (src[x] >> 24) == 0 ? 128 : static_cast<uint8_t>(CappedGrey(grey, src[x]));
+            }
         if (vectors_) {
             const __m128i zero = _mm_setzero_si128();
             const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
@@ -405,51 +419,9 @@ uint32_t MetalBump(uint32_t color, const Image32* texture, int x, int y, int box
 
 namespace {
 
-// The smoothing of the four pixels row[0..3], as the pixel loop works it out, in 16-bit lanes:
-// each colour channel of an inked pixel is (4 centre + its inked neighbours) divided by 4 plus
-// their count; transparent pixels stay as they are. The sums are at most 8 * 255, where the
-// high half of the product with ceil(65536 / n) is exactly the quotient by n (n = 4..8).
+// The smoothing of the four pixels row[0..3] (see metal_smooth::SmoothBlock).
 void SmoothFour(uint32_t* row, const uint32_t* m, ptrdiff_t up, ptrdiff_t down) {
-    auto load = [](const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-    const __m128i px = load(row);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
-    const __m128i centre = _mm_and_si128(load(m), rgb);
-    const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(px, 24), zero);
-    __m128i count = _mm_set1_epi32(4);
-    __m128i lo = _mm_slli_epi16(_mm_unpacklo_epi8(centre, zero), 2);
-    __m128i hi = _mm_slli_epi16(_mm_unpackhi_epi8(centre, zero), 2);
-    for (const uint32_t* at : {m + up, m - 1, m + 1, m + down}) {
-        const __m128i n = load(at);
-        // The top bit marks an inked neighbour.
-        const __m128i inked = _mm_srai_epi32(n, 31);
-        count = _mm_sub_epi32(count, inked);
-        const __m128i c = _mm_and_si128(_mm_and_si128(n, rgb), inked);
-        lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(c, zero));
-        hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(c, zero));
-    }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(count, _mm_set1_epi32(8))) == 0xFFFF) {
-        // Every neighbour inked (the inside of the text): a division by 8 for all four.
-        lo = _mm_srli_epi16(lo, 3);
-        hi = _mm_srli_epi16(hi, 3);
-    } else {
-        __m128i magic = zero;
-        static const int kMagic[5] = {16384, 13108, 10923, 9363, 8192};
-        for (int n = 4; n <= 8; ++n)
-            magic = _mm_or_si128(magic, _mm_and_si128(_mm_cmpeq_epi32(count, _mm_set1_epi32(n)), _mm_set1_epi32(kMagic[n - 4])));
-        // Each pixel's multiplier in its four 16-bit lanes.
-        magic = _mm_or_si128(magic, _mm_slli_epi32(magic, 16));
-        lo = _mm_mulhi_epu16(lo, _mm_unpacklo_epi32(magic, magic));
-        hi = _mm_mulhi_epu16(hi, _mm_unpackhi_epi32(magic, magic));
-    }
-    // COLORREF (red low) to the layer's blue, green, red, under the pixels' own alpha.
-    const __m128i c = _mm_packus_epi16(lo, hi);
-    const __m128i g = _mm_and_si128(c, _mm_set1_epi32(0x0000FF00));
-    const __m128i r = _mm_slli_epi32(_mm_and_si128(c, _mm_set1_epi32(0xFF)), 16);
-    const __m128i b = _mm_and_si128(_mm_srli_epi32(c, 16), _mm_set1_epi32(0xFF));
-    const __m128i alpha = _mm_and_si128(px, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
-    const __m128i lit = _mm_or_si128(_mm_or_si128(alpha, g), _mm_or_si128(r, b));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm_or_si128(_mm_and_si128(clear, px), _mm_andnot_si128(clear, lit)));
+    metal_smooth::SmoothBlock<Sse2Ops>(row, m, up, down);
 }
 
 }  // namespace
@@ -530,6 +502,7 @@ void ColorMetal(Image32& layer, const IntRect& box, const MetalRamp& ramp, const
             // maps the same).
             const uint8_t* g = window->Plane + static_cast<size_t>(y - window->Top) * window->Stride - window->Left;
             int x = gx0;
+            if (relief::VectorsOn && relief::WideOn) x = relief::MapGreyAvx2(src, g, ofGrey, out, x, gx1);
             if (relief::VectorsOn)
                 for (; x + 4 <= gx1; x += 4) {
                     const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
@@ -557,6 +530,11 @@ void ColorMetal(Image32& layer, const IntRect& box, const MetalRamp& ramp, const
         const uint32_t* m = mappedRow(my) + (s.x0 - offsetX);
         const ptrdiff_t up = mappedRow(my - 1) - mappedRow(my), down = mappedRow(my + 1) - mappedRow(my);
         int x = s.x0;
+        if (vectors && relief::WideOn) {
+            const int from = x;
+            x = relief::SmoothRowAvx2(row, m, up, down, x, s.x1);
+            m += x - from;
+        }
         if (vectors)
             for (; x + 4 <= s.x1; x += 4, m += 4) {
                 if (x + 16 <= s.x1 && SixteenClear(row + x)) {

@@ -353,6 +353,42 @@ TEST(GaussBlurPlane, VectorSumsEqualTheScalarOnesForEveryRadiusAndWidth) {
     EXPECT_EQ(a, b);
 }
 
+TEST(GaussBlurPlane, WideSumsEqualTheNarrowOnesAtEveryEdgeOfTheirBlocks) {
+    // The wide sums step 32 values at a time: rows just around one and two steps, ranges to sum
+    // shorter than a step at either end of a row or in its middle, and flat columns beside ones
+    // that change, each held to the 16-value sums and to the reference. Without AVX2 both are
+    // the narrow sums.
+    struct Wide {
+        explicit Wide(bool on) : was(GaussBlur::UseWideSums(on)) {}
+        ~Wide() { GaussBlur::UseWideSums(was); }
+        bool was;
+    };
+    auto blur = [](bool wide, std::vector<uint8_t> plane, int width, int rows, int r) {
+        Wide w(wide);
+        VectorSums on(true);
+        GaussBlur().Blur(plane.data(), width, rows, r);
+        return plane;
+    };
+    struct Case { int width, rows; int x0, x1; };  // one patch of noise [x0, x1) on a flat plane
+    const Case cases[] = {{31, 20, 3, 9},   {32, 20, 0, 3},   {32, 20, 29, 32}, {33, 25, 14, 18},
+                          {47, 30, 40, 47}, {63, 18, 0, 63},  {64, 40, 31, 33}, {65, 40, 1, 2},
+                          {96, 35, 50, 58}, {100, 60, 0, 5},  {131, 50, 60, 130}, {203, 45, 100, 101}};
+    uint32_t seed = 900;
+    for (const Case& c : cases)
+        for (int r : {1, 3, 9, 10, 17, 60})
+            for (uint8_t flat : {uint8_t(0), uint8_t(128), uint8_t(255)}) {
+                std::vector<uint8_t> plane(StrideOf(c.width) * size_t(c.rows), flat);
+                std::mt19937 rng(seed++);
+                // Noise in the patch over the middle rows, and a stem down every row beside it.
+                for (int y = c.rows / 3; y < 2 * c.rows / 3; ++y)
+                    for (int x = c.x0; x < c.x1; ++x) plane[size_t(y) * StrideOf(c.width) + size_t(x)] = uint8_t(rng());
+                for (int y = 0; y < c.rows; ++y) plane[size_t(y) * StrideOf(c.width) + size_t(c.width - 1 - c.x0 % c.width)] = 60;
+                const std::vector<uint8_t> want = ReferenceBlur(plane, c.width, c.rows, r);
+                ASSERT_EQ(blur(false, plane, c.width, c.rows, r), want) << c.width << " r=" << r << " flat " << int(flat);
+                ASSERT_EQ(blur(true, plane, c.width, c.rows, r), want) << c.width << " r=" << r << " flat " << int(flat);
+            }
+}
+
 TEST(GaussBlurPlane, BlurIntoWritesTheInPlaceBlurFlippedToItsOwnStride) {
     struct Case { int rowBytes, rows, r; size_t outStride; uint8_t flip; };
     const Case cases[] = {{37, 29, 10, 53, 255}, {16, 40, 3, 16, 0}, {5, 3, 60, 9, 255}, {70, 12, 1, 80, 0}};

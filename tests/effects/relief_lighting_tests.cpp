@@ -262,6 +262,39 @@ TEST(ReliefStages, VectorLightingEqualsTheScalarLoop) {
                 }
 }
 
+TEST(ReliefStages, WideLightingEqualsTheNarrowOne) {
+    // The AVX2 loops take 16 pixels a step where SSE2 takes 8: widths that end just before, on
+    // and after a step, text-like layers (even inside, soft edges) and random ones, every
+    // direction, and lights past the 16-bit range the vector loops take.
+    GaussBlur blur;
+    uint32_t seed = 70;
+    for (int width : {15, 16, 17, 24, 31, 33, 48, 57, 100})
+        for (int depth : {1, 5, 10})
+            for (int strength : {50, 100, 9000})
+                for (bool random : {false, true})
+                    for (int direction = 0; direction < 4; ++direction) {
+                        const int h = 30;
+                        Image32 scene = random ? RandomLayer(width, h, seed++) : Image32(width, h);
+                        if (!random) {
+                            FillRect(scene, 2, 4, width - 3, h - 5, Bgra(128, 128, 128, 255));
+                            for (int y = 4; y < h - 5; ++y) scene.At(2, y) = Bgra(128, 128, 128, 90);
+                            FillRect(scene, width / 2, 9, width / 2 + 2, 14, 0);
+                        }
+                        auto lit = [&](bool wide) {
+                            ReliefWide mode(wide);
+                            Image32 layer = scene;
+                            ApplyReliefLighting(layer, IntRect(1, 3, width - 2, h - 4), depth, strength, direction, blur);
+                            return layer;
+                        };
+                        const Image32 narrow = lit(false);
+                        ASSERT_TRUE(lit(true).Pixels == narrow.Pixels)
+                            << width << " depth " << depth << " strength " << strength << " direction " << direction;
+                        if (!random && strength == 100) {
+                            ASSERT_FALSE(narrow.Pixels == scene.Pixels) << "the lighting changed nothing";
+                        }
+                    }
+}
+
 TEST(ReliefStages, ALightingInsideAnotherOnesPumpLeavesBothAsAlone) {
     // A render started from the message pump lights its own layer while the outer lighting's
     // blur is under way; the kept working memory must not be shared between them.

@@ -287,6 +287,49 @@ TEST(MetalStages, ShadingInOneGoIsTheBlurThenTheColouring) {
         }
 }
 
+// The AVX2 loops (greys, map and smoothing eight pixels a step, the blur 32 values a step) give
+// the SSE2 loops' layer: grey and coloured ink, holes, soft edges and windows that end just
+// before, on and after a step, cut by the layer's edges too.
+TEST(MetalStages, WideShadingIsTheNarrowOne) {
+    const MetalRamp ramp = RampOfKind(2);
+    const struct {
+        int width, height;
+        IntRect box;
+        int colourEvery, holeEvery;
+    } cases[] = {
+        {60, 40, IntRect(20, 12, 27, 27), 0, 0},   {60, 40, IntRect(20, 12, 35, 27), 0, 5},
+        {70, 40, IntRect(15, 12, 46, 27), 9, 0},   {70, 40, IntRect(15, 12, 47, 27), 3, 4},
+        {48, 30, IntRect(0, 0, 47, 29), 0, 7},     {41, 33, IntRect(2, 3, 40, 32), 1, 0},
+        {100, 50, IntRect(30, 15, 78, 34), 0, 0},  {100, 50, IntRect(30, 15, 61, 34), 6, 6},
+    };
+    uint32_t seed = 500;
+    for (const auto& c : cases)
+        for (bool ink : {false, true}) {
+            Image32 scene(c.width, c.height);
+            Lcg rnd(seed++);
+            for (int y = c.box.top; y <= c.box.bottom; ++y)
+                for (int x = c.box.left; x <= c.box.right; ++x) {
+                    if (c.holeEvery && rnd.Next(c.holeEvery) == 0) continue;
+                    const int v = 100 + rnd.Next(60);
+                    const bool colour = c.colourEvery && rnd.Next(c.colourEvery) == 0;
+                    const bool edge = x == c.box.left || y == c.box.bottom;
+                    scene.At(x, y) = colour ? Bgra(v, rnd.Next(256), rnd.Next(256), 255) : Bgra(v, v, v, edge ? 1 + rnd.Next(254) : 255);
+                }
+            Image32 wide = scene, narrow = scene;
+            GaussBlur blur;
+            for (bool on : {true, false}) {
+                ReliefWide mode(on);
+                Image32& layer = on ? wide : narrow;
+                if (ink)
+                    ShadeMetalInk(layer, c.box, 4, ramp, nullptr, blur);
+                else
+                    ShadeMetal(layer, c.box, 4, ramp, nullptr, blur);
+            }
+            ASSERT_TRUE(wide.Pixels == narrow.Pixels) << c.width << "x" << c.height << " ink " << ink;
+            ASSERT_FALSE(wide.Pixels == scene.Pixels) << c.width << "x" << c.height << " ink " << ink;
+        }
+}
+
 // The colouring of a layer only drawn over another: every inked pixel as ShadeMetal leaves it,
 // every transparent one as it was (colour included) and the layer's ink extent the text's own,
 // on a tracked layer wherever the window is cut by its edges, with holes, stray ink, a texture

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "effects/gauss_blur.h"
 #include "effects/relief_stages.h"
 #include "framework/image32.h"
 
@@ -40,4 +41,14 @@ struct ReliefVectors {
     explicit ReliefVectors(bool on) : was(ReliefUseVectors(on)) {}
     ~ReliefVectors() { ReliefUseVectors(was); }
     bool was;
+};
+
+// Holds the AVX2 loops on or off (both the stages' and the blur's) however a test ends.
+struct ReliefWide {
+    explicit ReliefWide(bool on) : was(ReliefUseWide(on)), blurWas(GaussBlur::UseWideSums(on)) {}
+    ~ReliefWide() {
+        ReliefUseWide(was);
+        GaussBlur::UseWideSums(blurWas);
+    }
+    bool was, blurWas;
 };
