@@ -789,9 +789,10 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
     // The light of the last shaded lane is the span's: the dots of its group and its lane are kept.
     __m128 lastDots = zero;
     int lastDotLane = -1;
-    // The groups go through two stages: the depth test and the light of up to kStaged groups
-    // first, then their colours and stores. Each stage's work on one group is short, so that the
-    // processor takes several groups of a stage at once rather than one long chain after another.
+    // Up to kStaged groups go through three stages, each over all of them before the next: the
+    // depth test and the points in the character's frame, the light across a wall, then the colours
+    // and stores. Each stage's work on one group is short, so that the processor takes several
+    // groups of a stage at once rather than one long chain of divisions after another.
     constexpr int kStaged = 8;
     struct Staged {
         __m128 Pass, Write, QX, QY, L, E;
