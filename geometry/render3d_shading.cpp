@@ -689,8 +689,13 @@ __attribute__((always_inline)) inline int ShadeFaceRun(const CubicRenderer::Shad
         std::memcpy(&a0Word, alphaAt, 4);
         const __m128i a0 = WidenBytes(a0Word);
         const __m128 clear = _mm_castsi128_ps(_mm_cmpeq_epi32(a0, _mm_setzero_si128()));
-        const __m128 old = _mm_loadu_ps(depth + base);
-        _mm_storeu_ps(depth + base, sel(valid, sel(clear, pZ, vFaceDepth), old));
+        // A face takes every pixel: the depths it covers are read only for the lanes outside the
+        // span (a depth row not touched since the last image would otherwise hold each group up).
+        const __m128 faceDepth = sel(clear, pZ, vFaceDepth);
+        if (g.Lo == 0 && g.Hi == 4)
+            _mm_storeu_ps(depth + base, faceDepth);
+        else
+            _mm_storeu_ps(depth + base, sel(valid, faceDepth, _mm_loadu_ps(depth + base)));
         const int passBits = _mm_movemask_ps(valid);
         if (!shaded) {
             minCol = base + __builtin_ctz(static_cast<unsigned>(passBits));
