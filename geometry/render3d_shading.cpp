@@ -933,24 +933,32 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
             pZ = _mm_max_ps(Ln(kLZMin), pZ);
             pZ = _mm_min_ps(Ln(kLZMax), pZ);
         }
-        // Depth test.
+        // Depth test. Whether each lane was a nearer pixel (write) or a fill-up behind. Where the
+        // group lies within the span and every pixel was clear (a face, or a wall over nothing),
+        // the depths it covers are not read: a depth row not touched since the last image would
+        // otherwise hold each group up.
+        const __m128 all = _mm_castsi128_ps(_mm_set1_epi32(-1));
         const __m128 clear = _mm_castsi128_ps(_mm_cmpeq_epi32(a0, _mm_setzero_si128()));
-        const __m128 old = _mm_loadu_ps(depth + base);
-        __m128 pass, newDepth;
+        const bool whole = g.Lo == 0 && g.Hi == 4;
+        __m128 pass = all, write = all;
         if (face) {
-            pass = _mm_castsi128_ps(_mm_set1_epi32(-1));
-            newDepth = sel(clear, pZ, vFaceDepth);
+            const __m128 faceDepth = sel(clear, pZ, vFaceDepth);
+            if (whole)
+                _mm_storeu_ps(depth + base, faceDepth);
+            else
+                _mm_storeu_ps(depth + base, sel(valid, faceDepth, _mm_loadu_ps(depth + base)));
+        } else if (whole && a0Word == 0) {
+            _mm_storeu_ps(depth + base, pZ);
         } else {
-            const __m128 nearer = _mm_cmpge_ps(old, pZ);
-            const __m128 write = _mm_or_ps(clear, nearer);
-            newDepth = sel(write, pZ, old);
+            const __m128 old = _mm_loadu_ps(depth + base);
+            write = _mm_or_ps(clear, _mm_cmpge_ps(old, pZ));
             // Behind: only a partly covered pixel may be filled up.
             const __m128i partly = _mm_and_si128(_mm_cmpgt_epi32(a0, _mm_setzero_si128()),
                                                  _mm_cmplt_epi32(a0, _mm_set1_epi32(255)));
             pass = _mm_or_ps(write, _mm_castsi128_ps(partly));
+            _mm_storeu_ps(depth + base, sel(valid, sel(write, pZ, old), old));
         }
         pass = _mm_and_ps(pass, valid);
-        _mm_storeu_ps(depth + base, sel(valid, newDepth, old));
         const int passBits = _mm_movemask_ps(pass);
         if (passBits == 0) continue;
         const int firstLane = __builtin_ctz(static_cast<unsigned>(passBits));
@@ -960,9 +968,6 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
             shaded = true;
         }
         maxCol = base + lastLane;
-        // Whether it was a nearer pixel (1) or a fill-up behind (2), per lane.
-        __m128 write = _mm_castsi128_ps(_mm_set1_epi32(-1));
-        if (!face) write = _mm_or_ps(clear, _mm_cmpge_ps(old, pZ));
 
         // The character frame.
         __m128 qX, qY;
