@@ -735,19 +735,20 @@ struct Direct {
     void EndRow(int, int, int) const {}
 };
 
-// The row's covered runs listed and handed over once the row is complete.
+// The row's covered runs listed and handed over once the row is complete. The list's next slot
+// is written with every run and passed only by a covered one.
 struct RowsOut {
     CoverageRowCallback Row;
     void* User;
     CoverageRun* Runs;  // room for a run in every column
-    mutable int Count = 0;
+    mutable CoverageRun* At = nullptr;
     void Report(int x0, int x1, int, int coverage) const {
-        Runs[Count] = CoverageRun{x0, x1, coverage};
-        Count += coverage != 0;
+        *At = CoverageRun{x0, x1, coverage};
+        At += coverage != 0;
     }
     void EndRow(int, int, int y) const {
-        if (Count) Row(User, y, Runs, Count);
-        Count = 0;
+        if (At != Runs) Row(User, y, Runs, static_cast<int>(At - Runs));
+        At = Runs;
     }
 };
 
@@ -1244,7 +1245,7 @@ bool FillByCellsRows(const FigureRef* figures, int count, CoverageRowCallback ro
     CellRow r = BindRow(t, sc.Cells, sc.Bits);
     if (runs.size() < static_cast<size_t>(r.W)) runs.resize(static_cast<size_t>(r.W));
     RowsOut out;
-    out.Row = rowCallback, out.User = user, out.Runs = runs.data();
+    out.Row = rowCallback, out.User = user, out.Runs = out.At = runs.data();
     const int row0 = RowOf(t.MinY), rowLast = RowOf(t.MaxY);
     if (SweepSmall(t, row0, rowLast, r, sc.Cells, sc.Bits, out)) return true;
     if (sc.Cursors.size() < static_cast<size_t>(t.NChains)) sc.Cursors.resize(t.NChains);
@@ -1270,7 +1271,7 @@ bool FillByCellsFixedRows(const FigureRef& figure, CoverageRowCallback rowCallba
             runs = heapRuns.data();
         }
         RowsOut out;
-        out.Row = rowCallback, out.User = user, out.Runs = runs;
+        out.Row = rowCallback, out.User = user, out.Runs = out.At = runs;
         SweepCells(t, cur, row0, rowLast, r, out);
     });
 }
