@@ -484,6 +484,7 @@ struct RunState {
     int FullAlpha = 0;  // alpha of a fetched colour at the run's coverage
     const uint8_t* Alphas = nullptr;  // or each pixel's, from column AlphaStart on
     int AlphaStart = 0;
+    int Width = 0;  // of the canvas's rows
     bool Shaded = false;
     int MinCol = 0, MaxCol = 0;
     // The box of the scalar loop's points in the character's frame, NaN coordinates kept apart
@@ -507,48 +508,124 @@ __attribute__((always_inline)) inline void ToCharFrame4(const CubicRenderer::Sha
     *qY = _mm_add_ps(y, _mm_setzero_ps());
 }
 
-// Four pixels from alphaAt and colorAt on, those of passBits: colours px (blue, green, red in the
-// low three bytes) over what the planes hold (alpha bytes a0Word), each at its alpha
-// (alphas[alphaOffset + i], or fullAlpha without alphas). A lane of writeBits is nearer than what
-// it covers; the others only fill a partly covered pixel up.
-__attribute__((always_inline)) inline void StoreFour(uint8_t* alphaAt, uint8_t* colorAt, uint32_t a0Word, int passBits,
-                                                     int writeBits, const uint32_t* px, const uint8_t* alphas,
-                                                     int alphaOffset, int fullAlpha) {
+// The next group of four columns of a span that goes on from col to end, on a row width columns
+// wide: its first column and the lanes of the span in it (lanes lo..hi - 1). Within the span the
+// group is the next four columns. A span that does not end on a fourth takes the columns after its
+// end as the unused lanes where the row has them, so that the group reads nothing the one before
+// stored (a read over a part of a just-stored group waits for that store); at the row's end it
+// takes its last four columns once more, those shaded already masked off.
+struct Group {
+    int Base = 0, Lo = 0, Hi = 4;
+    __m128 Valid;
+};
+__attribute__((always_inline)) inline bool NextGroup(int col, int end, int width, Group* g) {
+    const __m128i lane = _mm_set_epi32(3, 2, 1, 0);
+    if (col + 4 <= end) {
+        g->Base = col;
+        g->Lo = 0;
+        g->Hi = 4;
+        g->Valid = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    } else if (col >= end) {
+        return false;
+    } else if (col + 4 <= width) {
+        g->Base = col;
+        g->Lo = 0;
+        g->Hi = end - col;
+        g->Valid = _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_set1_epi32(end - col), lane));
+    } else if (end >= 4) {
+        g->Base = end - 4;
+        g->Lo = col - g->Base;
+        g->Hi = 4;
+        g->Valid = _mm_castsi128_ps(_mm_cmpgt_epi32(lane, _mm_set1_epi32(col - g->Base - 1)));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The alphas of a group's lanes of the span, a byte each (0 in the others): alphas[offset + i],
+// or fullAlpha without alphas.
+__attribute__((always_inline)) inline uint32_t GroupAlphas(const uint8_t* alphas, int offset, int fullAlpha,
+                                                          const Group& g) {
+    if (!alphas) return static_cast<uint32_t>(fullAlpha) * 0x01010101u;
+    uint32_t word = 0;
+    if (g.Lo == 0 && g.Hi == 4) {
+        std::memcpy(&word, alphas + offset, 4);
+    } else {
+        for (int i = g.Lo; i < g.Hi; ++i) word |= static_cast<uint32_t>(alphas[offset + i]) << (8 * i);
+    }
+    return word;
+}
+
+// Four bytes, one a lane, widened to the lanes' ints.
+__attribute__((always_inline)) inline __m128i WidenBytes(uint32_t word) {
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(word)), zero), zero);
+}
+
+// Four pixels of the colour plane (three bytes each) as the low three bytes of each lane, and back.
+__attribute__((always_inline)) inline __m128i LoadColors(const uint8_t* at) {
+    int last;
+    std::memcpy(&last, at + 8, 4);
+    const __m128i x = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)), _mm_cvtsi32_si128(last));
+    const __m128i w01 = _mm_unpacklo_epi32(x, _mm_srli_si128(x, 3));
+    const __m128i w23 = _mm_unpacklo_epi32(_mm_srli_si128(x, 6), _mm_srli_si128(x, 9));
+    return _mm_and_si128(_mm_unpacklo_epi64(w01, w23), _mm_set1_epi32(0xffffff));
+}
+__attribute__((always_inline)) inline void StoreColors(uint8_t* at, __m128i px) {
+    // Each pair of pixels into six bytes of its half, then the halves side by side.
+    const __m128i low = _mm_set_epi32(0, -1, 0, -1);
+    const __m128i pairs = _mm_or_si128(_mm_and_si128(px, low), _mm_srli_epi64(_mm_andnot_si128(low, px), 8));
+    const __m128i low64 = _mm_set_epi32(0, 0, -1, -1);
+    const __m128i bytes =
+        _mm_or_si128(_mm_and_si128(pairs, low64), _mm_srli_si128(_mm_andnot_si128(low64, pairs), 2));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), bytes);
+    const int last = _mm_cvtsi128_si32(_mm_srli_si128(bytes, 8));
+    std::memcpy(at + 8, &last, 4);
+}
+
+// Four pixels from alphaAt and colorAt on, those of pass: colours px (blue, green, red in the low
+// three bytes of each lane) over what the planes hold (alpha bytes a0Word, a0 the same widened),
+// each at its alpha (the bytes of alphaWord). A lane of write is nearer than what it covers; the
+// others only fill a partly covered pixel up. The lanes outside pass are stored as they were.
+__attribute__((always_inline)) inline void StoreFour(uint8_t* alphaAt, uint8_t* colorAt, uint32_t a0Word, __m128i a0,
+                                                     int passBits, __m128i pass, __m128i write, __m128i px,
+                                                     uint32_t alphaWord) {
     if (passBits == 15 && a0Word == 0) {
-        // Four clear pixels take their colours and alphas as they are; every colour but the last
-        // is stored as four bytes, the fourth overwritten by the next pixel's.
-        if (alphas)
-            std::memcpy(alphaAt, alphas + alphaOffset, 4);
-        else
-            std::memset(alphaAt, fullAlpha, 4);
-        std::memcpy(colorAt, &px[0], 4);
-        std::memcpy(colorAt + 3, &px[1], 4);
-        std::memcpy(colorAt + 6, &px[2], 4);
-        std::memcpy(colorAt + 9, &px[3], 3);
+        // Four clear pixels take their colours and alphas as they are.
+        std::memcpy(alphaAt, &alphaWord, 4);
+        StoreColors(colorAt, px);
         return;
     }
-    for (int i = 0; i < 4; ++i) {
-        if (!(passBits >> i & 1)) continue;
-        const int a0i = static_cast<int>(a0Word >> (8 * i) & 255);
-        uint8_t* const v = colorAt + 3 * i;
-        const int kb = static_cast<int>(px[i] & 255), kg = static_cast<int>(px[i] >> 8 & 255),
-                  kr = static_cast<int>(px[i] >> 16 & 255);
-        int a = alphas ? alphas[alphaOffset + i] : fullAlpha;
-        if (a0i != 0) {
-            if (!(writeBits >> i & 1) && a0i + a > 255) a = 255 - a0i;
-            int na = std::min(a0i + a, 255);
-            alphaAt[i] = static_cast<uint8_t>(na);
-            float t = static_cast<float>(a) / static_cast<float>(na);
-            v[0] = static_cast<uint8_t>(TruncI(t * (kb - v[0]) + v[0]));
-            v[1] = static_cast<uint8_t>(TruncI(t * (kg - v[1]) + v[1]));
-            v[2] = static_cast<uint8_t>(TruncI(t * (kr - v[2]) + v[2]));
-        } else {
-            alphaAt[i] = static_cast<uint8_t>(a);
-            v[0] = static_cast<uint8_t>(kb);
-            v[1] = static_cast<uint8_t>(kg);
-            v[2] = static_cast<uint8_t>(kr);
+    auto sel = [](__m128i m, __m128i a, __m128i b) { return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b)); };
+    const __m128i zero = _mm_setzero_si128(), v255 = _mm_set1_epi32(255);
+    const __m128i a = WidenBytes(alphaWord);
+    const __m128i old = LoadColors(colorAt);
+    const __m128i clear = _mm_cmpeq_epi32(a0, zero);
+    // Behind, a pixel is only filled up to full; its new alpha at most 255. Over a clear pixel the
+    // colour is taken as it is (the sum there is a and never over 255).
+    const __m128i over = _mm_andnot_si128(write, _mm_cmpgt_epi32(_mm_add_epi32(a0, a), v255));
+    const __m128i own = sel(over, _mm_sub_epi32(v255, a0), a);
+    __m128i na = _mm_add_epi32(a0, own);
+    na = sel(_mm_cmpgt_epi32(na, v255), v255, na);
+    __m128i mixed = px;
+    if (_mm_movemask_epi8(_mm_andnot_si128(clear, pass))) {
+        // t (k - v) + v a channel, t = own / na within 0..1, so the sum lies between v and k.
+        const __m128 t = _mm_div_ps(_mm_cvtepi32_ps(own), _mm_cvtepi32_ps(na));
+        const __m128i byte = _mm_set1_epi32(255);
+        mixed = zero;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const __m128i v = _mm_and_si128(_mm_srli_epi32(old, shift), byte);
+            const __m128i k = _mm_and_si128(_mm_srli_epi32(px, shift), byte);
+            const __m128 m = _mm_add_ps(_mm_mul_ps(t, _mm_cvtepi32_ps(_mm_sub_epi32(k, v))), _mm_cvtepi32_ps(v));
+            mixed = _mm_or_si128(mixed, _mm_slli_epi32(_mm_cvttps_epi32(m), shift));
         }
+        mixed = sel(clear, px, mixed);
     }
+    StoreColors(colorAt, sel(pass, mixed, old));
+    const __m128i alpha16 = _mm_packs_epi32(sel(pass, na, a0), zero);
+    const int alphaOut = _mm_cvtsi128_si32(_mm_packus_epi16(alpha16, zero));
+    std::memcpy(alphaAt, &alphaOut, 4);
 }
 
 // The general loop below for a front face whose colour is FixedColor, as long as the pixels are
@@ -585,15 +662,12 @@ __attribute__((always_inline)) inline int ShadeFaceRun(const CubicRenderer::Shad
     const uint32_t colour = static_cast<uint32_t>(T.FixedColor[2] & 255) |
                             static_cast<uint32_t>(T.FixedColor[1] & 255) << 8 |
                             static_cast<uint32_t>(T.FixedColor[0] & 255) << 16;
-    const uint32_t px[4] = {colour, colour, colour, colour};
-    for (;;) {
-        int base = col;
-        __m128 valid = _mm_castsi128_ps(_mm_set1_epi32(-1));
-        if (col + 4 > end) {
-            if (col >= end || end < 4) break;
-            base = end - 4;
-            valid = _mm_castsi128_ps(_mm_cmpgt_epi32(vLane, _mm_set1_epi32(col - base - 1)));
-        }
+    const __m128i px = _mm_set1_epi32(static_cast<int>(colour));
+    const __m128i all = _mm_set1_epi32(-1);
+    Group g;
+    while (NextGroup(col, end, run.Width, &g)) {
+        const int base = g.Base;
+        const __m128 valid = g.Valid;
         // Projection back to the plane. A ray along the plane gives infinite or NaN coordinates,
         // out of the sampler's range below, so that it goes the general way too.
         const __m128 colF = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(base), vLane));
@@ -613,26 +687,30 @@ __attribute__((always_inline)) inline int ShadeFaceRun(const CubicRenderer::Shad
         uint8_t* const alphaAt = alphaRow + base;
         uint32_t a0Word;
         std::memcpy(&a0Word, alphaAt, 4);
-        const __m128i a0 = _mm_unpacklo_epi16(
-            _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a0Word)), _mm_setzero_si128()), _mm_setzero_si128());
+        const __m128i a0 = WidenBytes(a0Word);
         const __m128 clear = _mm_castsi128_ps(_mm_cmpeq_epi32(a0, _mm_setzero_si128()));
-        const __m128 old = _mm_loadu_ps(depth + base);
-        _mm_storeu_ps(depth + base, sel(valid, sel(clear, pZ, vFaceDepth), old));
+        // A face takes every pixel: the depths it covers are read only for the lanes outside the
+        // span (a depth row not touched since the last image would otherwise hold each group up).
+        const __m128 faceDepth = sel(clear, pZ, vFaceDepth);
+        if (g.Lo == 0 && g.Hi == 4)
+            _mm_storeu_ps(depth + base, faceDepth);
+        else
+            _mm_storeu_ps(depth + base, sel(valid, faceDepth, _mm_loadu_ps(depth + base)));
         const int passBits = _mm_movemask_ps(valid);
         if (!shaded) {
             minCol = base + __builtin_ctz(static_cast<unsigned>(passBits));
             shaded = true;
         }
-        maxCol = base + 3;
+        maxCol = base + g.Hi - 1;
         if (framed) {
             vQMinX = _mm_min_ps(sel(valid, qX, vQInf), vQMinX);
             vQMaxX = _mm_max_ps(sel(valid, qX, vQNegInf), vQMaxX);
             vQMinY = _mm_min_ps(sel(valid, qY, vQInf), vQMinY);
             vQMaxY = _mm_max_ps(sel(valid, qY, vQNegInf), vQMaxY);
         }
-        StoreFour(alphaAt, colorRow + static_cast<size_t>(base) * 3, a0Word, passBits, 15, px,
-                  alphas, base - alphaStart, fullAlpha);
-        col = base + 4;
+        StoreFour(alphaAt, colorRow + static_cast<size_t>(base) * 3, a0Word, a0, passBits, _mm_castps_si128(valid),
+                  all, px, GroupAlphas(alphas, base - alphaStart, fullAlpha, g));
+        col = base + g.Hi;
     }
     // In range, so no NaN.
     if (framed) {
@@ -713,25 +791,135 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
     __m128 vQMinX = _mm_load_ps(frame[0]), vQMaxX = _mm_load_ps(frame[1]);
     __m128 vQMinY = _mm_load_ps(frame[2]), vQMaxY = _mm_load_ps(frame[3]);
     __m128 vXNaN = _mm_load_ps(frame[4]), vYNaN = _mm_load_ps(frame[5]);
-    // Four columns at a time; a span that does not end on a fourth takes its last four columns
-    // once more (those shaded already, or left of the span, are masked off), where the row has
-    // them, rather than going on one pixel at a time.
-    int base = col;
-    __m128 valid = _mm_castsi128_ps(_mm_set1_epi32(-1));
-    for (;; col = base + 4) {
-        if (col + 4 <= end) {
-            base = col;
-        } else if (col < end && end >= 4) {
-            base = end - 4;
-            valid = _mm_castsi128_ps(_mm_cmpgt_epi32(vLane, _mm_set1_epi32(col - base - 1)));
-        } else {
-            break;
+    // The light of the last shaded lane is the span's: the dots of its group and its lane are kept.
+    __m128 lastDots = zero;
+    int lastDotLane = -1;
+    // Up to kStaged groups go through three stages, each over all of them before the next: the
+    // depth test and the points in the character's frame, the light across a wall, then the colours
+    // and stores. Each stage's work on one group is short, so that the processor takes several
+    // groups of a stage at once rather than one long chain of divisions after another.
+    constexpr int kStaged = 8;
+    struct Staged {
+        __m128 Pass, Write, QX, QY, L, E;
+        uint32_t A0Word, AlphaWord;
+        int Base, PassBits;
+    };
+    Staged staged[kStaged];
+    int stagedCount = 0;
+    Group g;
+    for (;;) {
+        const bool more = NextGroup(col, end, run.Width, &g);
+        // A group over columns shaded before it reads what the groups before it store.
+        if (!more || g.Lo > 0 || stagedCount == kStaged) {
+            for (int i = 0; sideLit && i < stagedCount; ++i) {
+                Staged& st = staged[i];
+                const __m128 qX = st.QX, qY = st.QY;
+                const __m128 ddx = _mm_sub_ps(qX, Ln(kLCornerAX)), ddy = _mm_sub_ps(qY, Ln(kLCornerAY));
+                const __m128 D = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ddx, ddx), _mm_mul_ps(ddy, ddy)));
+                __m128 t = wallLength > 0 ? _mm_sub_ps(one, _mm_div_ps(D, Ln(kLWallLength))) : one;
+                t = _mm_max_ps(zero, t);
+                t = _mm_min_ps(one, t);
+                const __m128 nXv = _mm_add_ps(Ln(kLNBX), _mm_mul_ps(Ln(kLNSX), t));
+                const __m128 nYv = _mm_add_ps(Ln(kLNBY), _mm_mul_ps(Ln(kLNSY), t));
+                const __m128 nZv = _mm_add_ps(Ln(kLNBZ), _mm_mul_ps(Ln(kLNSZ), t));
+                const __m128 dots =
+                    _mm_add_ps(_mm_add_ps(_mm_mul_ps(nXv, Ln(kLLX)), _mm_mul_ps(nYv, Ln(kLLY))), _mm_mul_ps(nZv, Ln(kLLZ)));
+                if (i == stagedCount - 1) {
+                    lastDots = dots;
+                    lastDotLane = 31 - __builtin_clz(static_cast<unsigned>(st.PassBits));
+                }
+                __m128 L = dots;
+                if (halfLight) L = _mm_div_ps(L, vTwo);
+                L = _mm_mul_ps(L, v125);
+                L = _mm_max_ps(zero, L);
+                __m128 E = sel(_mm_cmpgt_ps(L, one), _mm_sub_ps(L, one), zero);
+                if (highlight != 0) E = _mm_add_ps(E, Ln(kLHl));
+                st.L = L;
+                st.E = E;
+            }
+            for (int i = 0; i < stagedCount; ++i) {
+                const Staged& st = staged[i];
+                const int base = st.Base;
+                const __m128 pass = st.Pass, qX = st.QX, qY = st.QY;
+                const int passBits = st.PassBits;
+
+                const __m128 wallL = st.L, wallE = st.E;
+                // A channel's light factor and sheen: worked out where they are used, so that
+                // they are not held for every channel across the loop.
+                auto KL = [&](int k) {
+                    return sideLit ? _mm_add_ps(_mm_mul_ps(Ln(kLK + k), wallL), Ln(kLM + k)) : Ln(kLFixedKL + k);
+                };
+                auto EK = [&](int k) { return sideLit ? _mm_mul_ps(wallE, Ln(kLK + k)) : Ln(kLFixedEK + k); };
+
+                __m128i out[3];  // bytes 0..255 of red, green, blue
+                // Where every shaded lane samples normally (a point within the range the sampler's floor
+                // takes) and its colour is clear of the rounding steps, the texel gives the colour: the
+                // sampler and the blend with the object colour are skipped.
+                const __m128 inRange = _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(qX, vAbsMask), vSampleRange),
+                                                  _mm_cmplt_ps(_mm_and_ps(qY, vAbsMask), vSampleRange));
+                bool direct = (_mm_movemask_ps(_mm_andnot_ps(inRange, pass)) == 0);
+                if (direct && !sideLit && fixedClear) {
+                    for (int k = 0; k < 3; ++k) out[k] = LnI(k);
+                } else if (direct && sideLit) {
+                    __m128 clearLanes = _mm_castsi128_ps(_mm_set1_epi32(-1));
+                    for (int k = 0; k < channels; ++k) {
+                        const __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(Ln(kLT0 + k), KL(k)), Ln(kLK10 + k)), EK(k));
+                        clearLanes = _mm_and_ps(clearLanes, clearOfSteps(v, Ln(kLSlack + k), &out[k]));
+                    }
+                    direct = _mm_movemask_ps(_mm_andnot_ps(clearLanes, pass)) == 0;
+                } else {
+                    direct = false;
+                }
+                if (!direct) {
+                    // SampleBilinear over four equal texels at (qX, qY).
+                    const __m128 ddx = _mm_sub_ps(qX, floorF(qX)), ddy = _mm_sub_ps(qY, floorF(qY));
+                    const __m128 ux = _mm_sub_ps(one, ddx), uy = _mm_sub_ps(one, ddy);
+                    __m128 w00 = _mm_mul_ps(ux, uy);
+                    __m128 w10 = _mm_sub_ps(uy, w00);
+                    __m128 w01 = _mm_sub_ps(ux, w00);
+                    __m128 w11 = _mm_add_ps(_mm_sub_ps(ddy, ux), w00);
+                    w00 = _mm_mul_ps(w00, Ln(kLTW));
+                    w10 = _mm_mul_ps(w10, Ln(kLTW));
+                    w01 = _mm_mul_ps(w01, Ln(kLTW));
+                    w11 = _mm_mul_ps(w11, Ln(kLTW));
+                    const __m128 u = _mm_add_ps(_mm_add_ps(_mm_add_ps(w00, w10), w01), w11);
+                    const __m128 uZero = _mm_cmpeq_ps(u, zero);
+                    auto mix = [&](__m128 tv) {
+                        const __m128 sum = _mm_add_ps(
+                            _mm_add_ps(_mm_add_ps(_mm_mul_ps(tv, w00), _mm_mul_ps(tv, w10)), _mm_mul_ps(tv, w01)),
+                            _mm_mul_ps(tv, w11));
+                        return sel(uZero, zero, _mm_div_ps(sum, u));
+                    };
+                    const __m128 alpha = sel(uZero, zero, u);
+                    const __m128 partial = _mm_cmpneq_ps(alpha, one);
+                    const __m128 rest = _mm_sub_ps(one, alpha);
+                    for (int k = 0; k < channels; ++k) {
+                        __m128 cc = mix(Ln(kLT0 + k));
+                        cc = sel(partial, _mm_add_ps(_mm_mul_ps(cc, alpha), _mm_mul_ps(Ln(kLObj + k), rest)), cc);
+                        __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cc, KL(k)), Ln(kLK10 + k)), EK(k));
+                        v = _mm_min_ps(one, v);
+                        v = _mm_max_ps(zero, v);
+                        out[k] = truncI(_mm_mul_ps(v, v255));
+                    }
+                }
+                if (grey)
+                    out[1] = out[2] = out[0];
+
+                // Blue, green, red in each lane's low three bytes.
+                const __m128i px = _mm_or_si128(_mm_or_si128(out[2], _mm_slli_epi32(out[1], 8)), _mm_slli_epi32(out[0], 16));
+                StoreFour(alphaRow + base, colorRow + static_cast<size_t>(base) * 3, st.A0Word, WidenBytes(st.A0Word), passBits, _mm_castps_si128(pass),
+                          _mm_castps_si128(st.Write), px, st.AlphaWord);
+            }
+            stagedCount = 0;
         }
+        if (!more) break;
+        const int base = g.Base;
+        col = base + g.Hi;
+        const __m128 valid = g.Valid;
         uint8_t* const alphaAt = alphaRow + base;
         uint32_t a0Word;
         std::memcpy(&a0Word, alphaAt, 4);
-        const __m128i a0 = _mm_unpacklo_epi16(
-            _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a0Word)), _mm_setzero_si128()), _mm_setzero_si128());
+        const __m128i a0 = WidenBytes(a0Word);
         // Projection back to the plane.
         const __m128 colF = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(base), vLane));
         const __m128 dX = _mm_sub_ps(_mm_sub_ps(colF, Ln(kLCenterX)), Ln(kLOffsetX));
@@ -745,24 +933,32 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
             pZ = _mm_max_ps(Ln(kLZMin), pZ);
             pZ = _mm_min_ps(Ln(kLZMax), pZ);
         }
-        // Depth test.
+        // Depth test. Whether each lane was a nearer pixel (write) or a fill-up behind. Where the
+        // group lies within the span and every pixel was clear (a face, or a wall over nothing),
+        // the depths it covers are not read: a depth row not touched since the last image would
+        // otherwise hold each group up.
+        const __m128 all = _mm_castsi128_ps(_mm_set1_epi32(-1));
         const __m128 clear = _mm_castsi128_ps(_mm_cmpeq_epi32(a0, _mm_setzero_si128()));
-        const __m128 old = _mm_loadu_ps(depth + base);
-        __m128 pass, newDepth;
+        const bool whole = g.Lo == 0 && g.Hi == 4;
+        __m128 pass = all, write = all;
         if (face) {
-            pass = _mm_castsi128_ps(_mm_set1_epi32(-1));
-            newDepth = sel(clear, pZ, vFaceDepth);
+            const __m128 faceDepth = sel(clear, pZ, vFaceDepth);
+            if (whole)
+                _mm_storeu_ps(depth + base, faceDepth);
+            else
+                _mm_storeu_ps(depth + base, sel(valid, faceDepth, _mm_loadu_ps(depth + base)));
+        } else if (whole && a0Word == 0) {
+            _mm_storeu_ps(depth + base, pZ);
         } else {
-            const __m128 nearer = _mm_cmpge_ps(old, pZ);
-            const __m128 write = _mm_or_ps(clear, nearer);
-            newDepth = sel(write, pZ, old);
+            const __m128 old = _mm_loadu_ps(depth + base);
+            write = _mm_or_ps(clear, _mm_cmpge_ps(old, pZ));
             // Behind: only a partly covered pixel may be filled up.
             const __m128i partly = _mm_and_si128(_mm_cmpgt_epi32(a0, _mm_setzero_si128()),
                                                  _mm_cmplt_epi32(a0, _mm_set1_epi32(255)));
             pass = _mm_or_ps(write, _mm_castsi128_ps(partly));
+            _mm_storeu_ps(depth + base, sel(valid, sel(write, pZ, old), old));
         }
         pass = _mm_and_ps(pass, valid);
-        _mm_storeu_ps(depth + base, sel(valid, newDepth, old));
         const int passBits = _mm_movemask_ps(pass);
         if (passBits == 0) continue;
         const int firstLane = __builtin_ctz(static_cast<unsigned>(passBits));
@@ -772,44 +968,10 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
             shaded = true;
         }
         maxCol = base + lastLane;
-        // Whether it was a nearer pixel (1) or a fill-up behind (2), per lane.
-        int writeBits = 15;
-        if (!face) writeBits = _mm_movemask_ps(_mm_or_ps(clear, _mm_cmpge_ps(old, pZ)));
 
         // The character frame.
         __m128 qX, qY;
         ToCharFrame4(T, pX, pY, pZ, &qX, &qY);
-
-        // A channel's light factor and sheen: worked out where they are used, so that they are
-        // not held for every channel across the loop.
-        __m128 wallL = zero, wallE = zero;
-        auto KL = [&](int k) {
-            return sideLit ? _mm_add_ps(_mm_mul_ps(Ln(kLK + k), wallL), Ln(kLM + k)) : Ln(kLFixedKL + k);
-        };
-        auto EK = [&](int k) { return sideLit ? _mm_mul_ps(wallE, Ln(kLK + k)) : Ln(kLFixedEK + k); };
-        if (sideLit) {
-            const __m128 ddx = _mm_sub_ps(qX, Ln(kLCornerAX)), ddy = _mm_sub_ps(qY, Ln(kLCornerAY));
-            const __m128 D = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ddx, ddx), _mm_mul_ps(ddy, ddy)));
-            __m128 t = wallLength > 0 ? _mm_sub_ps(one, _mm_div_ps(D, Ln(kLWallLength))) : one;
-            t = _mm_max_ps(zero, t);
-            t = _mm_min_ps(one, t);
-            const __m128 nXv = _mm_add_ps(Ln(kLNBX), _mm_mul_ps(Ln(kLNSX), t));
-            const __m128 nYv = _mm_add_ps(Ln(kLNBY), _mm_mul_ps(Ln(kLNSY), t));
-            const __m128 nZv = _mm_add_ps(Ln(kLNBZ), _mm_mul_ps(Ln(kLNSZ), t));
-            const __m128 dots =
-                _mm_add_ps(_mm_add_ps(_mm_mul_ps(nXv, Ln(kLLX)), _mm_mul_ps(nYv, Ln(kLLY))), _mm_mul_ps(nZv, Ln(kLLZ)));
-            float laneDots[4];
-            _mm_storeu_ps(laneDots, dots);
-            lightDot = laneDots[lastLane];
-            __m128 L = dots;
-            if (halfLight) L = _mm_div_ps(L, vTwo);
-            L = _mm_mul_ps(L, v125);
-            L = _mm_max_ps(zero, L);
-            __m128 E = sel(_mm_cmpgt_ps(L, one), _mm_sub_ps(L, one), zero);
-            if (highlight != 0) E = _mm_add_ps(E, Ln(kLHl));
-            wallL = L;
-            wallE = E;
-        }
 
         // The fill's box over the shaded lanes.
         if (box) {
@@ -821,66 +983,13 @@ __attribute__((always_inline)) inline int ShadeRunVector(const CubicRenderer::Sh
             vYNaN = _mm_or_ps(vYNaN, _mm_and_ps(pass, _mm_cmpunord_ps(qY, qY)));
         }
 
-        __m128i out[3];  // bytes 0..255 of red, green, blue
-        // Where every shaded lane samples normally (a point within the range the sampler's floor
-        // takes) and its colour is clear of the rounding steps, the texel gives the colour: the
-        // sampler and the blend with the object colour are skipped.
-        const __m128 inRange = _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(qX, vAbsMask), vSampleRange),
-                                          _mm_cmplt_ps(_mm_and_ps(qY, vAbsMask), vSampleRange));
-        bool direct = (_mm_movemask_ps(_mm_andnot_ps(inRange, pass)) == 0);
-        if (direct && !sideLit && fixedClear) {
-            for (int k = 0; k < 3; ++k) out[k] = LnI(k);
-        } else if (direct && sideLit) {
-            __m128 clearLanes = _mm_castsi128_ps(_mm_set1_epi32(-1));
-            for (int k = 0; k < channels; ++k) {
-                const __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(Ln(kLT0 + k), KL(k)), Ln(kLK10 + k)), EK(k));
-                clearLanes = _mm_and_ps(clearLanes, clearOfSteps(v, Ln(kLSlack + k), &out[k]));
-            }
-            direct = _mm_movemask_ps(_mm_andnot_ps(clearLanes, pass)) == 0;
-        } else {
-            direct = false;
-        }
-        if (!direct) {
-            // SampleBilinear over four equal texels at (qX, qY).
-            const __m128 ddx = _mm_sub_ps(qX, floorF(qX)), ddy = _mm_sub_ps(qY, floorF(qY));
-            const __m128 ux = _mm_sub_ps(one, ddx), uy = _mm_sub_ps(one, ddy);
-            __m128 w00 = _mm_mul_ps(ux, uy);
-            __m128 w10 = _mm_sub_ps(uy, w00);
-            __m128 w01 = _mm_sub_ps(ux, w00);
-            __m128 w11 = _mm_add_ps(_mm_sub_ps(ddy, ux), w00);
-            w00 = _mm_mul_ps(w00, Ln(kLTW));
-            w10 = _mm_mul_ps(w10, Ln(kLTW));
-            w01 = _mm_mul_ps(w01, Ln(kLTW));
-            w11 = _mm_mul_ps(w11, Ln(kLTW));
-            const __m128 u = _mm_add_ps(_mm_add_ps(_mm_add_ps(w00, w10), w01), w11);
-            const __m128 uZero = _mm_cmpeq_ps(u, zero);
-            auto mix = [&](__m128 tv) {
-                const __m128 sum = _mm_add_ps(
-                    _mm_add_ps(_mm_add_ps(_mm_mul_ps(tv, w00), _mm_mul_ps(tv, w10)), _mm_mul_ps(tv, w01)),
-                    _mm_mul_ps(tv, w11));
-                return sel(uZero, zero, _mm_div_ps(sum, u));
-            };
-            const __m128 alpha = sel(uZero, zero, u);
-            const __m128 partial = _mm_cmpneq_ps(alpha, one);
-            const __m128 rest = _mm_sub_ps(one, alpha);
-            for (int k = 0; k < channels; ++k) {
-                __m128 cc = mix(Ln(kLT0 + k));
-                cc = sel(partial, _mm_add_ps(_mm_mul_ps(cc, alpha), _mm_mul_ps(Ln(kLObj + k), rest)), cc);
-                __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cc, KL(k)), Ln(kLK10 + k)), EK(k));
-                v = _mm_min_ps(one, v);
-                v = _mm_max_ps(zero, v);
-                out[k] = truncI(_mm_mul_ps(v, v255));
-            }
-        }
-        if (grey)
-            out[1] = out[2] = out[0];
-
-        // Blue, green, red in each lane's low three bytes.
-        uint32_t px[4];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(px),
-                         _mm_or_si128(_mm_or_si128(out[2], _mm_slli_epi32(out[1], 8)), _mm_slli_epi32(out[0], 16)));
-        StoreFour(alphaAt, colorRow + static_cast<size_t>(base) * 3, a0Word, passBits, writeBits, px,
-                  alphas, base - alphaStart, fullAlpha);
+        staged[stagedCount++] = Staged{pass, write, qX, qY, zero, zero, a0Word,
+                                       GroupAlphas(alphas, base - alphaStart, fullAlpha, g), base, passBits};
+    }
+    if (lastDotLane >= 0) {
+        float laneDots[4];
+        _mm_storeu_ps(laneDots, lastDots);
+        lightDot = laneDots[lastDotLane];
     }
     if (box) {
         _mm_store_ps(frame[0], vQMinX);
@@ -1143,10 +1252,11 @@ void CubicRenderer::ShadeSpan(int start, int end, int row, int alpha, const uint
     run.FullAlpha = alpha;
     run.Alphas = alphas;
     run.AlphaStart = start;
+    run.Width = CanvasWidth;
     run.LightDot = LightDot;
     int col = start;
-    // Four at a time wherever the row has four columns up to the span's end.
-    if (T.Uniform && T.CharFrame && !T.FlatColor && !T.Band && T.DrawPixels && end >= 4) {
+    // Four at a time wherever the row has four columns (NextGroup).
+    if (T.Uniform && T.CharFrame && !T.FlatColor && !T.Band && T.DrawPixels && CanvasWidth >= 4) {
         if (T.Face && !T.SideLit && T.FixedColorClear)
             col = T.Box || !T.CanvasInRange ? ShadeFaceRun<true>(T, run, FillFrame, col, end)
                                             : ShadeFaceRun<false>(T, run, FillFrame, col, end);

@@ -123,7 +123,8 @@ TEST(Render3DPixels, RunsShadeAsPixelByPixel) {
         int faceMode, drawingSides, flatColor, uniform, arrangement, facing, drawPixels, coverage;
         int grey = 0;  // 1: a grey fill and light; 2: a grey fill under a coloured light
         // 1: the fill's red lands on a step of the 8-bit rounding under the face's light;
-        // 2: a plane the rays of one column run along; 3: one whose points there lie far out.
+        // 2: a plane the rays of one column run along; 3: one whose points there lie far out;
+        // 4: nothing drawn before.
         int special = 0;
     };
     const Case cases[] = {
@@ -151,6 +152,7 @@ TEST(Render3DPixels, RunsShadeAsPixelByPixel) {
         {"face along a column's rays", 1, 0, 0, 1, 0, 1, 1, 65535, 0, 2},
         {"face far out at a column", 1, 0, 0, 1, 0, 1, 1, 65535, 0, 3},
         {"wall far out at a column", 0, 1, 0, 1, 0, 1, 1, 65535, 0, 3},
+        {"wall over a clear canvas", 0, 1, 0, 1, 0, 1, 1, 50000, 0, 4},
     };
     const int W = 160, H = 24;
     // Every case also with the box of the points left untracked, as a measured text is drawn:
@@ -181,7 +183,7 @@ TEST(Render3DPixels, RunsShadeAsPixelByPixel) {
             rec.Color = Rgb48(50000, 20000, 9000);
             r.CurrentChar = rec;
             r.SetRotationTerms(rec);
-            if (c.special >= 2)
+            if (c.special == 2 || c.special == 3)
                 r.SetFacePlane(Vec3(-30, -10, 140), Vec3(-30, 30, 140), Vec3(-30, 20, 120));  // x = -30
             else
                 r.SetFacePlane(Vec3(-30, -10, 140), Vec3(-25, 30, 170), Vec3(40, 20, 120));
@@ -236,6 +238,7 @@ TEST(Render3DPixels, RunsShadeAsPixelByPixel) {
                     const unsigned hash = static_cast<unsigned>(i) * 2654435761u >> 7;
                     const int kind = static_cast<int>(hash % 6);
                     r.AlphaPlane[i] = static_cast<uint8_t>(kind == 0 ? 0 : kind == 1 ? 255 : kind == 2 ? 254 : hash >> 8);
+                    if (c.special == 4) r.AlphaPlane[i] = 0;
                     r.DepthBuffer[static_cast<size_t>(i)] = (hash >> 4) % 3 == 0 ? 110.0f : 125.0f + (hash >> 12) % 40;
                     for (int k = 0; k < 3; ++k) r.ColorPlane[y * r.Stride + x * 3 + k] = static_cast<uint8_t>(x * 6 + k * 40);
                 }
