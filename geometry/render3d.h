@@ -138,6 +138,8 @@ public:
     static Vec2 EdgeNormal(const Vec2& p, const Vec2& q);
     static Vec2 SmoothNormal(const Vec2& n, const Vec2& m);
     static Vec2 EvalCubic(const Vec2& c0, const Vec2& c1, const Vec2& c2, const Vec2& c3, float t);
+    // Makes pool hold n contours: those it had (points and storage kept) and empty ones after them.
+    static void KeepContours(DynArray<Contour>& pool, int n);
     // Sutherland-Hodgman against the canvas (points carry the origin offset); fewer than 3
     // points means nothing is left.
     void ClipToCanvas(const DynArray<Vec2>& in, DynArray<Vec2>* out) const;
@@ -275,6 +277,11 @@ public:
     BgraPixel Background;
     Vec3 NormalA, NormalB, CornerA, CornerB;
     DynArray<SideFace> SideFaces;
+    // Kept from character to character, so that their storage is reused: the outline's curves and
+    // their flattened contours, the face's (or an outside wall quad's) clipped contours, and the
+    // normals at the joints of a ring of walls.
+    DynArray<Contour> CharCurves{0, 16}, CharFlat{0, 16}, FaceClipped{0, 16};
+    std::vector<Vec2> JointStarts, JointEnds;
     int Lighting = 1;
     int SideMode = 0, SideSubMode = 0;
     int CurrentSideIndex = 0;

@@ -70,16 +70,19 @@ void CubicRenderer::FlattenContour(const Contour& curve, Contour* out) const {
 void CubicRenderer::BuildCharGeometry(const CharRecord& record) {
     CurrentChar = record;
     if (!Source) return;
-    DynArray<Contour> curves(1000, 1000);
+    DynArray<Contour>& curves = CharCurves;
+    curves.RemoveAll();
     if (!Source->CharOutline(static_cast<char16>(record.Code), &curves) || curves.Count == 0) return;
 
-    DynArray<Contour> flat(1000, 1000);
+    DynArray<Contour>& flat = CharFlat;
+    KeepContours(flat, curves.Count);
     double area = 0;
     for (int i = 0; i < curves.Count; ++i) {
-        Contour f(0, curves.Data[i].Points.Count * 3 + 8);
+        Contour& f = flat.Data[i];
+        f.Points.RemoveAll();
+        f.Points.Reserve(curves.Data[i].Points.Count * 3 + 8);
         FlattenContour(curves.Data[i], &f);
         if (f.Points.Count > 0) area += SignedArea2(f.Points);
-        flat.Add(f);
     }
     // Outer contours run one way in TrueType outlines and the other way in CFF outlines; the
     // walls' normals and facing test assume the TrueType way, so the other one is turned round.
@@ -90,6 +93,11 @@ void CubicRenderer::BuildCharGeometry(const CharRecord& record) {
         return;
     }
     DrawFaces(flat, curves);
+}
+
+void CubicRenderer::KeepContours(DynArray<Contour>& pool, int n) {
+    if (pool.Count > n) pool.RemoveAt(n, -1);
+    while (pool.Count < n) pool.Add(Contour(0, 0));
 }
 
 bool CubicRenderer::MeasureSolid(const DynArray<Contour>& flattened) {
@@ -197,12 +205,15 @@ void CubicRenderer::DrawFace(DynArray<Contour>& contours) {
     if (first || !finite) return;
 
     if (ProjMinX > CanvasWidth || ProjMinY > CanvasHeight || ProjMaxX < 0 || ProjMaxY < 0) return;
-    DynArray<Contour> clipped(contours.Count, 16);
+    // Each contour is clipped into the next kept one; a contour with nothing left reuses it.
+    DynArray<Contour>& clipped = FaceClipped;
+    KeepContours(clipped, contours.Count);
+    int kept = 0;
     for (int ci = 0; ci < contours.Count; ++ci) {
-        Contour c(0, 0);
-        ClipToCanvas(contours.Data[ci].Points, &c.Points);
-        if (c.Points.Count > 2) clipped.Add(c);
+        ClipToCanvas(contours.Data[ci].Points, &clipped.Data[kept].Points);
+        if (clipped.Data[kept].Points.Count > 2) ++kept;
     }
+    KeepContours(clipped, kept);
     if (clipped.Count == 0) return;
 
     Vec3 a(FaceMinX, FaceMinY, z), b(FaceMinX, FaceMaxY, z), c(FaceMaxX, FaceMaxY, z);
@@ -324,7 +335,10 @@ void CubicRenderer::BuildSideFaces(const DynArray<Contour>& curves) {
         // Ring of walls: smooth each joint with its neighbour's normal there.
         int n = SideFaces.Count - first;
         if (n <= 0) continue;
-        std::vector<Vec2> rs(static_cast<size_t>(n)), re(static_cast<size_t>(n));
+        std::vector<Vec2>& rs = JointStarts;
+        std::vector<Vec2>& re = JointEnds;
+        rs.resize(static_cast<size_t>(n));
+        re.resize(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) SegmentNormals(SideFaces.Data[first + i], &rs[i], &re[i]);
         for (int i = 0; i < n; ++i) {
             int prev = (i + n - 1) % n, nxt = (i + 1) % n;
@@ -477,13 +491,11 @@ void CubicRenderer::FillWallQuad(const Vec2* corners) {
     }
     ShadingScope shading(*this);
     if (outside) {
-        DynArray<Contour> one(1, 16);
-        Contour clipped(0, 0);
-        ClipToCanvas(Quad, &clipped.Points);
-        if (clipped.Points.Count > 2) {
-            one.Add(clipped);
+        DynArray<Contour>& one = FaceClipped;
+        KeepContours(one, 1);
+        ClipToCanvas(Quad, &one.Data[0].Points);
+        if (one.Data[0].Points.Count > 2)
             FillPolygon(one, &CubicRenderer::OnPixel, &CubicRenderer::OnRun, this, 65535, false);
-        }
     } else {
         if (!FillPolygonFixedRows(Quad, &CubicRenderer::OnCoverageRow, this))
             FillPolygonFixed(Quad, &CubicRenderer::OnPixel, &CubicRenderer::OnRun, this, 65535, false);

@@ -47,6 +47,23 @@ inline int CoverageAlpha(int coverage) {
     return (255 * w) >> 16;
 }
 
+// n > 0 bytes from p set to a; the short runs that most rows of a wall are made of without a call.
+inline void SetBytes(uint8_t* p, uint8_t a, int n) {
+    if (n > 16) {
+        std::memset(p, a, static_cast<size_t>(n));
+    } else if (n >= 8) {
+        const uint64_t v = a * 0x0101010101010101ull;
+        std::memcpy(p, &v, 8);
+        std::memcpy(p + n - 8, &v, 8);
+    } else if (n >= 4) {
+        const uint32_t v = a * 0x01010101u;
+        std::memcpy(p, &v, 4);
+        std::memcpy(p + n - 4, &v, 4);
+    } else {
+        p[0] = p[n / 2] = p[n - 1] = a;
+    }
+}
+
 // The vector loops' terms in ShadeTerms::Lanes.
 enum ShadeLane {
     kLCenterX, kLOffsetX, kLNX, kLNZdZ, kLNegD, kLVd, kLZMin, kLZMax,
@@ -232,7 +249,7 @@ void CubicRenderer::PlotCoverageRow(int y, const CoverageRun* runs, int n) {
         if (x1 - x0 == 1)
             alphas[x0] = a;
         else
-            std::memset(alphas + x0, a, static_cast<size_t>(x1 - x0));
+            SetBytes(alphas + x0, a, x1 - x0);
         at = x1;
     }
     if (at > spanStart) ShadeSpan(spanStart, at, row, 0, alphas + spanStart);
