@@ -1054,3 +1054,13 @@ bool FillPolygonFixedRows(const DynArray<Vec2>& points, CoverageRowCallback rowC
     if (!filler::ScanFigure(points.Data, n, &figure, &inside)) return true;
     return inside && filler::FillByCellsFixedRows(figure, rowCallback, user);
 }
+
+bool FillPolygonFixedRows(const DynArray<Vec2>& points, CoverageRowCallback rowCallback, void* user,
+                          FixedRowStore& store) {
+    const int n = points.Count;
+    if (n <= 2) return true;
+    filler::FigureRef figure;
+    bool inside;
+    if (!filler::ScanFigure(points.Data, n, &figure, &inside)) return true;
+    return inside && filler::FillByCellsFixedRows(figure, rowCallback, user, store);
+}

@@ -11,6 +11,9 @@
 // Callers clip the reported pixels to their own target.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "geometry/kit.h"
 
 // A run of exactly one pixel.
@@ -41,6 +44,16 @@ typedef void (*CoverageRowCallback)(void* user, int y, const CoverageRun* runs, 
 // simple figure within the coordinate limit: every convex quad). Returns false, having reported
 // nothing, for the others: the caller fills those with FillPolygonFixed.
 bool FillPolygonFixedRows(const DynArray<Vec2>& points, CoverageRowCallback rowCallback, void* user);
+
+// The row storage of FillPolygonFixedRows, kept by a caller that fills many figures one after
+// another (grown as a figure needs it): the call then keeps no row on its stack.
+struct FixedRowStore {
+    std::vector<double> Cells;
+    std::vector<uint64_t> Bits;
+    std::vector<CoverageRun> Runs;
+};
+bool FillPolygonFixedRows(const DynArray<Vec2>& points, CoverageRowCallback rowCallback, void* user,
+                          FixedRowStore& store);
 
 // FillPolygon's coverage (even-odd rule), every row handed over at once, for figures it fills by
 // cells (simple figures within the coordinate limit that neither meet nor overlap, nested ones of

@@ -1196,23 +1196,9 @@ bool FillByCells(const FigureRef* figures, int count, PixelCallback pixelCallbac
 
 namespace {
 
-// FillByCellsFixed's tables, with sweep(t, cursors, row0, rowLast, r) reporting the rows.
+// FillFixed's row on the stack (on the heap where it is wider than FixedCells).
 template <class Sweep>
-bool FillFixed(const FigureRef& figure, Sweep sweep) {
-    if (figure.Count > FixedPoints) return false;
-    CellEdge edges[FixedPoints], flats[FixedPoints];
-    CellChain chains[FixedPoints];
-    CellSample samples[1];
-    int figureEdges[1];
-    Tables t;
-    t.Edges = edges, t.Flats = flats, t.Chains = chains, t.Samples = samples, t.FigureEdges = figureEdges;
-    SetBox(t, &figure, 1);
-    AddFigure(figure, t);
-    InsertChains(t);  // at most FixedPoints
-    const FillMethod how = MethodFor(t, nullptr);
-    if (how != FillMethod::Cells) return how == FillMethod::Nothing;
-    size_t n;
-    CellRow r = RowShape(t, &n);
+__attribute__((noinline)) bool FillFixedOnStack(const Tables& t, size_t n, CellRow r, CellCursor* cursors, Sweep sweep) {
     double inlineCells[2 * (FixedCells + 2)];
     uint64_t inlineBits[(FixedCells + 2 + 63) / 64];
     std::vector<double> heapCells;
@@ -1230,9 +1216,41 @@ bool FillFixed(const FigureRef& figure, Sweep sweep) {
         r.Cells = heapCells.data();
         r.Bits = heapBits.data();
     }
-    CellCursor cursors[FixedPoints];
     sweep(t, cursors, RowOf(t.MinY), RowOf(t.MaxY), r);
     return true;
+}
+
+// FillByCellsFixed's tables, with sweep(t, cursors, row0, rowLast, r) reporting the rows: the
+// row's cells and marks on the stack, or with store in its vectors (no row in the frame then).
+template <class Sweep>
+bool FillFixed(const FigureRef& figure, Sweep sweep, FixedRowStore* store = nullptr) {
+    if (figure.Count > FixedPoints) return false;
+    CellEdge edges[FixedPoints], flats[FixedPoints];
+    CellChain chains[FixedPoints];
+    CellSample samples[1];
+    int figureEdges[1];
+    Tables t;
+    t.Edges = edges, t.Flats = flats, t.Chains = chains, t.Samples = samples, t.FigureEdges = figureEdges;
+    SetBox(t, &figure, 1);
+    AddFigure(figure, t);
+    InsertChains(t);  // at most FixedPoints
+    const FillMethod how = MethodFor(t, nullptr);
+    if (how != FillMethod::Cells) return how == FillMethod::Nothing;
+    size_t n;
+    CellRow r = RowShape(t, &n);
+    CellCursor cursors[FixedPoints];
+    if (store) {
+        if (store->Cells.size() < 2 * n) store->Cells.resize(2 * n);
+        if (store->Bits.size() < static_cast<size_t>(r.Words)) store->Bits.resize(static_cast<size_t>(r.Words));
+        std::memset(store->Cells.data(), 0, sizeof(double) * 2 * n);
+        store->Bits[0] = 0;
+        if (r.Words > 1) std::memset(store->Bits.data() + 1, 0, sizeof(uint64_t) * (r.Words - 1));
+        r.Cells = store->Cells.data();
+        r.Bits = store->Bits.data();
+        sweep(t, cursors, RowOf(t.MinY), RowOf(t.MaxY), r);
+        return true;
+    }
+    return FillFixedOnStack(t, n, r, cursors, sweep);
 }
 
 }  // namespace
@@ -1258,6 +1276,18 @@ bool FillByCellsFixed(const FigureRef& figure, PixelCallback pixelCallback, RunC
     return FillFixed(figure, [&](const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow& r) {
         SweepCells(t, cur, row0, rowLast, r, out);
     });
+}
+
+bool FillByCellsFixedRows(const FigureRef& figure, CoverageRowCallback rowCallback, void* user, FixedRowStore& store) {
+    return FillFixed(
+        figure,
+        [&](const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow& r) {
+            if (store.Runs.size() < static_cast<size_t>(r.W)) store.Runs.resize(static_cast<size_t>(r.W));
+            RowsOut out;
+            out.Row = rowCallback, out.User = user, out.Runs = out.At = store.Runs.data();
+            SweepCells(t, cur, row0, rowLast, r, out);
+        },
+        &store);
 }
 
 bool FillByCellsFixedRows(const FigureRef& figure, CoverageRowCallback rowCallback, void* user) {

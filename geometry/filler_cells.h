@@ -104,5 +104,7 @@ enum { FixedPoints = 10, FixedCells = 3000 };
 bool FillByCellsFixed(const FigureRef& figure, PixelCallback pixelCallback, RunCallback runCallback, void* user);
 // The same with every row handed over whole, as FillPolygonFixedRows reports it.
 bool FillByCellsFixedRows(const FigureRef& figure, CoverageRowCallback rowCallback, void* user);
+// The same with the row in the caller's store.
+bool FillByCellsFixedRows(const FigureRef& figure, CoverageRowCallback rowCallback, void* user, FixedRowStore& store);
 
 }  // namespace filler

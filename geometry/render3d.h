@@ -16,11 +16,10 @@
 #include <vector>
 
 #include "framework/wstring.h"
+#include "geometry/filler.h"
 #include "geometry/kit.h"
 #include "geometry/render3d_params.h"
 #include "geometry/render3d_types.h"
-
-struct CoverageRun;  // geometry/filler.h
 
 // Fonts and fill of the characters being rendered.
 class CubicSource {
@@ -282,6 +281,8 @@ public:
     // normals at the joints of a ring of walls.
     DynArray<Contour> CharCurves{0, 16}, CharFlat{0, 16}, FaceClipped{0, 16};
     std::vector<Vec2> JointStarts, JointEnds;
+    // The wall quads' rows, kept from quad to quad.
+    FixedRowStore WallRows;
     int Lighting = 1;
     int SideMode = 0, SideSubMode = 0;
     int CurrentSideIndex = 0;

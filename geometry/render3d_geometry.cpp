@@ -497,7 +497,7 @@ void CubicRenderer::FillWallQuad(const Vec2* corners) {
         if (one.Data[0].Points.Count > 2)
             FillPolygon(one, &CubicRenderer::OnPixel, &CubicRenderer::OnRun, this, 65535, false);
     } else {
-        if (!FillPolygonFixedRows(Quad, &CubicRenderer::OnCoverageRow, this))
+        if (!FillPolygonFixedRows(Quad, &CubicRenderer::OnCoverageRow, this, WallRows))
             FillPolygonFixed(Quad, &CubicRenderer::OnPixel, &CubicRenderer::OnRun, this, 65535, false);
     }
 }

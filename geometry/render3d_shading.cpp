@@ -47,21 +47,16 @@ inline int CoverageAlpha(int coverage) {
     return (255 * w) >> 16;
 }
 
-// n > 0 bytes from p set to a; the short runs that most rows of a wall are made of without a call.
-inline void SetBytes(uint8_t* p, uint8_t a, int n) {
-    if (n > 16) {
-        std::memset(p, a, static_cast<size_t>(n));
-    } else if (n >= 8) {
-        const uint64_t v = a * 0x0101010101010101ull;
-        std::memcpy(p, &v, 8);
-        std::memcpy(p + n - 8, &v, 8);
-    } else if (n >= 4) {
-        const uint32_t v = a * 0x01010101u;
-        std::memcpy(p, &v, 4);
-        std::memcpy(p + n - 4, &v, 4);
-    } else {
-        p[0] = p[n / 2] = p[n - 1] = a;
-    }
+// Whether a and b hold the same bytes, word by word, without a call (every fill asks it).
+template <class T>
+inline bool SameWords(const T& a, const T& b) {
+    static_assert(sizeof(T) % 4 == 0, "compared in whole words");
+    uint32_t wa[sizeof(T) / 4], wb[sizeof(T) / 4];
+    std::memcpy(wa, &a, sizeof wa);
+    std::memcpy(wb, &b, sizeof wb);
+    uint32_t diff = 0;
+    for (size_t i = 0; i < sizeof(T) / 4; ++i) diff |= wa[i] ^ wb[i];
+    return diff == 0;
 }
 
 // The vector loops' terms in ShadeTerms::Lanes.
@@ -249,7 +244,7 @@ void CubicRenderer::PlotCoverageRow(int y, const CoverageRun* runs, int n) {
         if (x1 - x0 == 1)
             alphas[x0] = a;
         else
-            SetBytes(alphas + x0, a, x1 - x0);
+            std::memset(alphas + x0, a, static_cast<size_t>(x1 - x0));
         at = x1;
     }
     if (at > spanStart) ShadeSpan(spanStart, at, row, 0, alphas + spanStart);
@@ -383,7 +378,7 @@ void CubicRenderer::MakeShadeTerms(ShadeTerms* t, bool keepSteady) const {
     in.Uniform = FillUniform;
     in.DrawPixels = DrawPixels != 0;
     in.Box = TrackShadeBox;
-    if (!keepSteady || std::memcmp(&in, &t->Steady, sizeof in) != 0) {
+    if (!keepSteady || !SameWords(in, t->Steady)) {
         MakeSteadyTerms(in, t);
         t->Steady = in;
     }
