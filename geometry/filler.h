@@ -46,7 +46,8 @@ typedef void (*CoverageRowCallback)(void* user, int y, const CoverageRun* runs, 
 bool FillPolygonFixedRows(const DynArray<Vec2>& points, CoverageRowCallback rowCallback, void* user);
 
 // The row storage of FillPolygonFixedRows, kept by a caller that fills many figures one after
-// another (grown as a figure needs it): the call then keeps no row on its stack.
+// another (grown as a figure needs it, and left with its cells and marks all 0): the call then
+// keeps no row on its stack and clears none.
 struct FixedRowStore {
     std::vector<double> Cells;
     std::vector<uint64_t> Bits;

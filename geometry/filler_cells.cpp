@@ -1236,20 +1236,15 @@ bool FillFixed(const FigureRef& figure, Sweep sweep, FixedRowStore* store = null
     InsertChains(t);  // at most FixedPoints
     const FillMethod how = MethodFor(t, nullptr);
     if (how != FillMethod::Cells) return how == FillMethod::Nothing;
-    size_t n;
-    CellRow r = RowShape(t, &n);
     CellCursor cursors[FixedPoints];
     if (store) {
-        if (store->Cells.size() < 2 * n) store->Cells.resize(2 * n);
-        if (store->Bits.size() < static_cast<size_t>(r.Words)) store->Bits.resize(static_cast<size_t>(r.Words));
-        std::memset(store->Cells.data(), 0, sizeof(double) * 2 * n);
-        store->Bits[0] = 0;
-        if (r.Words > 1) std::memset(store->Bits.data() + 1, 0, sizeof(uint64_t) * (r.Words - 1));
-        r.Cells = store->Cells.data();
-        r.Bits = store->Bits.data();
+        // Like CellScratch's, the store's cells and marks are all 0 between calls.
+        CellRow r = BindRow(t, store->Cells, store->Bits);
         sweep(t, cursors, RowOf(t.MinY), RowOf(t.MaxY), r);
         return true;
     }
+    size_t n;
+    const CellRow r = RowShape(t, &n);
     return FillFixedOnStack(t, n, r, cursors, sweep);
 }
 

@@ -612,7 +612,8 @@ void CheckRows(bool done, const RowCalls& rows, Callbacks callbacks, int* filled
 // Whole rows hand over exactly the covered pixels and runs of the callbacks, in their order: small
 // quads as the walls of solid text are (sub-pixel, thin, degenerate, on whole and half pixels,
 // bow ties and triangles, near the coordinate limit), and wide ones whose rows outgrow the inline
-// tables. Figures the cells cannot fill report nothing and are left to FillPolygonFixed.
+// tables. Figures the cells cannot fill report nothing and are left to FillPolygonFixed. The same
+// with a caller's row store, one for every case, so that each figure follows larger and smaller ones.
 TEST(FillPolygonFixedRows, SameRunsAsTheCallbacks) {
     std::mt19937 rng(2027);
     std::uniform_real_distribution<float> u(0, 1);
@@ -626,7 +627,8 @@ TEST(FillPolygonFixedRows, SameRunsAsTheCallbacks) {
         {"whole pixels", -3, 9, 1, 4},       {"triangles", -1, 12, 0, 3},   {"pentagons", 0, 20, 0, 5},
         {"wide", -1500, 1500, 0, 4},         {"far", 32760, 32790, 0, 4},   {"beyond the limit", -40000, 40000, 0, 4},
     };
-    int filled = 0, declined = 0;
+    int filled = 0, declined = 0, keptFilled = 0, keptDeclined = 0;
+    FixedRowStore store;
     for (const Family& f : families) {
         for (int i = 0; i < 400; ++i) {
             std::vector<Vec2> q = RandomPolygon(rng, f.points, f.lo, f.hi, f.snap);
@@ -646,11 +648,16 @@ TEST(FillPolygonFixedRows, SameRunsAsTheCallbacks) {
             RowCalls rows;
             const bool done = FillPolygonFixedRows(ToPoints(q), OnRow, &rows);
             CheckRows(done, rows, [&] { return FillFixed(q); }, &filled, &declined);
+            RowCalls kept;
+            const bool keptDone = FillPolygonFixedRows(ToPoints(q), OnRow, &kept, store);
+            CheckRows(keptDone, kept, [&] { return FillFixed(q); }, &keptFilled, &keptDeclined);
             ASSERT_FALSE(HasFatalFailure() || HasNonfatalFailure()) << f.name << " case " << i;
         }
     }
     EXPECT_GT(filled, 2000);
     EXPECT_GT(declined, 100);
+    EXPECT_EQ(keptFilled, filled);
+    EXPECT_EQ(keptDeclined, declined);
 }
 
 // The same for whole contour sets: glyph-like nests of holes, touching and overlapping figures
