@@ -1277,9 +1277,17 @@ bool FillByCellsFixedRows(const FigureRef& figure, CoverageRowCallback rowCallba
     return FillFixed(
         figure,
         [&](const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow& r) {
-            if (store.Runs.size() < static_cast<size_t>(r.W)) store.Runs.resize(static_cast<size_t>(r.W));
+            // The runs of a row of a wall (a few pixels) on the stack, measured faster to write and
+            // read back than the store's, in a frame still under a page.
+            enum { InlineRuns = 200 };
+            CoverageRun inlineRuns[InlineRuns];
+            CoverageRun* runs = inlineRuns;
+            if (r.W > InlineRuns) {
+                if (store.Runs.size() < static_cast<size_t>(r.W)) store.Runs.resize(static_cast<size_t>(r.W));
+                runs = store.Runs.data();
+            }
             RowsOut out;
-            out.Row = rowCallback, out.User = user, out.Runs = out.At = store.Runs.data();
+            out.Row = rowCallback, out.User = user, out.Runs = out.At = runs;
             SweepCells(t, cur, row0, rowLast, r, out);
         },
         &store);
