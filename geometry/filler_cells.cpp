@@ -1277,8 +1277,7 @@ bool FillByCellsFixedRows(const FigureRef& figure, CoverageRowCallback rowCallba
     return FillFixed(
         figure,
         [&](const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow& r) {
-            // The runs of a row of a wall (a few pixels) on the stack, measured faster to write and
-            // read back than the store's, in a frame still under a page.
+            // The runs of a row of a wall (a few pixels) on the stack, in a frame still under a page.
             enum { InlineRuns = 200 };
             CoverageRun inlineRuns[InlineRuns];
             CoverageRun* runs = inlineRuns;
