@@ -8,3 +8,11 @@ bool CpuHasAvx2() {
     }();
     return has;
 }
+
+bool Avx2On = CpuHasAvx2();
+
+bool UseAvx2(bool on) {
+    const bool was = Avx2On;
+    Avx2On = on && CpuHasAvx2();
+    return was;
+}

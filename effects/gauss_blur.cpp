@@ -52,7 +52,7 @@ void NonZeroRange(const int* weights, int count, int& lo, int& hi) {
 }
 
 // The weights of one kernel as the sums use them: the centre weight, the pairs' weights, the
-// exact divider, and for the SSE2 path the weights of two terms side by side (term 0 is the
+// exact divider, and for the vector paths the weights of two terms side by side (term 0 is the
 // centre, term p + 1 pair p), as _mm_madd_epi16 takes them.
 struct SumWeights {
     uint32_t centre = 0;
@@ -94,9 +94,6 @@ void CombineScalar(const SumWeights& k, const uint8_t* centre, const uint8_t* co
     }
 }
 
-// Whether the sums take AVX2 (where the processor has it; UseWideSums turns it off).
-bool gWideSums = CpuHasAvx2();
-
 // The sums of CombineScalar over whole vectors (see blur_sums::Row for spans, run and near).
 // Returns where it stopped: len, or 0 for rows shorter than 16 values.
 size_t CombineVector(const SumWeights& k, const uint8_t* centre, const uint8_t* const* a,
@@ -121,7 +118,7 @@ size_t CombineVector(const SumWeights& k, const uint8_t* centre, const uint8_t* 
     row.need = need;
     row.near = near;
     // Rows shorter than the wider vector take the narrower one.
-    if (gWideSums && len >= 32) return blur_sums::CombineAvx2(kernel, row);
+    if (Avx2On && len >= 32) return blur_sums::CombineAvx2(kernel, row);
     return blur_sums::Combine<Sse2Ops>(kernel, row);
 }
 
@@ -318,12 +315,6 @@ private:
 bool GaussBlur::UseVectorSums(bool on) {
     const bool was = gVectorSums;
     gVectorSums = on;
-    return was;
-}
-
-bool GaussBlur::UseWideSums(bool on) {
-    const bool was = gWideSums;
-    gWideSums = on && CpuHasAvx2();
     return was;
 }
 

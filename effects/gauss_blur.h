@@ -45,11 +45,6 @@ public:
     // scalar path. For tests holding one path to the other; returns the previous setting.
     static bool UseVectorSums(bool on);
 
-    // The vector sums take 32 values a step (AVX2) where the processor has it; off, or on a
-    // processor without it, 16 (SSE2). For tests holding one to the other; returns the previous
-    // setting.
-    static bool UseWideSums(bool on);
-
     // Writes count weights of the decaying half of a Gaussian (centre first) scaled so the
     // centre weight is scale; the last two weights are 0.
     static void MakeKernel(int* weights, int count, int scale);

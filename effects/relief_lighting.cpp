@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "effects/cpu_features.h"
 #include "effects/gauss_blur.h"
 #include "effects/relief_wide.h"
 #include "effects/relief_window.h"
@@ -307,7 +308,7 @@ void ApplyReliefLighting(Image32& layer, const IntRect& box, int depth, int stre
         const uint8_t* r0 = h + static_cast<size_t>(py) * stride;
         d[0] = d[1] = d[n - 2] = d[n - 1] = 0;
         if (relief::VectorsOn) {
-            DiamondRowSse2(r0, n, d, relief::WideOn ? relief::DiamondRowAvx2(r0, n, d) : 2);
+            DiamondRowSse2(r0, n, d, Avx2On ? relief::DiamondRowAvx2(r0, n, d) : 2);
             return;
         }
         const uint8_t* rm1 = r0 - stride;
@@ -348,7 +349,7 @@ void ApplyReliefLighting(Image32& layer, const IntRect& box, int depth, int stre
         // Rows py + dy and py + 2 dy as offsets from row py.
         const ptrdiff_t ay = diamondRow(py + dy) - drow, ay2 = diamondRow(py + 2 * dy) - drow;
         int x = x0;
-        if (vector && relief::WideOn)
+        if (vector && Avx2On)
             x = relief::LightRowAvx2(row, drow, P - hm.Left, x, x1, ax, ay, ay2, static_cast<int16_t>(light), gain);
         if (vector)
             x = LightRowSse2(row, drow, P - hm.Left, x, x1, ax, ay, ay2, static_cast<int16_t>(light), gain);

@@ -10,6 +10,7 @@
 
 #include <emmintrin.h>
 
+#include "effects/cpu_features.h"
 #include "effects/gauss_blur.h"
 #include "effects/layer_ink.h"
 #include "effects/metal_smooth.h"
@@ -50,14 +51,12 @@ inline uint32_t ColorRef(int r, int g, int b) {
 
 // The grey weights as tables of the same double products, summed in the same order.
 // OfGrey holds the grey of each pixel whose three channels are alike (all the stages after the
-// mask's single grey see), from those same sums and capped at 255.
+// mask's single grey see), from those same sums and capped at 255, and at 256 the grey a
+// transparent pixel takes (128); OfGrey32 holds the same in words, for the wide loops' reads.
 struct GreyTables {
     double R[256], G[256], B[256];
-    uint8_t OfGrey[256];
-    // OfGrey, and 128 (a transparent pixel's grey) at 256; and the same in words, for the wide
-    // loops' table reads.
-    uint8_t OfGreyOrClear[257];
-    uint32_t OfGreyOrClear32[257];
+    uint8_t OfGrey[257];
+    uint32_t OfGrey32[257];
     GreyTables() {
         for (int v = 0; v < 256; ++v) {
             R[v] = 0.299 * v;
@@ -66,9 +65,8 @@ struct GreyTables {
         }
         for (int v = 0; v < 256; ++v)
             OfGrey[v] = static_cast<uint8_t>(std::min(static_cast<int>(R[v] + G[v] + B[v]), 255));
-        std::memcpy(OfGreyOrClear, OfGrey, 256);
-        OfGreyOrClear[256] = 128;
-        std::copy(OfGreyOrClear, OfGreyOrClear + 257, OfGreyOrClear32);
+        OfGrey[256] = 128;
+        std::copy(OfGrey, OfGrey + 257, OfGrey32);
     }
 };
 const GreyTables& Grey() {
@@ -87,6 +85,11 @@ inline int CappedGrey(const GreyTables& t, uint32_t p) {
     return std::min(PixelGrey(t, p), 255);
 }
 
+// A pixel's grey for the luminance blur: a transparent pixel's is OfGrey[256].
+inline uint8_t GreyOrClear(const GreyTables& t, uint32_t p) {
+    return (p >> 24) == 0 ? t.OfGrey[256] : static_cast<uint8_t>(CappedGrey(t, p));
+}
+
 // Four transparent pixels at p.
 inline bool FourClear(const uint32_t* p) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -100,10 +103,6 @@ inline bool SixteenClear(const uint32_t* p) {
     return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(any, 24), _mm_setzero_si128())) == 0xFFFF;
 }
 
-// A COLORREF colour as a layer pixel's blue, green and red (alpha 0).
-inline uint32_t ColorRefToPixel(uint32_t c) {
-    return ((c >> 16) & 0xFF) | (c & 0xFF00) | ((c & 0xFF) << 16);
-}
 
 }  // namespace
 
@@ -220,19 +219,19 @@ public:
         const uint32_t* src = layer_.Row(top_ + y) + left_;
         const int w = width_;
         int x = 0;
-        if (vectors_ && relief::WideOn)
+        if (vectors_ && Avx2On)
             while (x + 8 <= w) {
-                x = relief::GreysAvx2(src, grey.OfGreyOrClear32, dst, x, w);
+                x = relief::GreysAvx2(src, grey.OfGrey32, dst, x, w);
                 if (x + 8 > w) break;
                 // Eight that hold a pixel whose channels differ.
                 for (const int end = x + 8; x < end; ++x)
-                    dst[x] = (src[x] >> 24) == 0 ? 128 : static_cast<uint8_t>(CappedGrey(grey, src[x]));
+                    dst[x] = GreyOrClear(grey, src[x]);
             }
         if (vectors_) {
             const __m128i zero = _mm_setzero_si128();
             const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
             auto load = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x + i)); };
-            // The index of each of four pixels' grey in OfGreyOrClear (256 for a transparent
+            // The index of each of four pixels' grey in OfGrey (256 for a transparent
             // one), or false when an inked one has channels that differ.
             auto indices = [&](__m128i p, __m128i& index) {
                 const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(p, alphaMask), zero);
@@ -254,18 +253,18 @@ public:
                     __m128i lo, hi;
                     if (indices(p[2 * half], lo) & indices(p[2 * half + 1], hi)) {
                         const __m128i i16 = _mm_packs_epi32(lo, hi);
-                        dst[at + 0] = grey.OfGreyOrClear[_mm_extract_epi16(i16, 0)];
-                        dst[at + 1] = grey.OfGreyOrClear[_mm_extract_epi16(i16, 1)];
-                        dst[at + 2] = grey.OfGreyOrClear[_mm_extract_epi16(i16, 2)];
-                        dst[at + 3] = grey.OfGreyOrClear[_mm_extract_epi16(i16, 3)];
-                        dst[at + 4] = grey.OfGreyOrClear[_mm_extract_epi16(i16, 4)];
-                        dst[at + 5] = grey.OfGreyOrClear[_mm_extract_epi16(i16, 5)];
-                        dst[at + 6] = grey.OfGreyOrClear[_mm_extract_epi16(i16, 6)];
-                        dst[at + 7] = grey.OfGreyOrClear[_mm_extract_epi16(i16, 7)];
+                        dst[at + 0] = grey.OfGrey[_mm_extract_epi16(i16, 0)];
+                        dst[at + 1] = grey.OfGrey[_mm_extract_epi16(i16, 1)];
+                        dst[at + 2] = grey.OfGrey[_mm_extract_epi16(i16, 2)];
+                        dst[at + 3] = grey.OfGrey[_mm_extract_epi16(i16, 3)];
+                        dst[at + 4] = grey.OfGrey[_mm_extract_epi16(i16, 4)];
+                        dst[at + 5] = grey.OfGrey[_mm_extract_epi16(i16, 5)];
+                        dst[at + 6] = grey.OfGrey[_mm_extract_epi16(i16, 6)];
+                        dst[at + 7] = grey.OfGrey[_mm_extract_epi16(i16, 7)];
                         continue;
                     }
                     for (int i = at; i < at + 8; ++i)
-                        dst[i] = (src[i] >> 24) == 0 ? 128 : static_cast<uint8_t>(CappedGrey(grey, src[i]));
+                        dst[i] = GreyOrClear(grey, src[i]);
                 }
             }
         }
@@ -291,10 +290,10 @@ public:
                     continue;
                 }
                 for (int i = 0; i < 4; ++i)
-                    dst[x + i] = (src[x + i] >> 24) == 0 ? 128 : static_cast<uint8_t>(CappedGrey(grey, src[x + i]));
+                    dst[x + i] = GreyOrClear(grey, src[x + i]);
             }
         for (; x < w; ++x)
-            dst[x] = (src[x] >> 24) == 0 ? 128 : static_cast<uint8_t>(CappedGrey(grey, src[x]));
+            dst[x] = GreyOrClear(grey, src[x]);
     }
 
 private:
@@ -502,7 +501,7 @@ void ColorMetal(Image32& layer, const IntRect& box, const MetalRamp& ramp, const
             // maps the same).
             const uint8_t* g = window->Plane + static_cast<size_t>(y - window->Top) * window->Stride - window->Left;
             int x = gx0;
-            if (relief::VectorsOn && relief::WideOn) x = relief::MapGreyAvx2(src, g, ofGrey, out, x, gx1);
+            if (relief::VectorsOn && Avx2On) x = relief::MapGreyAvx2(src, g, ofGrey, out, x, gx1);
             if (relief::VectorsOn)
                 for (; x + 4 <= gx1; x += 4) {
                     const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
@@ -530,7 +529,7 @@ void ColorMetal(Image32& layer, const IntRect& box, const MetalRamp& ramp, const
         const uint32_t* m = mappedRow(my) + (s.x0 - offsetX);
         const ptrdiff_t up = mappedRow(my - 1) - mappedRow(my), down = mappedRow(my + 1) - mappedRow(my);
         int x = s.x0;
-        if (vectors && relief::WideOn) {
+        if (vectors && Avx2On) {
             const int from = x;
             x = relief::SmoothRowAvx2(row, m, up, down, x, s.x1);
             m += x - from;

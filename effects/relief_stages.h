@@ -66,11 +66,6 @@ void ApplyReliefLighting(Image32& layer, const IntRect& box, int depth, int stre
 // takes the scalar loop. For tests holding one path to the other; returns the previous setting.
 bool ReliefUseVectors(bool on);
 
-// Where the processor has AVX2, the SSE2 paths take 16 values a step through it while this is on
-// (the default); off, they stay SSE2. For tests holding one to the other; returns the previous
-// setting.
-bool ReliefUseWide(bool on);
-
 // ---------------------------------------------------------------------------------------------
 // Emboss
 // ---------------------------------------------------------------------------------------------

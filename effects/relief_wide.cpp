@@ -1,5 +1,5 @@
 // The relief stages' row loops in AVX2 (see relief_wide.h): the same sums and the same float
-// steps as the SSE2 loops, twice as many values a step. Single float divisions and truncations
+// steps as the SSE2 loops, each at least as many values a step. Single float divisions and truncations
 // give the same bits at any width; nothing here is contracted into a fused multiply-add (the
 // build allows none). The 256-bit unpacks and packs work within each 128-bit half, so where a
 // loop unpacks and packs again, the values come back in order.

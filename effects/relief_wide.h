@@ -1,16 +1,13 @@
-// The relief lighting's and the metal colouring's row loops twice as many values a step as their
-// SSE2 loops (relief_lighting.cpp, relief_metal.cpp), for processors with AVX2 (relief_wide.cpp,
-// the one file built for it). Each gives exactly the bytes of its SSE2 loop and returns where it
-// stopped, for that loop to finish the row.
+// The relief lighting's and the metal colouring's row loops for processors with AVX2
+// (relief_wide.cpp, the one file built for it), each taking at least as many values a step as its
+// SSE2 loop (relief_lighting.cpp, relief_metal.cpp). Each gives exactly the bytes of its SSE2 loop
+// and returns where it stopped, for that loop to finish the row.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 namespace relief {
-
-// The stages take their AVX2 loops while this is on (where the processor has it; ReliefUseWide).
-extern bool WideOn;
 
 // The diamond sums of DiamondRowSse2 into d[2 ..), 16 at a time while they fit in the row.
 size_t DiamondRowAvx2(const uint8_t* r0, size_t n, uint16_t* d);

@@ -1,13 +1,11 @@
 #include "effects/relief_window.h"
 
-#include "effects/cpu_features.h"
 #include "effects/relief_stages.h"
 #include "effects/relief_wide.h"
 
 namespace relief {
 
 bool VectorsOn = true;
-bool WideOn = CpuHasAvx2();
 
 bool LayerWindow::Make(const Image32& layer, const Span& s) {
     OffsetX = s.x0 - 1;
@@ -42,11 +40,5 @@ bool LayerWindow::Make(const Image32& layer, const Span& s) {
 bool ReliefUseVectors(bool on) {
     const bool was = relief::VectorsOn;
     relief::VectorsOn = on;
-    return was;
-}
-
-bool ReliefUseWide(bool on) {
-    const bool was = relief::WideOn;
-    relief::WideOn = on && CpuHasAvx2();
     return was;
 }

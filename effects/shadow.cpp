@@ -23,40 +23,23 @@ bool Usable(const Image32& img) {
            img.Pixels.size() == size_t(img.Width) * size_t(img.Height);
 }
 
-uint32_t ShadowRGB(uint32_t colorRef) {
-    const uint32_t r = colorRef & 0xFF, g = (colorRef >> 8) & 0xFF, b = (colorRef >> 16) & 0xFF;
-    return b | (g << 8) | (r << 16);
-}
-
 int ClampAlpha(int a) { return a < 0 ? 0 : (a > 255 ? 255 : a); }
 
-// d[x] = OverPixel(d[x], s[x]) for x0 <= x < x1. Four pixels at a time where OverPixel needs no
-// arithmetic: opaque sources replace, clear sources leave, and a clear destination (all zero, as
-// a cleared layer is) takes the source, its clear pixels as zero. What a compose of text visits
-// is mostly that: the inside of letters, the space between them, a layer drawn onto a fresh one.
-// Four opaque destinations mix in lanes (OverOpaque).
+// d[x] = OverPixel(d[x], s[x]) for x0 <= x < x1, four pixels at a time. What a compose of text
+// visits is mostly opaque sources (the inside of letters), which replace, and clear ones (the
+// space between them), which leave; OverFour takes the rest.
 void OverRow(uint32_t* d, const uint32_t* s, int x0, int x1) {
     int x = x0;
     const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(255);
     for (; x + 4 <= x1; x += 4) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
         const __m128i sa = _mm_srli_epi32(sv, 24);
-        const __m128i sClear = _mm_cmpeq_epi32(sa, zero);
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, opaque)) == 0xFFFF) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), sv);
             continue;
         }
-        if (_mm_movemask_epi8(sClear) == 0xFFFF) continue;
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(dv, zero)) == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_andnot_si128(sClear, sv));
-            continue;
-        }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(dv, 24), opaque)) == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), OverOpaque(dv, sv));
-            continue;
-        }
-        for (int k = 0; k < 4; ++k) d[x + k] = OverPixel(d[x + k], s[x + k]);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xFFFF) continue;
+        OverFour(d + x, sv);
     }
     for (; x < x1; ++x) d[x] = OverPixel(d[x], s[x]);
 }
@@ -171,7 +154,7 @@ void DrawImageOver(Image32& dst, const Image32& src, float dx, float dy) {
 
 void TintShadow(Image32& layer, uint32_t colorRef, int shadowAlpha) {
     if (!Usable(layer)) return;
-    const uint32_t rgb = ShadowRGB(colorRef);
+    const uint32_t rgb = ColorRefToPixel(colorRef);
     const uint32_t sa = uint32_t(ClampAlpha(shadowAlpha));
     // Transparent pixels stay as they are, so only the part that may hold ink is visited.
     const InkExtent ink = LayerInk(layer);
@@ -229,7 +212,7 @@ void BlurShadow(Image32& layer, const ShadowBox& text, int radius, float dx, flo
     }
     pump.Blur(plane.data(), rg.width, rg.height, radius);
 
-    const uint32_t rgb = ShadowRGB(colorRef);
+    const uint32_t rgb = ColorRefToPixel(colorRef);
     const uint32_t sa = uint32_t(ClampAlpha(shadowAlpha));
     AddLayerInk(layer, rg.left, rg.top, rg.left + rg.width, rg.top + rg.height);
     for (int i = 0; i < rg.height; ++i) {

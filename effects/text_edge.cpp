@@ -55,20 +55,22 @@ struct Painter {
     uint32_t Color;  // BGRA, alpha 0
     IntRect& Inked;
 
+    // Pixels x0 .. x1 - 1 of row under src, whose alpha is a.
+    static void Span(uint32_t* row, int x0, int x1, uint32_t src, uint32_t a) {
+        if (a == 255) {
+            std::fill(row + x0, row + x1, src);
+        } else {
+            const OverColor over(src, a);
+            for (int x = x0; x < x1; ++x) row[x] = over(row[x]);
+        }
+    }
     void Run(int x0, int x1, int y, int coverage) {
         const uint32_t a = static_cast<uint32_t>(coverage) >> 8;
         if (a == 0 || y < 0 || y >= Image.Height) return;
         x0 = std::max(x0, 0);
         x1 = std::min(x1, Image.Width);
         if (x1 <= x0) return;
-        uint32_t* row = Image.Row(y);
-        const uint32_t src = Color | (a << 24);
-        if (a == 255)
-            std::fill(row + x0, row + x1, src);
-        else {
-            const OverColor over(src, a);
-            for (int x = x0; x < x1; ++x) row[x] = over(row[x]);
-        }
+        Span(Image.Row(y), x0, x1, Color | (a << 24), a);
         Inked.left = std::min(Inked.left, x0);
         Inked.right = std::max(Inked.right, x1);
         Inked.top = std::min(Inked.top, y);
@@ -91,15 +93,12 @@ struct Painter {
             left = std::min(left, x0);
             right = x1;
             const uint32_t src = color | (a << 24);
-            if (a == 255) {
-                for (int x = x0; x < x1; ++x) row[x] = src;
-            } else if (x1 - x0 == 1) {
+            if (a != 255 && x1 - x0 == 1) {
                 // Mostly: one pixel of a line's edge.
                 uint32_t& px = row[x0];
                 px = px == 0 ? src : OverColor(src, a)(px);
             } else {
-                const OverColor over(src, a);
-                for (int x = x0; x < x1; ++x) row[x] = over(row[x]);
+                Span(row, x0, x1, src, a);
             }
         }
         if (right <= left) return;
@@ -111,16 +110,11 @@ struct Painter {
     }
 };
 
-uint32_t Bgr(uint32_t colorRef) {
-    return PackBGRA(static_cast<uint8_t>((colorRef >> 16) & 0xFF), static_cast<uint8_t>((colorRef >> 8) & 0xFF),
-                    static_cast<uint8_t>(colorRef & 0xFF), 0);
-}
-
 // Fills the figures in an opaque colour over the image and records the ink in its extent.
 void Paint(Image32& image, const DynArray<Contour>& figures, bool nonzero, uint32_t colorRef, IntRect& inked) {
     if (figures.Count == 0 || image.Empty()) return;
     IntRect box = IntRect::Empty();
-    Painter painter{image, Bgr(colorRef), box};
+    Painter painter{image, ColorRefToPixel(colorRef), box};
     // Handed over a row at a time, whether the filler takes its cells or the sweep.
     FillPolygonByRows(figures, &Painter::OnRow, &painter, nonzero);
     if (!box.HasInk()) return;
@@ -283,7 +277,7 @@ struct CoverageSum {
     // The sums over the image, as runs of equal coverage.
     void PaintOver(Image32& image, uint32_t colorRef, IntRect& inked) const {
         IntRect box = IntRect::Empty();
-        Painter painter{image, Bgr(colorRef), box};
+        Painter painter{image, ColorRefToPixel(colorRef), box};
         for (int y = 0; y < H; ++y) {
             const uint32_t* row = Cov.data() + static_cast<size_t>(y) * W;
             int x = 0;

@@ -16,8 +16,7 @@ namespace {
 void Recolor(Image32& layer, COLORREF32 color) {
     const InkExtent ink = LayerInk(layer);
     if (ink.Empty()) return;
-    const uint32_t rgb = PackBGRA(static_cast<uint8_t>((color >> 16) & 0xFF), static_cast<uint8_t>((color >> 8) & 0xFF),
-                                  static_cast<uint8_t>(color & 0xFF), 0);
+    const uint32_t rgb = ColorRefToPixel(color);
     const int x0 = std::max(ink.Left, 0), x1 = std::min(ink.Right, layer.Width);
     const int y0 = std::max(ink.Top, 0), y1 = std::min(ink.Bottom, layer.Height);
     for (int y = y0; y < y1; ++y) {

@@ -102,36 +102,6 @@ inline __m128i AlphaWords4(const uint8_t* a) {
     return _mm_unpacklo_epi16(zero, _mm_unpacklo_epi8(zero, _mm_cvtsi32_si128(static_cast<int>(four))));
 }
 
-// OverFour's four pixels one by one, out of line: it is rare.
-__attribute__((noinline)) void OverFourEach(uint32_t* d, const uint32_t* s) {
-    for (int i = 0; i < 4; ++i) d[i] = OverPixel(d[i], s[i]);
-}
-
-// d[i] = OverPixel(d[i], s[i]) for four pixels. Without arithmetic where the source is opaque or
-// clear or the layer is clear, with it lane by lane where the layer is opaque; a pixel partly
-// covering another partly covered one (a rare overlap of characters' edges) takes OverPixel itself.
-// Inlined: under the Windows x64 convention a call would save and restore the vector registers.
-__attribute__((always_inline)) inline void OverFour(uint32_t* d, __m128i s) {
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255);
-    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-    const __m128i sa = _mm_srli_epi32(s, 24), da = _mm_srli_epi32(dv, 24);
-    const __m128i sClear = _mm_cmpeq_epi32(sa, zero);
-    const __m128i take = _mm_andnot_si128(sClear, _mm_or_si128(_mm_cmpeq_epi32(sa, full), _mm_cmpeq_epi32(da, zero)));
-    const __m128i plain = _mm_or_si128(take, sClear);
-    __m128i out = _mm_or_si128(_mm_and_si128(take, s), _mm_andnot_si128(take, dv));
-    if (_mm_movemask_epi8(plain) != 0xFFFF) {
-        const __m128i mix = _mm_andnot_si128(plain, _mm_cmpeq_epi32(da, full));
-        if (_mm_movemask_epi8(_mm_or_si128(plain, mix)) != 0xFFFF) {
-            alignas(16) uint32_t src[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(src), s);
-            OverFourEach(d, src);
-            return;
-        }
-        out = _mm_or_si128(_mm_andnot_si128(mix, out), _mm_and_si128(mix, OverOpaque(dv, s)));
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
-}
-
 }  // namespace
 
 TextSolid::TextSolid() = default;

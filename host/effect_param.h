@@ -9,6 +9,9 @@
 
 using COLORREF32 = uint32_t;  // red in the low byte, then green, then blue
 
+// The colour as a layer pixel's blue, green and red, alpha 0.
+inline uint32_t ColorRefToPixel(COLORREF32 c) { return ((c >> 16) & 0xFF) | (c & 0xFF00) | ((c & 0xFF) << 16); }
+
 // Colours and values of the many-steps kind.
 class ColorList {
 public:

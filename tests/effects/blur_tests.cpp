@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "effects/cpu_features.h"
 #include "effects/gauss_blur.h"
 
 namespace {
@@ -359,8 +360,8 @@ TEST(GaussBlurPlane, WideSumsEqualTheNarrowOnesAtEveryEdgeOfTheirBlocks) {
     // that change, each held to the 16-value sums and to the reference. Without AVX2 both are
     // the narrow sums.
     struct Wide {
-        explicit Wide(bool on) : was(GaussBlur::UseWideSums(on)) {}
-        ~Wide() { GaussBlur::UseWideSums(was); }
+        explicit Wide(bool on) : was(UseAvx2(on)) {}
+        ~Wide() { UseAvx2(was); }
         bool was;
     };
     auto blur = [](bool wide, std::vector<uint8_t> plane, int width, int rows, int r) {

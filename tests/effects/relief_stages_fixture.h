@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "effects/cpu_features.h"
 #include "effects/gauss_blur.h"
 #include "effects/relief_stages.h"
 #include "framework/image32.h"
@@ -45,10 +46,7 @@ struct ReliefVectors {
 
 // Holds the AVX2 loops on or off (both the stages' and the blur's) however a test ends.
 struct ReliefWide {
-    explicit ReliefWide(bool on) : was(ReliefUseWide(on)), blurWas(GaussBlur::UseWideSums(on)) {}
-    ~ReliefWide() {
-        ReliefUseWide(was);
-        GaussBlur::UseWideSums(blurWas);
-    }
-    bool was, blurWas;
+    explicit ReliefWide(bool on) : was(UseAvx2(on)) {}
+    ~ReliefWide() { UseAvx2(was); }
+    bool was;
 };
