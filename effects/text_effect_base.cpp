@@ -124,10 +124,11 @@ void TextEffectBase::MakeRoomForShadow(int extentLeft, int extentTop) {
 }
 
 void TextEffectBase::FillOutline() {
-    // Measuring wants only the box: the rows whole wherever the filler can hand them over.
+    // Measuring wants only the box: the rows handed over whole.
     if (!LayerPixels) {
         if (!LandingColumns(&LandLo, &LandHi)) LandLo = 1, LandHi = 0;
-        if (FillPolygonRows(Outline, OnCoverageRow, this)) return;
+        FillPolygonByRows(Outline, OnCoverageRow, this, false);
+        return;
     }
     FillPolygon(Outline, OnPixel, OnRun, this, 65535, false);
 }

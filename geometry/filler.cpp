@@ -707,7 +707,7 @@ struct FillScratch {
     std::vector<filler::FigureRef> Figures;
     std::vector<Vec2> Shifted;
     filler::CellScratch CellTables;
-    std::vector<CoverageRun> Runs;  // of a row, for FillPolygonRows
+    std::vector<CoverageRun> Runs;  // of a row handed over whole
 };
 
 void AddCrossings(const Edge* edges, int ne, const uint64_t* keys, int nkeys, std::vector<uint64_t>& out,
@@ -914,10 +914,6 @@ void FillWith(FillScratch& sc, const DynArray<Contour>& contours, PixelCallback 
     Sweep(t.Edges, keys, nkeys, b.MaxY, nonzero, row, s);
 }
 
-}  // namespace
-
-namespace {
-
 bool FillRowsWith(FillScratch& sc, const DynArray<Contour>& contours, CoverageRowCallback rowCallback, void* user) {
     std::vector<filler::FigureRef>& figures = sc.Figures;
     figures.clear();
@@ -935,39 +931,32 @@ bool FillRowsWith(FillScratch& sc, const DynArray<Contour>& contours, CoverageRo
                                    sc.CellTables, sc.Runs);
 }
 
+// fill(scratch) with the shared tables, or, while another thread or a callback filling again holds
+// them, with tables of its own.
+template <typename Fill>
+auto WithScratch(Fill&& fill) {
+    if (!SharedScratchBusy.test_and_set(std::memory_order_acquire)) {
+        SharedScratchHold hold;
+        return fill(SharedScratch);
+    }
+    FillScratch own;
+    return fill(own);
+}
+
 }  // namespace
 
 bool FillPolygonRows(const DynArray<Contour>& contours, CoverageRowCallback rowCallback, void* user) {
-    if (!SharedScratchBusy.test_and_set(std::memory_order_acquire)) {
-        SharedScratchHold hold;
-        return FillRowsWith(SharedScratch, contours, rowCallback, user);
-    }
-    FillScratch own;
-    return FillRowsWith(own, contours, rowCallback, user);
+    return WithScratch([&](FillScratch& sc) { return FillRowsWith(sc, contours, rowCallback, user); });
 }
 
 void FillPolygon(const DynArray<Contour>& contours, PixelCallback pixelCallback, RunCallback runCallback,
                  void* user, int fullCoverage, bool nonzero) {
     (void)fullCoverage;
-    // One caller at a time uses the shared tables; another thread, or a callback filling again,
-    // gets tables of its own.
-    if (!SharedScratchBusy.test_and_set(std::memory_order_acquire)) {
-        SharedScratchHold hold;
-        FillWith(SharedScratch, contours, pixelCallback, runCallback, nullptr, user, nonzero);
-        return;
-    }
-    FillScratch own;
-    FillWith(own, contours, pixelCallback, runCallback, nullptr, user, nonzero);
+    WithScratch([&](FillScratch& sc) { FillWith(sc, contours, pixelCallback, runCallback, nullptr, user, nonzero); });
 }
 
 void FillPolygonByRows(const DynArray<Contour>& contours, CoverageRowCallback rowCallback, void* user, bool nonzero) {
-    if (!SharedScratchBusy.test_and_set(std::memory_order_acquire)) {
-        SharedScratchHold hold;
-        FillWith(SharedScratch, contours, nullptr, nullptr, rowCallback, user, nonzero);
-        return;
-    }
-    FillScratch own;
-    FillWith(own, contours, nullptr, nullptr, rowCallback, user, nonzero);
+    WithScratch([&](FillScratch& sc) { FillWith(sc, contours, nullptr, nullptr, rowCallback, user, nonzero); });
 }
 
 namespace {
@@ -1047,12 +1036,8 @@ void FillPolygonFixed(const DynArray<Vec2>& points, PixelCallback pixelCallback,
 }
 
 bool FillPolygonFixedRows(const DynArray<Vec2>& points, CoverageRowCallback rowCallback, void* user) {
-    const int n = points.Count;
-    if (n <= 2) return true;
-    filler::FigureRef figure;
-    bool inside;
-    if (!filler::ScanFigure(points.Data, n, &figure, &inside)) return true;
-    return inside && filler::FillByCellsFixedRows(figure, rowCallback, user);
+    FixedRowStore store;
+    return FillPolygonFixedRows(points, rowCallback, user, store);
 }
 
 bool FillPolygonFixedRows(const DynArray<Vec2>& points, CoverageRowCallback rowCallback, void* user,

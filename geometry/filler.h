@@ -47,7 +47,7 @@ bool FillPolygonFixedRows(const DynArray<Vec2>& points, CoverageRowCallback rowC
 
 // The row storage of FillPolygonFixedRows, kept by a caller that fills many figures one after
 // another (grown as a figure needs it, and left with its cells and marks all 0): the call then
-// keeps no row on its stack and clears none.
+// clears no row, and keeps on its stack only a narrow row's runs.
 struct FixedRowStore {
     std::vector<double> Cells;
     std::vector<uint64_t> Bits;

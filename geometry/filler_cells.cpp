@@ -752,14 +752,6 @@ struct RowsOut {
     }
 };
 
-// Reports row y as maximal runs of equal coverage over all W columns and clears what it touched.
-// Between two touched cells the coverage is the running sum of the covers. The spare cells are
-// never reported: the left one's cover counts for every column, the right one's for none.
-// A run is reported as soon as the next one opens, from inside the walk over the marks, so that
-// nothing is listed and read back.
-template <bool OneWord, class Out>
-__attribute__((noinline)) void EmitRow(CellRow& r, int y, const Out& out);
-
 // The walk over a row's marked cells, left to right, with the running sum of the covers left of
 // the next cell. The open run starts at column From with coverage Open; the first is cell 1's (an
 // unmarked cell holds 0), so that the walk never has to ask whether a run is open. The spare
@@ -839,16 +831,15 @@ __attribute__((always_inline)) inline void EmitWords(double* cells, uint64_t* bi
 template <bool OneWord, class Out>
 using HeldOut = typename std::conditional<OneWord || std::is_same<Out, RowsOut>::value, Out, const Out&>::type;
 
-template <bool OneWord, class Out>
+// Reports row y (of several words of marks) as maximal runs of equal coverage over all W columns
+// and clears what it touched. Between two touched cells the coverage is the running sum of the
+// covers. The spare cells are never reported: the left one's cover counts for every column, the
+// right one's for none. A run is reported as soon as the next one opens, from inside the walk
+// over the marks, so that nothing is listed and read back.
+template <class Out>
 __attribute__((noinline)) void EmitRow(CellRow& r, int y, const Out& shared) {
-    HeldOut<OneWord, Out> out = shared;
-    if (OneWord) {
-        const uint64_t word = r.Bits[0];
-        r.Bits[0] = 0;
-        EmitWord(r.Cells, word, r.W, r.Base - 1, y, out);
-    } else {
-        EmitWords(r.Cells, r.Bits, r.W, r.Words, r.Base - 1, y, out);
-    }
+    HeldOut<false, Out> out = shared;
+    EmitWords(r.Cells, r.Bits, r.W, r.Words, r.Base - 1, y, out);
 }
 
 // Rows row0 .. rowLast of a grid, row k (from 1) at cells + stride * k and bits + words * k.
@@ -1008,9 +999,9 @@ __attribute__((always_inline)) inline bool AddRowTo(const CellEdge* edges, CellC
     return finished;
 }
 
-template <bool OneWord>
+// A row of several words of marks: its chains' parts added into r.
 __attribute__((noinline)) bool AddRow(const CellEdge* edges, CellCursor* cur, int ncur, double yTop, CellRow& r) {
-    Marks<OneWord> marks(r.Bits);
+    Marks<false> marks(r.Bits);
     return AddRowTo(edges, cur, ncur, yTop, r.Cells, marks);
 }
 
@@ -1037,16 +1028,21 @@ void SweepRows(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow&
         }
         // A row of one word keeps its marks in a register from the chains to the emitter.
         WordMarks marks;
-        if (OneWord ? AddRowTo(edges, cur, ncur, yTop, cells, marks) : AddRow<OneWord>(edges, cur, ncur, yTop, r)) {
+        bool finished;
+        if constexpr (OneWord)
+            finished = AddRowTo(edges, cur, ncur, yTop, cells, marks);
+        else
+            finished = AddRow(edges, cur, ncur, yTop, r);
+        if (finished) {
             int k = 0;
             for (int a = 0; a < ncur; ++a)
                 if (cur[a].Edge >= 0) cur[k++] = cur[a];
             ncur = k;
         }
-        if (OneWord)
+        if constexpr (OneWord)
             EmitWord(cells, marks.Pending, w, base, y, out);
         else
-            EmitRow<OneWord>(r, y, out);
+            EmitRow(r, y, out);
     }
 }
 
@@ -1221,7 +1217,7 @@ __attribute__((noinline)) bool FillFixedOnStack(const Tables& t, size_t n, CellR
 }
 
 // FillByCellsFixed's tables, with sweep(t, cursors, row0, rowLast, r) reporting the rows: the
-// row's cells and marks on the stack, or with store in its vectors (no row in the frame then).
+// row's cells and marks on the stack, or with store in its vectors.
 template <class Sweep>
 bool FillFixed(const FigureRef& figure, Sweep sweep, FixedRowStore* store = nullptr) {
     if (figure.Count > FixedPoints) return false;
@@ -1290,22 +1286,6 @@ bool FillByCellsFixedRows(const FigureRef& figure, CoverageRowCallback rowCallba
             SweepCells(t, cur, row0, rowLast, r, out);
         },
         &store);
-}
-
-bool FillByCellsFixedRows(const FigureRef& figure, CoverageRowCallback rowCallback, void* user) {
-    return FillFixed(figure, [&](const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow& r) {
-        enum { InlineRuns = 1024 };
-        CoverageRun inlineRuns[InlineRuns];
-        std::vector<CoverageRun> heapRuns;
-        CoverageRun* runs = inlineRuns;
-        if (r.W > InlineRuns) {
-            heapRuns.resize(static_cast<size_t>(r.W));
-            runs = heapRuns.data();
-        }
-        RowsOut out;
-        out.Row = rowCallback, out.User = user, out.Runs = out.At = runs;
-        SweepCells(t, cur, row0, rowLast, r, out);
-    });
 }
 
 }  // namespace filler

@@ -102,9 +102,8 @@ bool FillByCellsRows(const FigureRef* figures, int count, CoverageRowCallback ro
 // only on the heap when it is wider than FixedCells).
 enum { FixedPoints = 10, FixedCells = 3000 };
 bool FillByCellsFixed(const FigureRef& figure, PixelCallback pixelCallback, RunCallback runCallback, void* user);
-// The same with every row handed over whole, as FillPolygonFixedRows reports it.
-bool FillByCellsFixedRows(const FigureRef& figure, CoverageRowCallback rowCallback, void* user);
-// The same with the row in the caller's store.
+// The same with every row handed over whole, as FillPolygonFixedRows reports it, the row in the
+// caller's store.
 bool FillByCellsFixedRows(const FigureRef& figure, CoverageRowCallback rowCallback, void* user, FixedRowStore& store);
 
 }  // namespace filler

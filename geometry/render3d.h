@@ -18,6 +18,7 @@
 #include "framework/wstring.h"
 #include "geometry/filler.h"
 #include "geometry/kit.h"
+#include "geometry/render3d_detail.h"
 #include "geometry/render3d_params.h"
 #include "geometry/render3d_types.h"
 
@@ -147,8 +148,9 @@ public:
     static double DegToRad() { return 0.01745329277777778; }
     static void Normalize(Vec3& v);
     void SetRotationTerms(const CharRecord& c);
-    void RotateAboutPivot(Vec3& p, const Vec3& pivot) const;
-    void RotateVector(Vec3& v) const;
+    // Inline: the walls rotate a few corners for every quad.
+    void RotateAboutPivot(Vec3& p, const Vec3& pivot) const { render3d::RotateAbout(RotSin, RotCos, p, pivot); }
+    void RotateVector(Vec3& v) const { RotateAboutPivot(v, Vec3(0, 0, 0)); }
     void InverseRotate(Vec3& p, const Vec3& centre) const;
     Vec3 ToCharFrame(const Vec3& p) const;
     Vec2 Project(const Vec3& p) const;

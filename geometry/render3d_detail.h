@@ -29,7 +29,7 @@ inline void Grow(CharBox& b, int x, int y) {
 }
 
 // p rotated about o by the angles whose sines and cosines are sin and cos (x, y, z): about y,
-// then x, then z. Inline, as the walls rotate a few corners for every quad.
+// then x, then z.
 inline void RotateAbout(const float* sin, const float* cos, Vec3& p, const Vec3& o) {
     const float sx = sin[0], cx = cos[0], sy = sin[1], cy = cos[1], sz = sin[2], cz = cos[2];
     Vec3 a = p - o;

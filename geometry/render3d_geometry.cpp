@@ -191,7 +191,7 @@ void CubicRenderer::DrawFace(DynArray<Contour>& contours) {
                 FaceMinY = std::min(FaceMinY, p.Y);
                 FaceMaxY = std::max(FaceMaxY, p.Y);
             }
-            render3d::RotateAbout(RotSin, RotCos, p, Pivot);
+            RotateAboutPivot(p, Pivot);
             Vec2 q = Project(p);
             if (!Finite(q)) finite = false;
             pts.Data[k] = q;
@@ -226,8 +226,7 @@ void CubicRenderer::DrawFace(DynArray<Contour>& contours) {
     FaceMode = 1;
     {
         ShadingScope shading(*this);
-        if (!FillPolygonRows(clipped, &CubicRenderer::OnCoverageRow, this))
-            FillPolygon(clipped, &CubicRenderer::OnPixel, &CubicRenderer::OnRun, this, 65535, false);
+        FillPolygonByRows(clipped, &CubicRenderer::OnCoverageRow, this, false);
     }
     FaceMode = 0;
 }
@@ -310,7 +309,7 @@ void CubicRenderer::BuildSideFaces(const DynArray<Contour>& curves) {
     float zf = pos.Z - WallDepth / 2.0f;
     auto place = [&](const Vec2& g) {
         Vec3 p(g.X * Scale + pos.X, g.Y * Scale + pos.Y, zf);
-        render3d::RotateAbout(RotSin, RotCos, p, Pivot);
+        RotateAboutPivot(p, Pivot);
         return p;
     };
     for (int ci = 0; ci < curves.Count; ++ci) {
@@ -427,12 +426,13 @@ void CubicRenderer::DrawSidesFlat(const SideFace& w) {
     struct WallPoint {
         Vec3 Front, Back, Normal;
         Vec2 FrontAt, BackAt;
-        bool HasBack = false, Ready = false;
+        bool Ready = false;
     };
-    auto makeBack = [&](WallPoint& p, const Vec3& placed) {
+    auto makeCorners = [&](WallPoint& p, const Vec3& placed) {
+        p.Front = placed;
+        RotateAboutPivot(p.Front, Pivot);
         p.Back = placed + deep;
-        render3d::RotateAbout(RotSin, RotCos, p.Back, Pivot);
-        p.HasBack = true;
+        RotateAboutPivot(p.Back, Pivot);
     };
     // A straight wall has one normal: that of its start.
     auto makeReady = [&](WallPoint& p, int k) {
@@ -440,25 +440,21 @@ void CubicRenderer::DrawSidesFlat(const SideFace& w) {
         p.BackAt = Project(p.Back);
         if (n > 1 || k == 0) {
             p.Normal = Vec3(m[k].X, m[k].Y, 0);
-            render3d::RotateAbout(RotSin, RotCos, p.Normal, Vec3(0, 0, 0));
+            RotateVector(p.Normal);
         }
         p.Ready = true;
     };
     WallPoint cur, next;
     CornerB = place(q[0]);
-    cur.Front = CornerB;
-    render3d::RotateAbout(RotSin, RotCos, cur.Front, Pivot);
+    makeCorners(cur, CornerB);
     for (int j = 0; j < n; ++j) {
         CornerA = CornerB;
         CornerB = place(q[j + 1]);
-        next.Front = CornerB;
-        render3d::RotateAbout(RotSin, RotCos, next.Front, Pivot);
-        makeBack(next, CornerB);
+        makeCorners(next, CornerB);
         next.Ready = false;
         SetFacePlane(cur.Front, next.Front, next.Back);
         Facing = IsFrontFacing(cur.Front) ? 1 : 0;
         if (Facing) {
-            if (!cur.HasBack) makeBack(cur, CornerA);
             if (!cur.Ready) makeReady(cur, j);
             makeReady(next, j + 1);
             NormalA = cur.Normal;

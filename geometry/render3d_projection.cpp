@@ -30,10 +30,6 @@ void CubicRenderer::SetRotationTerms(const CharRecord& c) {
     RotCosNeg[2] = c.CosNeg.Z;
 }
 
-void CubicRenderer::RotateAboutPivot(Vec3& p, const Vec3& o) const { render3d::RotateAbout(RotSin, RotCos, p, o); }
-
-void CubicRenderer::RotateVector(Vec3& v) const { RotateAboutPivot(v, Vec3(0, 0, 0)); }
-
 void CubicRenderer::InverseRotate(Vec3& p, const Vec3& o) const {
     const float snx = RotSinNeg[0], cnx = RotCosNeg[0], sny = RotSinNeg[1], cny = RotCosNeg[1];
     const float snz = RotSinNeg[2], cnz = RotCosNeg[2];

@@ -290,10 +290,7 @@ __attribute__((flatten)) void CubicRenderer::ShadePixel(int col, int row, int c)
     }
 }
 
-// ShadePixel for the pixels start..end - 1 of one row. The terms that are the same along the row,
-// the face or the wall are worked out once and the state is kept in locals (the byte stores of
-// the planes could otherwise alias every member); each pixel's own expressions keep ShadePixel's
-// order of operations, so every result is the same.
+// The terms that stay the same from fill to fill, made from their inputs.
 void CubicRenderer::MakeSteadyTerms(const ShadeTerms::SteadyInputs& in, ShadeTerms* t) {
     t->CenterX = in.CenterX;
     t->CenterY = in.CenterY;
@@ -1252,6 +1249,10 @@ void CubicRenderer::ShadeRun(int start, int end, int row, int c) {
     ShadeSpan(start, end, row, CoverageAlpha(c), nullptr);  // the fetched colour's alpha is always 255
 }
 
+// ShadePixel for the pixels start..end - 1 of one row. The terms that are the same along the row,
+// the face or the wall are worked out once and the state is kept in locals (the byte stores of
+// the planes could otherwise alias every member); each pixel's own expressions keep ShadePixel's
+// order of operations, so every result is the same.
 void CubicRenderer::ShadeSpan(int start, int end, int row, int alpha, const uint8_t* alphas) {
     ShadeTerms own;
     if (!TermsReady) MakeShadeTerms(&own);
@@ -1270,8 +1271,8 @@ void CubicRenderer::ShadeSpan(int start, int end, int row, int alpha, const uint
     // Four at a time wherever the row has four columns (NextGroup).
     if (T.Uniform && T.CharFrame && !T.FlatColor && !T.Band && T.DrawPixels && CanvasWidth >= 4) {
         if (T.Face && !T.SideLit && T.FixedColorClear)
-            col = T.Box || !T.CanvasInRange ? ShadeFaceRun<true>(T, run, FillFrame, col, end)
-                                            : ShadeFaceRun<false>(T, run, FillFrame, col, end);
+            col = T.CanvasInRange ? ShadeFaceRun<false>(T, run, FillFrame, col, end)
+                                  : ShadeFaceRun<true>(T, run, FillFrame, col, end);
         if (col < end)
             col = T.Box ? ShadeVector<true>(T, run, FillFrame, col, end) : ShadeVector<false>(T, run, FillFrame, col, end);
     }
