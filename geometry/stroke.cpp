@@ -73,9 +73,16 @@ void Join(const Vec2& v, const D2& a, const D2& b, double lenIn, double lenOut, 
         if (std::fabs(cross) < arcTan * dot) break;
         const double turn = std::atan2(std::fabs(cross), dot);  // 0 < turn <= pi (cross may be -0)
         const int steps = static_cast<int>(std::ceil(turn / arcStep));
+        // Each point the one before turned by one step: one sine and cosine a join, not one a
+        // point (a wide pen's corners take dozens). The rotations' rounding stays some 1e-15 of
+        // the pen, far below a float's step at the points.
+        const double step = turn / steps, cs = std::cos(step), sn = std::sin(step);
+        double c = cs, s = sn;
         for (int k = 1; k < steps; ++k) {
-            const double t = turn * k / steps, c = std::cos(t), s = std::sin(t);
             Put(out, v, h * (c * na.X - s * na.Y), h * (s * na.X + c * na.Y));
+            const double nc = c * cs - s * sn;
+            s = s * cs + c * sn;
+            c = nc;
         }
         break;
     }
