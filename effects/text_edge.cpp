@@ -110,13 +110,19 @@ struct Painter {
     }
 };
 
-// Fills the figures in an opaque colour over the image and records the ink in its extent.
-void Paint(Image32& image, const DynArray<Contour>& figures, bool nonzero, uint32_t colorRef, IntRect& inked) {
+// Fills the figures in an opaque colour over the image and records the ink in its extent. A
+// stroke's figures (stroke, with the nonzero rule) may be filled without the loops of their
+// crossings, which covers the same area within the filler's rounding.
+void Paint(Image32& image, const DynArray<Contour>& figures, bool nonzero, uint32_t colorRef, IntRect& inked,
+           bool stroke = false) {
     if (figures.Count == 0 || image.Empty()) return;
     IntRect box = IntRect::Empty();
     Painter painter{image, ColorRefToPixel(colorRef), box};
     // Handed over a row at a time, whether the filler takes its cells or the sweep.
-    FillPolygonByRows(figures, &Painter::OnRow, &painter, nonzero);
+    if (stroke && nonzero)
+        FillStrokeByRows(figures, &Painter::OnRow, &painter);
+    else
+        FillPolygonByRows(figures, &Painter::OnRow, &painter, nonzero);
     if (!box.HasInk()) return;
     AddLayerInk(image, box.left, box.top, box.right, box.bottom);
     inked.Merge(box);
@@ -722,8 +728,8 @@ void TextEdge2::DrawDoubleOutline(Image32* image) {
     if (MarginX != x || MarginY != y) StrokeLines(&lines);
     // Each chain is drawn on its own, over what is there.
     const uint32_t outer = Param.Edge2UseTextColor ? Param.TextColor : Param.EdgeColor;
-    for (const DynArray<Contour>& stroke : lines.Outer) Paint(*image, stroke, true, outer, Inked);
-    for (const DynArray<Contour>& stroke : lines.Inner) Paint(*image, stroke, true, Param.Edge2Color2, Inked);
+    for (const DynArray<Contour>& stroke : lines.Outer) Paint(*image, stroke, true, outer, Inked, true);
+    for (const DynArray<Contour>& stroke : lines.Inner) Paint(*image, stroke, true, Param.Edge2Color2, Inked, true);
 }
 
 void TextEdge2::Compose() {

@@ -603,6 +603,9 @@ struct Tables {
     int NEdges = 0, NKeys = 0;
     int EdgeLimit = 0, KeyLimit = 0;
     bool Overflow = false;
+    // Where set, each edge's contour and the segment of it (points k and k + 1) it comes from.
+    int *Owner = nullptr, *Segment = nullptr;
+    int CurOwner = 0, CurSegment = 0;
 
     bool AddPair(const Vec2& prev, const Vec2& cur) {
         const bool down = prev.Y < cur.Y;
@@ -616,6 +619,7 @@ struct Tables {
         const Vec2& p1 = down ? cur : prev;
         Keys[NKeys++] = MakeKey(p0.Y, KindStart, i);
         Keys[NKeys++] = MakeKey(p1.Y, KindEnd, i);
+        if (Owner) Owner[i] = CurOwner, Segment[i] = CurSegment;
         Edges[NEdges++] = MakeEdge(p0, p1, down ? 1 : -1);
         return true;
     }
@@ -637,9 +641,11 @@ void AddFigure(const Vec2* pts, int n, Tables& t, Bounds& b) {
         fb.MaxX = std::max(fb.MaxX, cur.X);
         fb.MinY = std::min(fb.MinY, cur.Y);
         fb.MaxY = std::max(fb.MaxY, cur.Y);
+        t.CurSegment = i - 1;
         any |= t.AddPair(prev, cur);
         prev = cur;
     }
+    t.CurSegment = n - 1;
     if (prev != first) any |= t.AddPair(prev, first);
     if (any) {
         b.MinX = std::min(b.MinX, fb.MinX);
@@ -708,10 +714,15 @@ struct FillScratch {
     std::vector<Vec2> Shifted;
     filler::CellScratch CellTables;
     std::vector<CoverageRun> Runs;  // of a row handed over whole
+    // Crossing pairs of edges, the edges' contours and segments, and the figures without their
+    // loops (FillWithoutLoops).
+    std::vector<std::pair<int, int>> Pairs;
+    std::vector<int> Owner, Segment;
+    std::vector<std::vector<Vec2>> Resolved;
 };
 
 void AddCrossings(const Edge* edges, int ne, const uint64_t* keys, int nkeys, std::vector<uint64_t>& out,
-                  FillScratch& sc) {
+                  FillScratch& sc, std::vector<std::pair<int, int>>* pairs) {
     const int nb = (ne + 63) / 64;
     // Block box: the union of the edges' boxes (P0.Y < P1.Y for every edge).
     std::vector<BBox2>& blocks = sc.Blocks;
@@ -766,7 +777,10 @@ void AddCrossings(const Edge* edges, int ne, const uint64_t* keys, int nkeys, st
                     const Edge &em = edges[a], &ec = edges[c];
                     if (ShareEndpoint(em, ec)) continue;
                     float y;
-                    if (CrossingY(em, ec, y)) out.push_back(MakeKey(y, KindCross, 0));
+                    if (CrossingY(em, ec, y)) {
+                        out.push_back(MakeKey(y, KindCross, 0));
+                        if (pairs) pairs->emplace_back(a, c);
+                    }
                 }
             for (int b = b1; b <= b2; ++b) open[b].push_back(OpenEdge{nx1, nx2, n, b1});
         }
@@ -806,9 +820,255 @@ struct SharedScratchHold {
     }
 };
 
-// With rowCallback set, the rows are handed over whole instead of the pixel and run calls.
+// ---- Figures without their loops ----
+//
+// A wide pen's stroke crosses itself where its inner side folds over a tight turn: a loop that
+// runs the same way as the pieces, in the band, so that inside it the winding number is 2. Cut
+// out (the path going straight through the crossing instead), it leaves the same area covered
+// once, which the cells fill. Each loop is cut only where that is sure: its two edges cross
+// nowhere else, no other edge meets it or lies inside it, and beside it the winding without it
+// is that of the pieces.
+
+double Cross(const Vec2& o, const Vec2& a, const Vec2& b) {
+    return (double(a.X) - o.X) * (double(b.Y) - o.Y) - (double(a.Y) - o.Y) * (double(b.X) - o.X);
+}
+
+double SignedArea(const Vec2* p, int n) {
+    double a = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const Vec2 &u = p[i], &v = p[(i + 1) % n];
+        a += double(u.X) * v.Y - double(v.X) * u.Y;
+    }
+    return a / 2.0;
+}
+
+// Winding number of the figures about q (q on no edge).
+int WindingAt(const std::vector<std::vector<Vec2>>& figures, double qx, double qy) {
+    int w = 0;
+    for (const std::vector<Vec2>& f : figures) {
+        const int n = static_cast<int>(f.size());
+        for (int i = 0; i < n; ++i) {
+            const Vec2 &a = f[i], &b = f[(i + 1) % n];
+            const double c = (double(b.X) - a.X) * (qy - a.Y) - (qx - a.X) * (double(b.Y) - a.Y);
+            if (a.Y <= qy) {
+                if (b.Y > qy && c > 0.0) ++w;
+            } else if (b.Y <= qy && c < 0.0) {
+                --w;
+            }
+        }
+    }
+    return w;
+}
+
+// Squared distance between the segments ab and cd (0 where they cross).
+double SegmentGap2(const Vec2& a, const Vec2& b, const Vec2& c, const Vec2& d) {
+    const double d1 = Cross(a, b, c), d2 = Cross(a, b, d), d3 = Cross(c, d, a), d4 = Cross(c, d, b);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return 0.0;
+    auto toSegment = [](const Vec2& p, const Vec2& s0, const Vec2& s1) {
+        const double ex = double(s1.X) - s0.X, ey = double(s1.Y) - s0.Y;
+        const double px = double(p.X) - s0.X, py = double(p.Y) - s0.Y;
+        const double len2 = ex * ex + ey * ey;
+        const double t = len2 > 0.0 ? std::min(std::max((px * ex + py * ey) / len2, 0.0), 1.0) : 0.0;
+        const double dx = px - t * ex, dy = py - t * ey;
+        return dx * dx + dy * dy;
+    };
+    return std::min(std::min(toSegment(a, c, d), toSegment(b, c, d)), std::min(toSegment(c, a, b), toSegment(d, a, b)));
+}
+
+// Whether q lies inside or on the triangle abc.
+bool InTriangle(const Vec2& q, const Vec2& a, const Vec2& b, const Vec2& c) {
+    const double d1 = Cross(a, b, q), d2 = Cross(b, c, q), d3 = Cross(c, a, q);
+    return !((d1 < 0 || d2 < 0 || d3 < 0) && (d1 > 0 || d2 > 0 || d3 > 0));
+}
+
+// The loop, its points in order: whether cutting it out of figures (already without it) keeps
+// the covered area.
+bool LoopCutsClean(const std::vector<Vec2>& loop, const std::vector<std::vector<Vec2>>& figures, double sign) {
+    const int m = static_cast<int>(loop.size());
+    if (m < 3) return false;
+    const double area = SignedArea(loop.data(), m);
+    if (!(area * sign > 1e-9)) return false;
+    float x0 = loop[0].X, y0 = loop[0].Y, x1 = x0, y1 = y0;
+    for (const Vec2& p : loop) x0 = std::min(x0, p.X), x1 = std::max(x1, p.X), y0 = std::min(y0, p.Y), y1 = std::max(y1, p.Y);
+    const float reach = 1e-3f;
+    x0 -= reach, y0 -= reach, x1 += reach, y1 += reach;
+    const Vec2& cut = loop[0];  // the crossing: the figure passes through it too
+    const double touch2 = 1e-8;
+    // No edge of the figures meets the loop's, but the two through the crossing there.
+    for (const std::vector<Vec2>& f : figures) {
+        const int n = static_cast<int>(f.size());
+        for (int i = 0; i < n; ++i) {
+            const Vec2 &a = f[i], &b = f[(i + 1) % n];
+            if (std::max(a.X, b.X) < x0 || std::min(a.X, b.X) > x1 || std::max(a.Y, b.Y) < y0 ||
+                std::min(a.Y, b.Y) > y1)
+                continue;
+            // A point of the figures inside the loop: something nested in it.
+            if (a.X >= x0 && a.X <= x1 && a.Y >= y0 && a.Y <= y1 && !(a == cut)) {
+                std::vector<std::vector<Vec2>> one{loop};
+                if (WindingAt(one, a.X, a.Y) != 0) return false;
+            }
+            const bool atCut = a == cut || b == cut;
+            for (int k = 0; k < m; ++k) {
+                const Vec2 &c = loop[k], &d = loop[(k + 1) % m];
+                if (atCut && (c == cut || d == cut)) continue;
+                if (SegmentGap2(a, b, c, d) <= touch2) return false;
+            }
+        }
+    }
+    // The loop is simple: its edges meet only their neighbours.
+    for (int i = 0; i < m; ++i)
+        for (int k = i + 2; k < m; ++k) {
+            if (i == 0 && k == m - 1) continue;
+            if (SegmentGap2(loop[i], loop[(i + 1) % m], loop[k], loop[(k + 1) % m]) <= touch2) return false;
+        }
+    // A point inside it: the centroid of the ear at its leftmost point, when no other point lies
+    // in that ear.
+    int e = 0;
+    for (int k = 1; k < m; ++k)
+        if (loop[k].X < loop[e].X || (loop[k].X == loop[e].X && loop[k].Y < loop[e].Y)) e = k;
+    const Vec2 &pa = loop[(e + m - 1) % m], &pb = loop[e], &pc = loop[(e + 1) % m];
+    if (!(Cross(pa, pb, pc) * sign > 1e-9)) return false;
+    for (int k = 0; k < m; ++k)
+        if (k != e && k != (e + 1) % m && k != (e + m - 1) % m && InTriangle(loop[k], pa, pb, pc)) return false;
+    const double qx = (double(pa.X) + pb.X + pc.X) / 3.0, qy = (double(pa.Y) + pb.Y + pc.Y) / 3.0;
+    // Beside the loop the figures without it wind as the pieces do: 2 there with it.
+    return WindingAt(figures, qx, qy) == (sign > 0 ? 1 : -1);
+}
+
+// The figures with their loops cut out, filled by cells; false, having reported nothing, where a
+// loop is not sure to cut clean or the cells do not take the figures then.
+bool FillWithoutLoops(FillScratch& sc, const DynArray<Contour>& contours, const std::vector<int>& owner,
+                      const std::vector<int>& segment, const std::vector<std::pair<int, int>>& pairs,
+                      CoverageRowCallback rowCallback, void* user) {
+    struct Cut {
+        int Contour, Start, End;  // points Start + 1 .. End (cyclically) replaced by P
+        Vec2 P;
+    };
+    // Candidate pairs of segments (contour, segment): those whose crossing the sweep takes as an
+    // event (the lines' crossing within one of them), and the horizontal segments, which it leaves
+    // out, against every segment their box meets.
+    struct Candidate {
+        int Ca, Sa, Cb, Sb;
+    };
+    std::vector<Candidate> candidates;
+    candidates.reserve(pairs.size());
+    for (const std::pair<int, int>& pr : pairs)
+        candidates.push_back(Candidate{owner[pr.first], segment[pr.first], owner[pr.second], segment[pr.second]});
+    for (int c = 0; c < contours.Count; ++c) {
+        const DynArray<Vec2>& pts = contours.Data[c].Points;
+        const int n = pts.Count;
+        if (n <= 2) continue;
+        for (int s = 0; s < n; ++s) {
+            const Vec2 &a = pts[s], &b = pts[(s + 1) % n];
+            if (a.Y != b.Y) continue;
+            const float x0 = std::min(a.X, b.X), x1 = std::max(a.X, b.X);
+            for (int d = 0; d < contours.Count; ++d) {
+                const DynArray<Vec2>& q = contours.Data[d].Points;
+                const int m = q.Count;
+                if (m <= 2) continue;
+                for (int k = 0; k < m; ++k) {
+                    if (d == c && (k == s || k == (s + 1) % n || s == (k + 1) % m)) continue;
+                    const Vec2 &e = q[k], &f = q[(k + 1) % m];
+                    if (std::max(e.X, f.X) < x0 || std::min(e.X, f.X) > x1 || std::max(e.Y, f.Y) < a.Y ||
+                        std::min(e.Y, f.Y) > a.Y)
+                        continue;
+                    // A pair of horizontal segments is met once.
+                    if (e.Y == f.Y && (d < c || (d == c && k < s))) continue;
+                    candidates.push_back(Candidate{c, s, d, k});
+                }
+            }
+        }
+    }
+    std::vector<Cut> cuts;
+    for (const Candidate& cand : candidates) {
+        // Those that cross at neither's end are cut; those that do not cross at all are left as
+        // they are.
+        const int ca = cand.Ca, cb = cand.Cb;
+        const DynArray<Vec2>& pa = contours.Data[ca].Points;
+        const DynArray<Vec2>& pb = contours.Data[cb].Points;
+        const int sa0 = cand.Sa, sb0 = cand.Sb;
+        const Vec2 &p0 = pa[sa0], &p1 = pa[(sa0 + 1) % pa.Count], &q0 = pb[sb0], &q1 = pb[(sb0 + 1) % pb.Count];
+        const double rx = double(p1.X) - p0.X, ry = double(p1.Y) - p0.Y;
+        const double sx = double(q1.X) - q0.X, sy = double(q1.Y) - q0.Y;
+        const double den = rx * sy - ry * sx;
+        if (den == 0.0) return false;
+        const double wx = double(q0.X) - p0.X, wy = double(q0.Y) - p0.Y;
+        const double t = (wx * sy - wy * sx) / den, u = (wx * ry - wy * rx) / den;
+        const double margin = 1e-6;
+        if (t < -margin || t > 1.0 + margin || u < -margin || u > 1.0 + margin) continue;
+        if (!(t > margin && t < 1.0 - margin && u > margin && u < 1.0 - margin)) return false;
+        if (ca != cb) return false;
+        const int c = ca, n = pa.Count;
+        const int sa = std::min(sa0, sb0), sb = std::max(sa0, sb0);
+        const Vec2 p(static_cast<float>(p0.X + t * rx), static_cast<float>(p0.Y + t * ry));
+        // The shorter way round is the loop.
+        if (2 * (sb - sa) <= n)
+            cuts.push_back(Cut{c, sa, sb, p});
+        else
+            cuts.push_back(Cut{c, sb, sa + n, p});
+    }
+    if (cuts.empty()) return false;
+    // The figures without the loops.
+    std::vector<std::vector<Vec2>>& out = sc.Resolved;
+    out.resize(static_cast<size_t>(contours.Count));
+    std::vector<int> removed, cutAt;
+    double total = 0.0;
+    for (int c = 0; c < contours.Count; ++c) {
+        const DynArray<Vec2>& pts = contours.Data[c].Points;
+        const int n = pts.Count;
+        out[c].clear();
+        if (n <= 2) continue;
+        total += SignedArea(pts.Data, n);
+        removed.assign(static_cast<size_t>(n), 0);
+        cutAt.assign(static_cast<size_t>(n), -1);
+        bool any = false;
+        for (size_t k = 0; k < cuts.size(); ++k) {
+            const Cut& cut = cuts[k];
+            if (cut.Contour != c) continue;
+            any = true;
+            for (int i = cut.Start + 1; i <= cut.End; ++i)
+                if (removed[i % n]++) return false;
+            if (cutAt[cut.Start % n] >= 0) return false;
+            cutAt[cut.Start % n] = static_cast<int>(k);
+        }
+        for (const Cut& cut : cuts)
+            if (cut.Contour == c && (removed[cut.Start % n] || removed[(cut.End + 1) % n])) return false;
+        for (int i = 0; i < n; ++i) {
+            if (removed[i]) continue;
+            out[c].push_back(pts[i]);
+            if (any && cutAt[i] >= 0) out[c].push_back(cuts[cutAt[i]].P);
+        }
+        if (out[c].size() < 3) return false;
+    }
+    if (total == 0.0) return false;
+    const double sign = total > 0.0 ? 1.0 : -1.0;
+    std::vector<Vec2> loop;
+    for (const Cut& cut : cuts) {
+        const DynArray<Vec2>& pts = contours.Data[cut.Contour].Points;
+        loop.clear();
+        loop.push_back(cut.P);
+        for (int i = cut.Start + 1; i <= cut.End; ++i) loop.push_back(pts[i % pts.Count]);
+        if (!LoopCutsClean(loop, out, sign)) return false;
+    }
+    std::vector<filler::FigureRef>& figures = sc.Figures;
+    figures.clear();
+    for (const std::vector<Vec2>& f : out) {
+        filler::FigureRef ref;
+        bool inside;
+        if (f.size() <= 2) continue;
+        if (!filler::ScanFigure(f.data(), static_cast<int>(f.size()), &ref, &inside) || !inside) return false;
+        figures.push_back(ref);
+    }
+    return filler::FillByCellsRows(figures.data(), static_cast<int>(figures.size()), rowCallback, user, sc.CellTables,
+                                   sc.Runs);
+}
+
+// With rowCallback set, the rows are handed over whole instead of the pixel and run calls. With
+// withoutLoops (and the nonzero rule), figures the cells decline for a stroke's loops are filled
+// by cells without them where that is sure to cover the same area.
 void FillWith(FillScratch& sc, const DynArray<Contour>& contours, PixelCallback pixelCallback,
-              RunCallback runCallback, CoverageRowCallback rowCallback, void* user, bool nonzero) {
+              RunCallback runCallback, CoverageRowCallback rowCallback, void* user, bool nonzero,
+              bool withoutLoops = false) {
     // Figures reaching past the coordinate limit are clipped first; the tables are then sized
     // for every point that remains.
     std::vector<std::vector<Vec2>> clipped;
@@ -864,6 +1124,12 @@ void FillWith(FillScratch& sc, const DynArray<Contour>& contours, PixelCallback 
     t.Edges = sc.Edges.data();
     t.Keys = sc.Keys.data();
     Bounds b;
+    const bool loops = withoutLoops && rowCallback && nonzero && clipped.empty();
+    if (loops) {
+        if (sc.Owner.size() < total) sc.Owner.resize(total), sc.Segment.resize(total);
+        t.Owner = sc.Owner.data();
+        t.Segment = sc.Segment.data();
+    }
     Vec2* shifted = sc.Shifted.data();
     for (int c = 0; c < contours.Count; ++c) {
         const Vec2* p = nullptr;
@@ -872,6 +1138,7 @@ void FillWith(FillScratch& sc, const DynArray<Contour>& contours, PixelCallback 
         if (use[c] > 0) p = clipped[use[c] - 1].data(), n = static_cast<int>(clipped[use[c] - 1].size());
         if (!p) continue;
         shift.Apply(p, n, shifted);
+        t.CurOwner = c;
         AddFigure(shifted, n, t, b);
         shifted += n;
     }
@@ -880,7 +1147,11 @@ void FillWith(FillScratch& sc, const DynArray<Contour>& contours, PixelCallback 
     SortKeys(t.Keys, sc.SortTmp.data(), t.NKeys);
     std::vector<uint64_t>& crossings = sc.Crossings;
     crossings.clear();
-    AddCrossings(t.Edges, t.NEdges, t.Keys, t.NKeys, crossings, sc);
+    sc.Pairs.clear();
+    AddCrossings(t.Edges, t.NEdges, t.Keys, t.NKeys, crossings, sc, loops ? &sc.Pairs : nullptr);
+    if (loops && !sc.Pairs.empty() && sc.Pairs.size() == crossings.size() &&
+        FillWithoutLoops(sc, contours, sc.Owner, sc.Segment, sc.Pairs, rowCallback, user))
+        return;
     const uint64_t* keys = t.Keys;
     int nkeys = t.NKeys;
     std::vector<uint64_t>& merged = sc.Merged;
@@ -957,6 +1228,10 @@ void FillPolygon(const DynArray<Contour>& contours, PixelCallback pixelCallback,
 
 void FillPolygonByRows(const DynArray<Contour>& contours, CoverageRowCallback rowCallback, void* user, bool nonzero) {
     WithScratch([&](FillScratch& sc) { FillWith(sc, contours, nullptr, nullptr, rowCallback, user, nonzero); });
+}
+
+void FillStrokeByRows(const DynArray<Contour>& contours, CoverageRowCallback rowCallback, void* user) {
+    WithScratch([&](FillScratch& sc) { FillWith(sc, contours, nullptr, nullptr, rowCallback, user, true, true); });
 }
 
 namespace {

@@ -66,3 +66,9 @@ bool FillPolygonRows(const DynArray<Contour>& contours, CoverageRowCallback rowC
 // FillPolygon reports there with a coverage other than 0, in its order (by cells where
 // FillPolygonRows takes the figures, else by the strip sweep).
 void FillPolygonByRows(const DynArray<Contour>& contours, CoverageRowCallback rowCallback, void* user, bool nonzero);
+
+// FillPolygonByRows' nonzero fill of a stroke's figures (geometry/stroke.h: every piece winding
+// the same way), where they cross themselves only in loops that run the way of the pieces inside
+// what the rest covers: those loops are cut out and the rest filled by cells, which covers the
+// same area (within a unit of rounding, as cells and strips differ). Others take the strips.
+void FillStrokeByRows(const DynArray<Contour>& contours, CoverageRowCallback rowCallback, void* user);

@@ -12,6 +12,7 @@
 
 #include "geometry/filler.h"
 #include "geometry/filler_cells.h"
+#include "geometry/stroke.h"
 #include "tests/geometry/filler_reference.h"
 #if defined(VELMORA_TEST_GLYPHS)
 #include "tests/geometry/glyph_outlines.h"
@@ -719,6 +720,77 @@ TEST(FillPolygonByRows, SameRunsAsTheCallbacksUnderEitherRule) {
         FillPolygonByRows(ToContours(crossing), OnRow, &rows, true);
         EXPECT_EQ(rows.calls, clean) << "after a row callback threw at " << at;
     }
+}
+
+// A stroke's fill without its loops covers what the fill with them covers: every pixel within the
+// bound of its exact nonzero coverage, pixels left out included. Wide pens on tight polylines and
+// curves (loops of the pieces' way inside the band, which are cut, and inner sides crossing the
+// other side or folding at a vertex, which are not), and free figures that cross themselves
+// (figures of eight, curls of either way outside the rest, loops nested in loops), where a loop cut
+// that is not sure would lose or add area. Some strokes must be filled without their loops.
+TEST(FillStrokeByRows, CoversWhatTheLoopsCover) {
+    // A limacon: its inner loop runs the outer one's way, inside it.
+    auto limacon = [](float cx, float cy, float b, float a, bool reverse) {
+        std::vector<Vec2> p;
+        for (int k = 0; k < 90; ++k) {
+            const double t = 2.0 * kPi * (reverse ? 90 - k : k) / 90 + 0.013, r = b + a * std::cos(t);
+            p.push_back(Vec2(cx + static_cast<float>(r * std::cos(t)), cy + static_cast<float>(r * std::sin(t))));
+        }
+        return p;
+    };
+    const std::vector<Shape> figures = {
+        {limacon(40, 40, 8, 20, false)},
+        {limacon(40, 40, 8, 20, true)},
+        // A hole and a figure inside the inner loop: not a loop to cut.
+        {limacon(40, 40, 8, 20, false), Circle(45.5f, 40, 1.5f, 12, true)},
+        {limacon(40, 40, 8, 20, false), Circle(45.5f, 40, 1.5f, 12, false)},
+        // A figure of eight: its lobes run opposite ways.
+        {{Vec2(10, 10), Vec2(40, 31), Vec2(40, 10), Vec2(10, 22)}},
+    };
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> at(10, 50), pen(3, 24);
+    int cut = 0;
+    for (int i = 0; i < 400 + static_cast<int>(figures.size()); ++i) {
+        Shape s;
+        if (i >= 400) {
+            s = figures[i - 400];
+        } else if (i % 3 == 2) {
+            s = RandomShape(rng, i);
+        } else {
+            // A star-shaped figure (its inner side folding at the sharp corners), else a circle
+            // about as wide as the pen (its inner side reaching the other).
+            std::vector<Vec2> line;
+            const int n = 5 + i % 11;
+            for (int k = 0; k < n; ++k) {
+                const double a = 2.0 * kPi * (k + 0.8 * std::uniform_real_distribution<double>(0, 1)(rng)) / n;
+                const float r = at(rng) / 2.5f;
+                line.push_back(Vec2(30 + r * static_cast<float>(std::cos(a)), 30 + r * static_cast<float>(std::sin(a))));
+            }
+            if (i % 3 == 1) line = Circle(30, 30, pen(rng) / 2, 12 + i % 20, i % 2 == 0);
+            StrokePen p;
+            p.Width = pen(rng);
+            p.Join = i % 4 == 0 ? PenJoin::Miter : PenJoin::Round;
+            DynArray<Contour> stroke(0, 4);
+            StrokePolyline(line.data(), static_cast<int>(line.size()), true, p, kFlatness, &stroke);
+            for (int c = 0; c < stroke.Count; ++c)
+                s.emplace_back(stroke[c].Points.Data, stroke[c].Points.Data + stroke[c].Points.Count);
+        }
+        RowCalls rows, swept;
+        FillStrokeByRows(ToContours(s), OnRow, &rows);
+        FillPolygonByRows(ToContours(s), OnRow, &swept, true);
+        EXPECT_FALSE(rows.emptyRow);
+        EXPECT_FALSE(rows.outOfOrder);
+        if (!(rows.calls == swept.calls)) ++cut;
+        const ref::Areas exact = ref::ExactAreas(ToContours(s), true);
+        const std::map<std::pair<int, int>, int> got = CoverageMap(rows.calls);
+        int worst = 0;
+        for (const auto& px : got) worst = std::max(worst, std::abs(px.second - exact.Coverage(px.first.first, px.first.second)));
+        for (int y = exact.Row0; y < exact.Row0 + exact.H; ++y)
+            for (int x = exact.Base; x < exact.Base + exact.W; ++x)
+                if (!got.count({x, y})) worst = std::max(worst, exact.Coverage(x, y));
+        ASSERT_LE(worst, Bound) << "case " << i;
+    }
+    EXPECT_GT(cut, 20);
 }
 
 // A callback that throws (a host's window procedure run from the message pump) stops a fill
