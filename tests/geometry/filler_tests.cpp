@@ -1074,6 +1074,43 @@ TEST(FillPolygon, ThinSliversAndLargeCoordinatesKeepTheBound) {
 }
 
 #if defined(VELMORA_TEST_GLYPHS)
+// The lines of real glyphs' contours, stroked with round pens wide for the glyphs' strokes as the
+// double edge draws them: folds at a turn, inner sides reaching the other side, holes the pen
+// fills. Without their loops where sure, with the covered area kept.
+TEST(FillStrokeByRows, GlyphLinesCoverWhatTheirLoopsCover) {
+    FT_Library lib;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    int cut = 0, strokes = 0;
+    for (unsigned long code : {0xFF21ul, 0xFF22ul, 0xFF24ul, 0xFF27ul})
+        for (int size : {140, 300}) {
+            const Shape glyph = glyphs::Load(lib, glyphs::JapaneseFont, code, size);
+            for (const std::vector<Vec2>& contour : glyph)
+                for (float width : {11.0f, 26.0f, 52.0f}) {
+                    StrokePen pen;
+                    pen.Width = width * size / 140.0f;
+                    pen.Join = PenJoin::Round;
+                    DynArray<Contour> stroke(0, 4);
+                    StrokePolyline(contour.data(), static_cast<int>(contour.size()), true, pen, kFlatness, &stroke);
+                    RowCalls rows, swept;
+                    FillStrokeByRows(stroke, OnRow, &rows);
+                    FillPolygonByRows(stroke, OnRow, &swept, true);
+                    if (!(rows.calls == swept.calls)) ++cut;
+                    ++strokes;
+                    const ref::Areas exact = ref::ExactAreas(stroke, true);
+                    const std::map<std::pair<int, int>, int> got = CoverageMap(rows.calls);
+                    int worst = 0;
+                    for (const auto& px : got)
+                        worst = std::max(worst, std::abs(px.second - exact.Coverage(px.first.first, px.first.second)));
+                    for (int y = exact.Row0; y < exact.Row0 + exact.H; ++y)
+                        for (int x = exact.Base; x < exact.Base + exact.W; ++x)
+                            if (!got.count({x, y})) worst = std::max(worst, exact.Coverage(x, y));
+                    ASSERT_LE(worst, Bound) << "glyph " << code << " size " << size << " pen " << width;
+                }
+        }
+    FT_Done_FreeType(lib);
+    EXPECT_GT(cut, 3) << "of " << strokes;
+}
+
 // Real glyph outlines (flattened as the text renderer flattens them) at several sizes, shifted by
 // fractions of a pixel and into the coordinates between -1 and 0: by cells, within the bound.
 TEST(FillPolygon, GlyphsKeepTheBound) {
