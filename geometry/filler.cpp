@@ -950,10 +950,54 @@ bool FillWithoutLoops(FillScratch& sc, const DynArray<Contour>& contours, const 
     struct Candidate {
         int Ca, Sa, Cb, Sb;
     };
-    std::vector<Candidate> candidates;
-    candidates.reserve(pairs.size());
+    std::vector<Cut> cuts;
+    // Takes a candidate: false where the figures are not to be cut.
+    auto take = [&](const Candidate& cand) -> bool {
+        // Those that cross at neither's end are cut; those that do not cross at all are left as
+        // they are.
+        const int ca = cand.Ca, cb = cand.Cb;
+        const DynArray<Vec2>& pa = contours.Data[ca].Points;
+        const DynArray<Vec2>& pb = contours.Data[cb].Points;
+        const int sa0 = cand.Sa, sb0 = cand.Sb;
+        const Vec2 &p0 = pa[sa0], &p1 = pa[(sa0 + 1) % pa.Count], &q0 = pb[sb0], &q1 = pb[(sb0 + 1) % pb.Count];
+        const double rx = double(p1.X) - p0.X, ry = double(p1.Y) - p0.Y;
+        const double sx = double(q1.X) - q0.X, sy = double(q1.Y) - q0.Y;
+        const double den = rx * sy - ry * sx;
+        if (den == 0.0) return false;
+        const double wx = double(q0.X) - p0.X, wy = double(q0.Y) - p0.Y;
+        const double t = (wx * sy - wy * sx) / den, u = (wx * ry - wy * rx) / den;
+        const double margin = 1e-6;
+        if (t < -margin || t > 1.0 + margin || u < -margin || u > 1.0 + margin) return true;
+        if (!(t > margin && t < 1.0 - margin && u > margin && u < 1.0 - margin)) return false;
+        if (ca != cb) return false;
+        const int c = ca, n = pa.Count;
+        const int sa = std::min(sa0, sb0), sb = std::max(sa0, sb0);
+        const Vec2 p(static_cast<float>(p0.X + t * rx), static_cast<float>(p0.Y + t * ry));
+        // The shorter way round is the loop.
+        if (2 * (sb - sa) <= n)
+            cuts.push_back(Cut{c, sa, sb, p});
+        else
+            cuts.push_back(Cut{c, sb, sa + n, p});
+        return true;
+    };
+    // Loops that share points are not cut: told before the horizontal segments are looked at.
+    std::vector<int> removed, cutAt;
+    auto apart = [&]() {
+        for (int c = 0; c < contours.Count; ++c) {
+            const int n = contours.Data[c].Points.Count;
+            removed.assign(static_cast<size_t>(std::max(n, 0)), 0);
+            for (const Cut& cut : cuts)
+                if (cut.Contour == c)
+                    for (int i = cut.Start + 1; i <= cut.End; ++i)
+                        if (removed[i % n]++) return false;
+            for (const Cut& cut : cuts)
+                if (cut.Contour == c && (removed[cut.Start % n] || removed[(cut.End + 1) % n])) return false;
+        }
+        return true;
+    };
     for (const std::pair<int, int>& pr : pairs)
-        candidates.push_back(Candidate{owner[pr.first], segment[pr.first], owner[pr.second], segment[pr.second]});
+        if (!take(Candidate{owner[pr.first], segment[pr.first], owner[pr.second], segment[pr.second]})) return false;
+    if (!apart()) return false;
     for (int c = 0; c < contours.Count; ++c) {
         const DynArray<Vec2>& pts = contours.Data[c].Points;
         const int n = pts.Count;
@@ -974,44 +1018,15 @@ bool FillWithoutLoops(FillScratch& sc, const DynArray<Contour>& contours, const 
                         continue;
                     // A pair of horizontal segments is met once.
                     if (e.Y == f.Y && (d < c || (d == c && k < s))) continue;
-                    candidates.push_back(Candidate{c, s, d, k});
+                    if (!take(Candidate{c, s, d, k})) return false;
                 }
             }
         }
-    }
-    std::vector<Cut> cuts;
-    for (const Candidate& cand : candidates) {
-        // Those that cross at neither's end are cut; those that do not cross at all are left as
-        // they are.
-        const int ca = cand.Ca, cb = cand.Cb;
-        const DynArray<Vec2>& pa = contours.Data[ca].Points;
-        const DynArray<Vec2>& pb = contours.Data[cb].Points;
-        const int sa0 = cand.Sa, sb0 = cand.Sb;
-        const Vec2 &p0 = pa[sa0], &p1 = pa[(sa0 + 1) % pa.Count], &q0 = pb[sb0], &q1 = pb[(sb0 + 1) % pb.Count];
-        const double rx = double(p1.X) - p0.X, ry = double(p1.Y) - p0.Y;
-        const double sx = double(q1.X) - q0.X, sy = double(q1.Y) - q0.Y;
-        const double den = rx * sy - ry * sx;
-        if (den == 0.0) return false;
-        const double wx = double(q0.X) - p0.X, wy = double(q0.Y) - p0.Y;
-        const double t = (wx * sy - wy * sx) / den, u = (wx * ry - wy * rx) / den;
-        const double margin = 1e-6;
-        if (t < -margin || t > 1.0 + margin || u < -margin || u > 1.0 + margin) continue;
-        if (!(t > margin && t < 1.0 - margin && u > margin && u < 1.0 - margin)) return false;
-        if (ca != cb) return false;
-        const int c = ca, n = pa.Count;
-        const int sa = std::min(sa0, sb0), sb = std::max(sa0, sb0);
-        const Vec2 p(static_cast<float>(p0.X + t * rx), static_cast<float>(p0.Y + t * ry));
-        // The shorter way round is the loop.
-        if (2 * (sb - sa) <= n)
-            cuts.push_back(Cut{c, sa, sb, p});
-        else
-            cuts.push_back(Cut{c, sb, sa + n, p});
     }
     if (cuts.empty()) return false;
     // The figures without the loops.
     std::vector<std::vector<Vec2>>& out = sc.Resolved;
     out.resize(static_cast<size_t>(contours.Count));
-    std::vector<int> removed, cutAt;
     double total = 0.0;
     for (int c = 0; c < contours.Count; ++c) {
         const DynArray<Vec2>& pts = contours.Data[c].Points;
