@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "geometry/filler_cells.h"
+#include "geometry/stroke.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -858,21 +859,6 @@ int WindingAt(const std::vector<std::vector<Vec2>>& figures, double qx, double q
         }
     }
     return w;
-}
-
-// Squared distance between the segments ab and cd (0 where they cross).
-double SegmentGap2(const Vec2& a, const Vec2& b, const Vec2& c, const Vec2& d) {
-    const double d1 = Cross(a, b, c), d2 = Cross(a, b, d), d3 = Cross(c, d, a), d4 = Cross(c, d, b);
-    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return 0.0;
-    auto toSegment = [](const Vec2& p, const Vec2& s0, const Vec2& s1) {
-        const double ex = double(s1.X) - s0.X, ey = double(s1.Y) - s0.Y;
-        const double px = double(p.X) - s0.X, py = double(p.Y) - s0.Y;
-        const double len2 = ex * ex + ey * ey;
-        const double t = len2 > 0.0 ? std::min(std::max((px * ex + py * ey) / len2, 0.0), 1.0) : 0.0;
-        const double dx = px - t * ex, dy = py - t * ey;
-        return dx * dx + dy * dy;
-    };
-    return std::min(std::min(toSegment(a, c, d), toSegment(b, c, d)), std::min(toSegment(c, a, b), toSegment(d, a, b)));
 }
 
 // Whether q lies inside or on the triangle abc.

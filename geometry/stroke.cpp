@@ -253,3 +253,20 @@ void StrokePolyline(const Vec2* points, int count, bool closed, const StrokePen&
         Join(q[i], reverse(d[i]), reverse(d[i - 1]), len[i], len[i - 1], h, pen.Join, limit, arc, arcTan, &left);
     Join(q[0], reverse(d[0]), d[0], 0.0, 0.0, h, capJoin(pen.StartCap), limit, arc, 0.0, &left);
 }
+
+double SegmentGap2(const Vec2& a, const Vec2& b, const Vec2& c, const Vec2& d) {
+    auto cross = [](const Vec2& o, const Vec2& p, const Vec2& q) {
+        return (double(p.X) - o.X) * (double(q.Y) - o.Y) - (double(p.Y) - o.Y) * (double(q.X) - o.X);
+    };
+    const double d1 = cross(a, b, c), d2 = cross(a, b, d), d3 = cross(c, d, a), d4 = cross(c, d, b);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return 0.0;
+    auto toSegment = [](const Vec2& p, const Vec2& s0, const Vec2& s1) {
+        const double ex = double(s1.X) - s0.X, ey = double(s1.Y) - s0.Y;
+        const double px = double(p.X) - s0.X, py = double(p.Y) - s0.Y;
+        const double len2 = ex * ex + ey * ey;
+        const double t = len2 > 0.0 ? std::min(std::max((px * ex + py * ey) / len2, 0.0), 1.0) : 0.0;
+        const double dx = px - t * ex, dy = py - t * ey;
+        return dx * dx + dy * dy;
+    };
+    return std::min(std::min(toSegment(a, c, d), toSegment(b, c, d)), std::min(toSegment(c, a, b), toSegment(d, a, b)));
+}

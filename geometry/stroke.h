@@ -50,3 +50,6 @@ void FlattenPath(const Vec2* points, const uint8_t* types, int count, float tole
 // polylines have joins all round and no caps.
 void StrokePolyline(const Vec2* points, int count, bool closed, const StrokePen& pen, float tolerance,
                     DynArray<Contour>* out);
+
+// Squared distance between the segments ab and cd: 0 where they cross.
+double SegmentGap2(const Vec2& a, const Vec2& b, const Vec2& c, const Vec2& d);
