@@ -984,6 +984,16 @@ bool FillWithoutLoops(FillScratch& sc, const DynArray<Contour>& contours, const 
     for (const std::pair<int, int>& pr : pairs)
         if (!take(Candidate{owner[pr.first], segment[pr.first], owner[pr.second], segment[pr.second]})) return false;
     if (!apart()) return false;
+    // Each horizontal segment is met with every segment: past a bound on that work the strips,
+    // which cost more than it for such figures anyway, are as good.
+    size_t points = 0, flat = 0;
+    for (int c = 0; c < contours.Count; ++c) {
+        const DynArray<Vec2>& pts = contours.Data[c].Points;
+        if (pts.Count <= 2) continue;
+        points += static_cast<size_t>(pts.Count);
+        for (int s = 0; s < pts.Count; ++s) flat += pts[s].Y == pts[(s + 1) % pts.Count].Y;
+    }
+    if (flat * points > (size_t(1) << 16)) return false;
     for (int c = 0; c < contours.Count; ++c) {
         const DynArray<Vec2>& pts = contours.Data[c].Points;
         const int n = pts.Count;
