@@ -70,5 +70,6 @@ void FillPolygonByRows(const DynArray<Contour>& contours, CoverageRowCallback ro
 // FillPolygonByRows' nonzero fill of a stroke's figures (geometry/stroke.h: every piece winding
 // the same way), where they cross themselves only in loops that run the way of the pieces inside
 // what the rest covers: those loops are cut out and the rest filled by cells, which covers the
-// same area (within a unit of rounding, as cells and strips differ). Others take the strips.
+// same area (each pixel within the fillers' bound of its exact coverage, as the strips' is). Others
+// take the strips.
 void FillStrokeByRows(const DynArray<Contour>& contours, CoverageRowCallback rowCallback, void* user);
