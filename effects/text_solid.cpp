@@ -102,6 +102,15 @@ inline __m128i AlphaWords4(const uint8_t* a) {
     return _mm_unpacklo_epi16(zero, _mm_unpacklo_epi8(zero, _mm_cvtsi32_si128(static_cast<int>(four))));
 }
 
+// Whether sixteen layer pixels from d on are all transparent black.
+inline bool LayerClear16(const uint32_t* d) {
+    const __m128i d01 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4)));
+    const __m128i d23 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 8)),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 12)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(d01, d23), _mm_setzero_si128())) == 0xFFFF;
+}
+
 }  // namespace
 
 TextSolid::TextSolid() = default;
@@ -460,8 +469,15 @@ bool TextSolid::BlitWhole(const uint8_t* buffer, size_t stride, const uint8_t* a
     if (bw == dst.Width && bh == dst.Height) CountLayerPass();
     const int x0 = std::max(0, ox), x1 = std::min(dst.Width, ox + bw);
     const int y0 = std::max(0, oy), y1 = std::min(dst.Height, oy + bh);
+    // Outside what the layer had inked it is transparent black: there the box's edges land
+    // without the layer being read, which after other renders is mostly out of the cache.
+    const InkExtent had = LayerInk(dst);
     AddLayerInk(dst, x0, y0, x1, y1);
     for (int yy = y0; yy < y1; ++yy) {
+        // The columns of this row that may hold ink.
+        const bool rowInked = yy >= had.Top && yy < had.Bottom;
+        const int inkLeft = rowInked ? had.Left : 0, inkRight = rowInked ? had.Right : 0;
+        auto clearUnder = [&](int from, int to) { return to <= inkLeft || from >= inkRight; };
         const size_t row = static_cast<size_t>(top + yy - oy);
         const size_t col0 = static_cast<size_t>(left + x0 - ox);
         const uint8_t* c = buffer + stride * row + col0 * 3;
@@ -482,11 +498,7 @@ bool TextSolid::BlitWhole(const uint8_t* buffer, size_t stride, const uint8_t* a
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k), _mm_or_si128(LoadColors4(c + 12 * k), opaque));
                 continue;
             }
-            const __m128i d01 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out)),
-                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 4)));
-            const __m128i d23 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 8)),
-                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 12)));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(d01, d23), zero)) == 0xFFFF) {
+            if (clearUnder(xx, xx + 16) || LayerClear16(out)) {
                 // Onto transparent black (where the layer has no ink yet: nearly always) each
                 // pixel lands as it is, a transparent one as transparent black.
                 const __m128i lo = _mm_unpacklo_epi8(zero, av), hi = _mm_unpackhi_epi8(zero, av);
@@ -507,10 +519,15 @@ bool TextSolid::BlitWhole(const uint8_t* buffer, size_t stride, const uint8_t* a
             uint32_t four;
             std::memcpy(&four, a, 4);
             if (four == 0) continue;
-            if (four == 0xFFFFFFFFu)
+            if (four == 0xFFFFFFFFu) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(d + xx), _mm_or_si128(LoadColors4(c), opaque));
-            else
+            } else if (clearUnder(xx, xx + 4)) {
+                const __m128i alphas = AlphaWords4(a);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + xx),
+                                 _mm_andnot_si128(_mm_cmpeq_epi32(alphas, zero), _mm_or_si128(LoadColors4(c), alphas)));
+            } else {
                 OverFour(d + xx, _mm_or_si128(LoadColors4(c), AlphaWords4(a)));
+            }
         }
         for (; xx < x1; ++xx, c += 3, ++a) {
             if (*a == 0) continue;  // a transparent pixel leaves the layer as it is

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "effects/effect_kinds.h"
+#include "effects/layer_ink.h"
 #include "effects/shadow.h"
 #include "effects/text_solid.h"
 #include "geometry/render3d.h"
@@ -246,6 +247,45 @@ TEST_F(SolidTest, BlitCharDrawsRunsOfEveryCoverageAsOverPixel) {
         int wrong = 0;
         for (size_t i = 0; i < want.Pixels.size(); ++i) wrong += TextLayer->Pixels[i] != want.Pixels[i];
         EXPECT_EQ(0, wrong) << c.name;
+    }
+}
+
+TEST_F(SolidTest, BlitCharOverAnEarlierCharacterMixesOnlyWhereTheLayerHasInk) {
+    // Where the layer has no ink yet the box lands without the layer being read; a character
+    // drawn across an earlier one's box, above, below and beside it, must still mix with it there
+    // and only there. Each as DrawImageOver draws the boxes' pictures one after the other.
+    const int w = 53, h = 29;
+    const int stride = ColorPlaneStride(w);
+    unsigned seed = 4242;
+    auto next = [&seed]() { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    std::vector<uint8_t> buf(static_cast<size_t>(ColorBufferBytes(w, h)), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            for (int k = 0; k < 3; ++k) buf[y * stride + x * 3 + k] = static_cast<uint8_t>(next());
+            const unsigned v = next();
+            buf[stride * h + y * w + x] = static_cast<uint8_t>(v % 3 == 0 ? 255 : v % 3 == 1 ? 0 : v >> 4);
+        }
+    Image32 picture(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            picture.At(x, y) = PackBGRA(buf[y * stride + x * 3], buf[y * stride + x * 3 + 1], buf[y * stride + x * 3 + 2],
+                                        buf[stride * h + y * w + x]);
+    struct Pair {
+        int x2, y2;  // the second character's corner; the first's is (40, 30)
+    } pairs[] = {{70, 30}, {20, 45}, {61, 9}, {40, 30}, {93, 30}, {57, 17}};
+    TextSolid solid;
+    solid.CharBitmap.reset(new Image32());
+    LastCharBox = CharBox{0, 0, w - 1, h - 1};
+    for (const Pair& p : pairs) {
+        ClearLayerInk(*TextLayer);
+        Image32 want(TextLayer->Width, TextLayer->Height);
+        DrawImageOver(want, picture, 40, 30);
+        DrawImageOver(want, picture, static_cast<float>(p.x2), static_cast<float>(p.y2));
+        solid.BlitChar(buf.data(), w, h, 40, 30);
+        solid.BlitChar(buf.data(), w, h, static_cast<float>(p.x2), static_cast<float>(p.y2));
+        int wrong = 0;
+        for (size_t i = 0; i < want.Pixels.size(); ++i) wrong += TextLayer->Pixels[i] != want.Pixels[i];
+        EXPECT_EQ(0, wrong) << p.x2 << ", " << p.y2;
     }
 }
 
