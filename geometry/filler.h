@@ -45,9 +45,9 @@ typedef void (*CoverageRowCallback)(void* user, int y, const CoverageRun* runs, 
 // nothing, for the others: the caller fills those with FillPolygonFixed.
 bool FillPolygonFixedRows(const DynArray<Vec2>& points, CoverageRowCallback rowCallback, void* user);
 
-// The cells of FillPolygonFixedRows (a row, or every row of a small figure), kept by a caller that
-// fills many figures one after another (grown as a figure needs it, and left with its cells and
-// marks all 0): the call then clears no cells, and keeps on its stack only a narrow row's runs.
+// The row storage of FillPolygonFixedRows, kept by a caller that fills many figures one after
+// another (grown as a figure needs it, and left with its cells and marks all 0): the call then
+// clears no row, and keeps on its stack only a narrow row's runs.
 struct FixedRowStore {
     std::vector<double> Cells;
     std::vector<uint64_t> Bits;

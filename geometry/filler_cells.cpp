@@ -1059,11 +1059,6 @@ void SweepCells(const Tables& t, CellCursor* cur, int row0, int rowLast, CellRow
 // row, and the rows are reported after. Row k (y from k to k + 1) has its cells and marks at
 // r.Cells + stride * (k - 1) and r.Bits + r.Words * (k - 1).
 enum { GridCells = 1 << 16 };
-// A fixed figure's grid at most: a wall quad's rows are each shaded as they come, and swept whole
-// first they come back to back, with the sweep's own row-to-row waits off the shading's path
-// (walls of ten full-width characters about 3% faster under Wine). A grid of this many cells (64
-// KB) stays in the cache; past it, as on large walls, the row sweep is as fast.
-enum { FixedGridCells = 1 << 12 };
 
 template <bool OneWord, class Out>
 __attribute__((noinline)) void SweepGrid(const Tables& t, int row0, int rowLast, const CellRow& r, const Out& out) {
@@ -1105,9 +1100,9 @@ __attribute__((noinline)) void SweepGrid(const Tables& t, int row0, int rowLast,
 // The grid when the box is small enough, with the scratch grown to hold it; false otherwise.
 template <class Out>
 bool SweepSmall(const Tables& t, int row0, int rowLast, CellRow& r, std::vector<double>& cells,
-                std::vector<uint64_t>& bits, const Out& out, size_t most = GridCells) {
+                std::vector<uint64_t>& bits, const Out& out) {
     const size_t n = (static_cast<size_t>(r.W) + 2) * static_cast<size_t>(rowLast - row0 + 1);
-    if (n > most) return false;
+    if (n > GridCells) return false;
     const size_t words = static_cast<size_t>(r.Words) * static_cast<size_t>(rowLast - row0 + 1);
     if (cells.size() < 2 * n) cells.resize(2 * n);
     if (bits.size() < words) bits.resize(words);
@@ -1288,7 +1283,6 @@ bool FillByCellsFixedRows(const FigureRef& figure, CoverageRowCallback rowCallba
             }
             RowsOut out;
             out.Row = rowCallback, out.User = user, out.Runs = out.At = runs;
-            if (SweepSmall(t, row0, rowLast, r, store.Cells, store.Bits, out, FixedGridCells)) return;
             SweepCells(t, cur, row0, rowLast, r, out);
         },
         &store);

@@ -828,13 +828,12 @@ TEST(FillPolygon, AFillAfterACallbackThrewIsUnchanged) {
     }
 }
 
-// A narrow figure's rows are of one word of marks: a small box is swept whole into a grid, a tall
-// one row by row with the marks going from the chains to the emitter without being stored; beside
-// a far figure of the same direction, whose box is too large to walk at once, the same figure's
-// rows take many words and the general row sweep. All count x and y from the same corner, so the
-// figure's pixels come out the same to the last unit: thin walls in every direction, tall ones
-// near upright, on fractions and on whole and half pixels, triangles and figures of up to ten
-// points, in each row's first and last column.
+// A narrow figure's rows are of one word of marks, which go from the chains to the emitter
+// without being stored; beside a far figure of the same direction, whose box is too large to
+// walk at once, the same figure's rows take many words and the general row sweep. Both count x
+// and y from the same corner, so the figure's pixels come out the same to the last unit: thin
+// walls in every direction, on fractions and on whole and half pixels, triangles and figures of
+// up to ten points, in each row's first and last column.
 TEST(FillPolygonFixedRows, RowsOfOneWordMatchTheGeneralSweep) {
     std::mt19937 rng(36);
     std::uniform_real_distribution<float> u(0, 1);
@@ -842,12 +841,11 @@ TEST(FillPolygonFixedRows, RowsOfOneWordMatchTheGeneralSweep) {
         const char* name;
         float length, depth, snap;
         int points;  // 0: a wall, a segment and the same moved by the depth
-        float turn = 3.1415927f;  // the most the segment turns from upright, either way
     };
     const Family families[] = {
         {"short walls", 4, 3, 0, 0},    {"long walls", 55, 4, 0, 0}, {"deep walls", 20, 30, 0, 0},
         {"half pixels", 30, 3, 0.5f, 0}, {"whole pixels", 40, 5, 1, 0}, {"triangles", 30, 0, 0, 3},
-        {"many points", 40, 0, 0, 10},   {"sub-pixel", 0.6f, 0.3f, 0, 0}, {"tall walls", 300, 4, 0, 0, 0.15f},
+        {"many points", 40, 0, 0, 10},   {"sub-pixel", 0.6f, 0.3f, 0, 0},
     };
     int compared = 0;
     for (const Family& f : families) {
@@ -855,7 +853,7 @@ TEST(FillPolygonFixedRows, RowsOfOneWordMatchTheGeneralSweep) {
             const float x = -20 + 40 * u(rng), y = -20 + 40 * u(rng);
             std::vector<Vec2> q;
             if (f.points == 0) {
-                const float a = 1.5707963f + f.turn * (2 * u(rng) - 1), len = f.length * u(rng);
+                const float a = 6.2831853f * u(rng), len = f.length * u(rng);
                 const float dx = std::cos(a) * len, dy = std::sin(a) * len;
                 const float ox = f.depth * (u(rng) - 0.5f), oy = f.depth * (u(rng) - 0.5f);
                 q = {Vec2(x, y), Vec2(x + dx, y + dy), Vec2(x + dx + ox, y + dy + oy), Vec2(x + ox, y + oy)};
