@@ -793,6 +793,51 @@ TEST(FillStrokeByRows, CoversWhatTheLoopsCover) {
     EXPECT_GT(cut, 20);
 }
 
+// The same for strokes whose points lie on a grid of quarter pixels: crossings on vertices, edges
+// along one another, repeated points and horizontal runs, where the loops' cuts must either be
+// sure or leave the stroke to the sweep.
+TEST(FillStrokeByRows, SnappedStrokesCoverWhatTheLoopsCover) {
+    std::mt19937 rng(2031);
+    std::uniform_real_distribution<float> at(8, 30), pen(2, 20), unit(0, 1);
+    int cut = 0;
+    for (int i = 0; i < 600; ++i) {
+        std::vector<Vec2> line;
+        const int n = 3 + i % 13;
+        for (int k = 0; k < n; ++k) {
+            const double a = 2.0 * kPi * (k + 0.9 * unit(rng)) / n;
+            const float r = at(rng);
+            line.push_back(Vec2(32 + r * static_cast<float>(std::cos(a)), 32 + r * static_cast<float>(std::sin(a))));
+        }
+        if (i % 5 == 0) line[1] = line[0];  // a repeated point
+        StrokePen p;
+        p.Width = pen(rng);
+        p.Join = i % 3 == 0 ? PenJoin::Miter : PenJoin::Round;
+        DynArray<Contour> stroke(0, 4);
+        StrokePolyline(line.data(), static_cast<int>(line.size()), i % 2 == 0, p, kFlatness, &stroke);
+        Shape s;
+        for (int c = 0; c < stroke.Count; ++c) {
+            std::vector<Vec2> f(stroke[c].Points.Data, stroke[c].Points.Data + stroke[c].Points.Count);
+            for (Vec2& v : f) v = Vec2(std::round(v.X * 4) / 4, std::round(v.Y * 4) / 4);
+            s.push_back(f);
+        }
+        RowCalls rows, swept;
+        FillStrokeByRows(ToContours(s), OnRow, &rows);
+        FillPolygonByRows(ToContours(s), OnRow, &swept, true);
+        EXPECT_FALSE(rows.emptyRow);
+        EXPECT_FALSE(rows.outOfOrder);
+        if (!(rows.calls == swept.calls)) ++cut;
+        const ref::Areas exact = ref::ExactAreas(ToContours(s), true);
+        const std::map<std::pair<int, int>, int> got = CoverageMap(rows.calls);
+        int worst = 0;
+        for (const auto& px : got) worst = std::max(worst, std::abs(px.second - exact.Coverage(px.first.first, px.first.second)));
+        for (int y = exact.Row0; y < exact.Row0 + exact.H; ++y)
+            for (int x = exact.Base; x < exact.Base + exact.W; ++x)
+                if (!got.count({x, y})) worst = std::max(worst, exact.Coverage(x, y));
+        ASSERT_LE(worst, Bound) << "case " << i;
+    }
+    EXPECT_GT(cut, 20);
+}
+
 // A callback that throws (a host's window procedure run from the message pump) stops a fill
 // half way, its rows partly walked: the next fill must not start from what it left. Figures
 // walked whole at once and row by row, each stopped at its first and a later report.
