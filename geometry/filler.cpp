@@ -843,21 +843,26 @@ double SignedArea(const Vec2* p, int n) {
     return a / 2.0;
 }
 
-// Winding number of the figures about q (q on no edge).
-int WindingAt(const std::vector<std::vector<Vec2>>& figures, double qx, double qy) {
+// Winding number of the figure about q (q on no edge).
+int WindingAt(const std::vector<Vec2>& f, double qx, double qy) {
     int w = 0;
-    for (const std::vector<Vec2>& f : figures) {
-        const int n = static_cast<int>(f.size());
-        for (int i = 0; i < n; ++i) {
-            const Vec2 &a = f[i], &b = f[(i + 1) % n];
-            const double c = (double(b.X) - a.X) * (qy - a.Y) - (qx - a.X) * (double(b.Y) - a.Y);
-            if (a.Y <= qy) {
-                if (b.Y > qy && c > 0.0) ++w;
-            } else if (b.Y <= qy && c < 0.0) {
-                --w;
-            }
+    const int n = static_cast<int>(f.size());
+    for (int i = 0; i < n; ++i) {
+        const Vec2 &a = f[i], &b = f[(i + 1) % n];
+        const double c = (double(b.X) - a.X) * (qy - a.Y) - (qx - a.X) * (double(b.Y) - a.Y);
+        if (a.Y <= qy) {
+            if (b.Y > qy && c > 0.0) ++w;
+        } else if (b.Y <= qy && c < 0.0) {
+            --w;
         }
     }
+    return w;
+}
+
+// The same of all the figures.
+int WindingAt(const std::vector<std::vector<Vec2>>& figures, double qx, double qy) {
+    int w = 0;
+    for (const std::vector<Vec2>& f : figures) w += WindingAt(f, qx, qy);
     return w;
 }
 
@@ -890,8 +895,7 @@ bool LoopCutsClean(const std::vector<Vec2>& loop, const std::vector<std::vector<
                 continue;
             // A point of the figures inside the loop: something nested in it.
             if (a.X >= x0 && a.X <= x1 && a.Y >= y0 && a.Y <= y1 && !(a == cut)) {
-                std::vector<std::vector<Vec2>> one{loop};
-                if (WindingAt(one, a.X, a.Y) != 0) return false;
+                if (WindingAt(loop, a.X, a.Y) != 0) return false;
             }
             const bool atCut = a == cut || b == cut;
             for (int k = 0; k < m; ++k) {
@@ -966,19 +970,29 @@ bool FillWithoutLoops(FillScratch& sc, const DynArray<Contour>& contours, const 
             cuts.push_back(Cut{c, sb, sa + n, p});
         return true;
     };
-    // Loops that share points are not cut: told before the horizontal segments are looked at.
+    // The points of contour c the cuts take out (removed) and the cut that follows each point
+    // (cutAt); false where two cuts share a point or a cut starts or ends at one another takes.
     std::vector<int> removed, cutAt;
-    auto apart = [&]() {
-        for (int c = 0; c < contours.Count; ++c) {
-            const int n = contours.Data[c].Points.Count;
-            removed.assign(static_cast<size_t>(std::max(n, 0)), 0);
-            for (const Cut& cut : cuts)
-                if (cut.Contour == c)
-                    for (int i = cut.Start + 1; i <= cut.End; ++i)
-                        if (removed[i % n]++) return false;
-            for (const Cut& cut : cuts)
-                if (cut.Contour == c && (removed[cut.Start % n] || removed[(cut.End + 1) % n])) return false;
+    auto mark = [&](int c) {
+        const int n = contours.Data[c].Points.Count;
+        removed.assign(static_cast<size_t>(std::max(n, 0)), 0);
+        cutAt.assign(static_cast<size_t>(std::max(n, 0)), -1);
+        for (size_t k = 0; k < cuts.size(); ++k) {
+            const Cut& cut = cuts[k];
+            if (cut.Contour != c) continue;
+            for (int i = cut.Start + 1; i <= cut.End; ++i)
+                if (removed[i % n]++) return false;
+            if (cutAt[cut.Start % n] >= 0) return false;
+            cutAt[cut.Start % n] = static_cast<int>(k);
         }
+        for (const Cut& cut : cuts)
+            if (cut.Contour == c && (removed[cut.Start % n] || removed[(cut.End + 1) % n])) return false;
+        return true;
+    };
+    // Loops that share points are not cut: told before the horizontal segments are looked at.
+    auto apart = [&]() {
+        for (int c = 0; c < contours.Count; ++c)
+            if (!mark(c)) return false;
         return true;
     };
     for (const std::pair<int, int>& pr : pairs)
@@ -1030,24 +1044,11 @@ bool FillWithoutLoops(FillScratch& sc, const DynArray<Contour>& contours, const 
         out[c].clear();
         if (n <= 2) continue;
         total += SignedArea(pts.Data, n);
-        removed.assign(static_cast<size_t>(n), 0);
-        cutAt.assign(static_cast<size_t>(n), -1);
-        bool any = false;
-        for (size_t k = 0; k < cuts.size(); ++k) {
-            const Cut& cut = cuts[k];
-            if (cut.Contour != c) continue;
-            any = true;
-            for (int i = cut.Start + 1; i <= cut.End; ++i)
-                if (removed[i % n]++) return false;
-            if (cutAt[cut.Start % n] >= 0) return false;
-            cutAt[cut.Start % n] = static_cast<int>(k);
-        }
-        for (const Cut& cut : cuts)
-            if (cut.Contour == c && (removed[cut.Start % n] || removed[(cut.End + 1) % n])) return false;
+        if (!mark(c)) return false;
         for (int i = 0; i < n; ++i) {
             if (removed[i]) continue;
             out[c].push_back(pts[i]);
-            if (any && cutAt[i] >= 0) out[c].push_back(cuts[cutAt[i]].P);
+            if (cutAt[i] >= 0) out[c].push_back(cuts[cutAt[i]].P);
         }
         if (out[c].size() < 3) return false;
     }

@@ -474,6 +474,18 @@ int WorstError(const Shape& s, const Calls& calls, bool nonzero) {
     return worst;
 }
 
+// The same for a fill by rows, which reports only covered pixels: those it leaves out count as 0.
+int WorstRowError(const DynArray<Contour>& figures, const Calls& rows, bool nonzero) {
+    const ref::Areas exact = ref::ExactAreas(figures, nonzero);
+    const std::map<std::pair<int, int>, int> got = CoverageMap(rows);
+    int worst = 0;
+    for (const auto& px : got) worst = std::max(worst, std::abs(px.second - exact.Coverage(px.first.first, px.first.second)));
+    for (int y = exact.Row0; y < exact.Row0 + exact.H; ++y)
+        for (int x = exact.Base; x < exact.Base + exact.W; ++x)
+            if (!got.count({x, y})) worst = std::max(worst, exact.Coverage(x, y));
+    return worst;
+}
+
 // The bound every fill keeps: a pixel's coverage within 8 units of its exact area.
 const int Bound = 8;
 
@@ -722,6 +734,20 @@ TEST(FillPolygonByRows, SameRunsAsTheCallbacksUnderEitherRule) {
     }
 }
 
+// A stroke's figures filled without their loops: whether the rows are well formed (none empty,
+// top to bottom), whether a loop was cut (the rows differ from the fill with the loops), and the
+// worst pixel's distance from its exact nonzero coverage.
+struct StrokeFill {
+    bool wellFormed, cut;
+    int worst;
+};
+StrokeFill FillStroke(const DynArray<Contour>& figures) {
+    RowCalls rows, swept;
+    FillStrokeByRows(figures, OnRow, &rows);
+    FillPolygonByRows(figures, OnRow, &swept, true);
+    return {!rows.emptyRow && !rows.outOfOrder, !(rows.calls == swept.calls), WorstRowError(figures, rows.calls, true)};
+}
+
 // A stroke's fill without its loops covers what the fill with them covers: every pixel within the
 // bound of its exact nonzero coverage, pixels left out included. Wide pens on tight polylines and
 // curves (loops of the pieces' way inside the band, which are cut, and inner sides crossing the
@@ -775,20 +801,10 @@ TEST(FillStrokeByRows, CoversWhatTheLoopsCover) {
             for (int c = 0; c < stroke.Count; ++c)
                 s.emplace_back(stroke[c].Points.Data, stroke[c].Points.Data + stroke[c].Points.Count);
         }
-        RowCalls rows, swept;
-        FillStrokeByRows(ToContours(s), OnRow, &rows);
-        FillPolygonByRows(ToContours(s), OnRow, &swept, true);
-        EXPECT_FALSE(rows.emptyRow);
-        EXPECT_FALSE(rows.outOfOrder);
-        if (!(rows.calls == swept.calls)) ++cut;
-        const ref::Areas exact = ref::ExactAreas(ToContours(s), true);
-        const std::map<std::pair<int, int>, int> got = CoverageMap(rows.calls);
-        int worst = 0;
-        for (const auto& px : got) worst = std::max(worst, std::abs(px.second - exact.Coverage(px.first.first, px.first.second)));
-        for (int y = exact.Row0; y < exact.Row0 + exact.H; ++y)
-            for (int x = exact.Base; x < exact.Base + exact.W; ++x)
-                if (!got.count({x, y})) worst = std::max(worst, exact.Coverage(x, y));
-        ASSERT_LE(worst, Bound) << "case " << i;
+        const StrokeFill f = FillStroke(ToContours(s));
+        EXPECT_TRUE(f.wellFormed) << "case " << i;
+        cut += f.cut;
+        ASSERT_LE(f.worst, Bound) << "case " << i;
     }
     EXPECT_GT(cut, 20);
 }
@@ -820,20 +836,10 @@ TEST(FillStrokeByRows, SnappedStrokesCoverWhatTheLoopsCover) {
             for (Vec2& v : f) v = Vec2(std::round(v.X * 4) / 4, std::round(v.Y * 4) / 4);
             s.push_back(f);
         }
-        RowCalls rows, swept;
-        FillStrokeByRows(ToContours(s), OnRow, &rows);
-        FillPolygonByRows(ToContours(s), OnRow, &swept, true);
-        EXPECT_FALSE(rows.emptyRow);
-        EXPECT_FALSE(rows.outOfOrder);
-        if (!(rows.calls == swept.calls)) ++cut;
-        const ref::Areas exact = ref::ExactAreas(ToContours(s), true);
-        const std::map<std::pair<int, int>, int> got = CoverageMap(rows.calls);
-        int worst = 0;
-        for (const auto& px : got) worst = std::max(worst, std::abs(px.second - exact.Coverage(px.first.first, px.first.second)));
-        for (int y = exact.Row0; y < exact.Row0 + exact.H; ++y)
-            for (int x = exact.Base; x < exact.Base + exact.W; ++x)
-                if (!got.count({x, y})) worst = std::max(worst, exact.Coverage(x, y));
-        ASSERT_LE(worst, Bound) << "case " << i;
+        const StrokeFill f = FillStroke(ToContours(s));
+        EXPECT_TRUE(f.wellFormed) << "case " << i;
+        cut += f.cut;
+        ASSERT_LE(f.worst, Bound) << "case " << i;
     }
     EXPECT_GT(cut, 20);
 }
@@ -1136,20 +1142,10 @@ TEST(FillStrokeByRows, GlyphLinesCoverWhatTheirLoopsCover) {
                     pen.Join = PenJoin::Round;
                     DynArray<Contour> stroke(0, 4);
                     StrokePolyline(contour.data(), static_cast<int>(contour.size()), true, pen, kFlatness, &stroke);
-                    RowCalls rows, swept;
-                    FillStrokeByRows(stroke, OnRow, &rows);
-                    FillPolygonByRows(stroke, OnRow, &swept, true);
-                    if (!(rows.calls == swept.calls)) ++cut;
+                    const StrokeFill f = FillStroke(stroke);
+                    cut += f.cut;
                     ++strokes;
-                    const ref::Areas exact = ref::ExactAreas(stroke, true);
-                    const std::map<std::pair<int, int>, int> got = CoverageMap(rows.calls);
-                    int worst = 0;
-                    for (const auto& px : got)
-                        worst = std::max(worst, std::abs(px.second - exact.Coverage(px.first.first, px.first.second)));
-                    for (int y = exact.Row0; y < exact.Row0 + exact.H; ++y)
-                        for (int x = exact.Base; x < exact.Base + exact.W; ++x)
-                            if (!got.count({x, y})) worst = std::max(worst, exact.Coverage(x, y));
-                    ASSERT_LE(worst, Bound) << "glyph " << code << " size " << size << " pen " << width;
+                    ASSERT_LE(f.worst, Bound) << "glyph " << code << " size " << size << " pen " << width;
                 }
         }
     FT_Done_FreeType(lib);
