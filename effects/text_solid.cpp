@@ -307,8 +307,11 @@ void TextSolid::Render() {
     std::unique_ptr<execEffect3DString> renderer(new execEffect3DString());
     // The characters' 2D boxes are measured on a layer that holds the whole text: on the canvas
     // the characters beyond its edge would come out clipped or empty and misalign the lines.
-    // Measuring writes no pixels, so the layer's size costs nothing.
-    renderer->Setup(Param, kMeasureLayer, kMeasureLayer);
+    // Measuring writes no pixels, so the layer's size costs nothing. A colour fill reads the
+    // boxes only to align lines by their ink, which moves nothing in a single line or a text
+    // aligned left: there each glyph's 2D fill is saved.
+    const bool inkBoxes = Param.FillKind != 0 || (Param.Alignment != 0 && Lines.size() > 1);
+    renderer->Setup(Param, kMeasureLayer, kMeasureLayer, inkBoxes);
     StringCubic& cubic = renderer->Cubic;
     // Each character clears only what the one before (or the last render's last) inked.
     cubic.CharMemory.KeptBuffer = buffer;

@@ -43,13 +43,14 @@ bool StringCubic::Source::UniformFill(int* red, int* green, int* blue) {
     return true;
 }
 
-void execEffect3DString::Setup(const EffectParam& param, int width, int height) {
+void execEffect3DString::Setup(const EffectParam& param, int width, int height, bool inkBoxes) {
     Cubic.Param.Assign(param);
     Cubic.LayerWidth = width;
     Cubic.LayerHeight = height;
     Cubic.SplitLines();
     Cubic.LayoutChars();
-    Cubic.MeasureText();
+    Cubic.CharRects.clear();
+    if (inkBoxes) Cubic.MeasureText();
 }
 
 void execEffect3DString::RenderChar(const EffectParam* param, uint8_t* buffer, int width, int height) {

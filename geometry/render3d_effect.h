@@ -58,8 +58,9 @@ public:
     StringCubic Cubic;
 
     // Copies param into the renderer's effect part and lays the text out there: Lines, Chars
-    // (the character cells) and CharRects (2D ink boxes) for a layer of width x height.
-    void Setup(const EffectParam& param, int width, int height);
+    // (the character cells) and, with inkBoxes, CharRects (2D ink boxes) for a layer of width x
+    // height; without, CharRects is left empty.
+    void Setup(const EffectParam& param, int width, int height, bool inkBoxes = true);
     // Renders param's text (the solid kind passes one character) into buffer, or into a block
     // of its own when buffer is null, and sets LastCharBox.
     void RenderChar(const EffectParam* param, uint8_t* buffer, int width, int height);

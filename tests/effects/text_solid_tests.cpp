@@ -329,6 +329,21 @@ TEST_F(SolidTest, LinesAndAlignment) {
     EXPECT_NEAR((line1.left + line1.right) / 2.0, (all.left + all.right) / 2.0, 3.0);
 }
 
+// A colour fill reads the 2D ink boxes only to align lines. A single line is drawn without them;
+// with an empty line after it the boxes are measured, and nothing may move.
+TEST_F(SolidTest, TheInkBoxesMoveNothingWhereNoLineIsAligned) {
+    for (int alignment : {0, 1, 2}) {
+        exec.Param.Alignment = alignment;
+        exec.Param.Text = WString(u"AB");
+        Render();
+        const std::vector<uint32_t> single = OutputLayer->Pixels;
+        exec.Param.Text = WString(u"AB\r\r");
+        Render();
+        EXPECT_NE(InkBox{}, InkedBox(*OutputLayer)) << alignment;
+        EXPECT_TRUE(OutputLayer->Pixels == single) << alignment;
+    }
+}
+
 TEST_F(SolidTest, SpacesOnlyDrawNothing) {
     exec.Param.Text = WString(u"   ");
     TextLayer->At(3, 3) = 0xFFFFFFFF;
