@@ -12,10 +12,6 @@ namespace {
 
 int ClampInt(int64_t v, int64_t lo, int64_t hi) { return static_cast<int>(std::min(std::max(v, lo), hi)); }
 
-uint32_t ColorRefToRGB(COLORREF32 c) {
-    return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-}
-
 // A row range and column range of a layer; empty when either end does not follow the start.
 struct PixelSpan {
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0;  // ends excluded
@@ -94,7 +90,7 @@ void TextCutout::MakePlate(Image32* image, COLORREF32 colour) {
     // Both ends included, inside the image.
     const int x0 = ClampInt(left, 0, w), x1 = ClampInt(right, -1, w - 1);
     const int y0 = ClampInt(top, 0, h), y1 = ClampInt(bottom, -1, h - 1);
-    const uint32_t rgb = ColorRefToRGB(colour);
+    const uint32_t rgb = ColorRefToPixel(colour);
     const uint32_t shadowAlpha = uint32_t(ClampInt(Param.ShadowAlpha, 0, 255));
     for (int y = y0; y <= y1; ++y) {
         uint32_t* row = image->Row(y);

@@ -17,6 +17,8 @@
 
 namespace {
 
+using render3d::LoadColors4;
+
 // Float to int toward zero, saturated (damaged sizes can put characters anywhere).
 int Trunc(float v) {
     if (!(v == v)) return 0;
@@ -82,17 +84,6 @@ private:
     std::unique_ptr<float[]> keptDepth_;
     int64_t keptCells_ = 0;
 };
-
-// Four pixels of a colour plane row (12 bytes from c) as BGRA words with zero alpha bits: each
-// pair of pixels read as eight bytes, the second pixel of a pair moved up by a byte. Reads 14
-// bytes: the 2 after the pixels are the next pixel's, or at a row's end the next row's or the
-// alpha plane's.
-inline __m128i LoadColors4(const uint8_t* c) {
-    const __m128i pairs = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c)),
-                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c + 6)));
-    const __m128i first = _mm_set1_epi64x(0xFFFFFF), second = _mm_set1_epi64x(0xFFFFFF00000000);
-    return _mm_or_si128(_mm_and_si128(pairs, first), _mm_and_si128(_mm_slli_epi64(pairs, 8), second));
-}
 
 // Four alpha bytes moved to the alpha bits of four words.
 inline __m128i AlphaWords4(const uint8_t* a) {

@@ -2,6 +2,8 @@
 #pragma once
 #include <emmintrin.h>
 
+#include <cstdint>
+
 #include "geometry/render3d_types.h"
 
 namespace render3d {
@@ -40,6 +42,17 @@ inline void RotateAbout(const float* sin, const float* cos, Vec3& p, const Vec3&
     float x3 = y2 * sz + x1 * cz;
     float y3 = y2 * cz - x1 * sz;
     p = Vec3(x3 + o.X, y3 + o.Y, z2 + o.Z);
+}
+
+// Four pixels of a colour plane row (12 bytes from c: blue, green, red each) as words with zero
+// alpha bits: each pair of pixels read as eight bytes, the second pixel of a pair moved up by a
+// byte. Reads 14 bytes: the 2 after the pixels are the next pixel's, or at a row's end the row's
+// padding, the next row's or the alpha plane's, which follows the colour plane.
+inline __m128i LoadColors4(const uint8_t* c) {
+    const __m128i pairs = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c)),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c + 6)));
+    const __m128i first = _mm_set1_epi64x(0xFFFFFF), second = _mm_set1_epi64x(0xFFFFFF00000000);
+    return _mm_or_si128(_mm_and_si128(pairs, first), _mm_and_si128(_mm_slli_epi64(pairs, 8), second));
 }
 
 }  // namespace render3d

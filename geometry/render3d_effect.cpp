@@ -49,8 +49,10 @@ void execEffect3DString::Setup(const EffectParam& param, int width, int height, 
     Cubic.LayerHeight = height;
     Cubic.SplitLines();
     Cubic.LayoutChars();
-    Cubic.CharRects.clear();
-    if (inkBoxes) Cubic.MeasureText();
+    if (inkBoxes)
+        Cubic.MeasureText();
+    else
+        Cubic.CharRects.clear();
 }
 
 void execEffect3DString::RenderChar(const EffectParam* param, uint8_t* buffer, int width, int height) {

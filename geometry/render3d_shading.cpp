@@ -13,6 +13,7 @@
 
 using render3d::FloorI;
 using render3d::Grow;
+using render3d::LoadColors4;
 using render3d::TruncI;
 
 namespace {
@@ -572,15 +573,7 @@ __attribute__((always_inline)) inline __m128i WidenBytes(uint32_t word) {
     return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(word)), zero), zero);
 }
 
-// Four pixels of the colour plane (three bytes each) as the low three bytes of each lane, and back.
-__attribute__((always_inline)) inline __m128i LoadColors(const uint8_t* at) {
-    int last;
-    std::memcpy(&last, at + 8, 4);
-    const __m128i x = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)), _mm_cvtsi32_si128(last));
-    const __m128i w01 = _mm_unpacklo_epi32(x, _mm_srli_si128(x, 3));
-    const __m128i w23 = _mm_unpacklo_epi32(_mm_srli_si128(x, 6), _mm_srli_si128(x, 9));
-    return _mm_and_si128(_mm_unpacklo_epi64(w01, w23), _mm_set1_epi32(0xffffff));
-}
+// Four pixels back into the colour plane: LoadColors4's lanes as twelve bytes.
 __attribute__((always_inline)) inline void StoreColors(uint8_t* at, __m128i px) {
     // Each pair of pixels into six bytes of its half, then the halves side by side.
     const __m128i low = _mm_set_epi32(0, -1, 0, -1);
@@ -609,7 +602,7 @@ __attribute__((always_inline)) inline void StoreFour(uint8_t* alphaAt, uint8_t* 
     auto sel = [](__m128i m, __m128i a, __m128i b) { return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b)); };
     const __m128i zero = _mm_setzero_si128(), v255 = _mm_set1_epi32(255);
     const __m128i a = WidenBytes(alphaWord);
-    const __m128i old = LoadColors(colorAt);
+    const __m128i old = LoadColors4(colorAt);
     const __m128i clear = _mm_cmpeq_epi32(a0, zero);
     // Behind, a pixel is only filled up to full; its new alpha at most 255. Over a clear pixel the
     // colour is taken as it is (the sum there is a and never over 255).
